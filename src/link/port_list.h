@@ -1,0 +1,19 @@
+#pragma once
+// The system's serial ports as plain values; the Qt layer fills them from QSerialPortInfo.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lomvara {
+
+struct PortInfo {
+    std::string path;         // /dev/ttyUSB0
+    std::string description;  // what the user recognises: adapter, maker, USB ids
+};
+
+// ttyS2 before ttyS10: digit runs compare by value.
+bool NaturalLess(std::string_view a, std::string_view b);
+void SortPortsNaturally(std::vector<PortInfo>& ports);
+
+}  // namespace lomvara

@@ -1,0 +1,36 @@
+#pragma once
+// The settings file: one section, twelve keys, cp1251 on disk (files travel from
+// Windows machines), UTF-8 inside the program.
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "common/result.h"
+#include "printer/command_set.h"
+
+namespace lomvara {
+
+inline constexpr std::string_view kSettingsSection = "Lomvara";
+
+// The twelve field texts in PrinterSetting order, UTF-8.
+using SettingTexts = std::array<std::string, kPrinterSettingCount>;
+
+SettingTexts DefaultSettingTexts();
+
+// The exact bytes of a settings file (cp1251, CR LF between lines, no line end after
+// the last). A text cp1251 cannot hold is an error naming its field.
+Result<std::string> ComposeSettingsFile(const SettingTexts& texts);
+
+// The value of a key in a file's raw content, read the way the Windows INI reader reads
+// it; the default when the section or key is missing. Returns UTF-8.
+std::string ReadIniValue(std::string_view content, std::string_view section,
+                         std::string_view key, std::string_view defaultValue);
+
+// All twelve texts from a file's raw content, each the file's value or its default.
+SettingTexts ReadSettingTexts(std::string_view content);
+
+Result<std::string> Utf8ToCp1251(std::string_view utf8);
+Result<std::string> Cp1251ToUtf8(std::string_view cp1251);
+
+}  // namespace lomvara

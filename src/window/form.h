@@ -1,0 +1,66 @@
+#pragma once
+// What the handlers need of the main window. TForm1 implements it over Qt widgets, tests
+// with a plain struct. The widgets stay the one source of truth for the texts.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lomvara {
+
+// Every field the handlers read or write, named as the window's widgets are.
+enum class Control {
+    ComboBoxPorts,
+    ComboBoxBaudRate,
+    ComboBoxBitData,
+    ComboBoxParity,
+    ComboBoxSetBaudRate,
+    ComboBoxSetBitData,
+    ComboBoxSetParity,
+    ComboBoxControlFlow,
+    ComboBoxWidthPaper,
+    ComboBoxTypePaper,
+    EditLengthPaperBeforeCut,
+    EditRetraction,
+    ComboBoxTimePresenting,
+    EditHeightPrintedLine,
+    EditLengthPaperBeforeStop,
+    EditIDPrinter,
+    EditCmd,
+};
+
+// The six buttons whose Enabled flags are the window's state.
+enum class StateButton {
+    ButtonAutoSettings,
+    ButtonConnectPrinter,
+    ButtonDisconnectPrinter,
+    ButtonSetSettingsPrinter,
+    ButtonSetCmd,
+    ButtonCut,
+};
+
+std::string_view ControlName(Control control);
+std::string_view StateButtonName(StateButton button);
+
+class Form {
+public:
+    virtual ~Form() = default;
+
+    virtual std::string text(Control control) const = 0;
+    virtual void setText(Control control, const std::string& text) = 0;
+    virtual void setEnabled(StateButton button, bool enabled) = 0;
+    virtual bool isEnabled(StateButton button) const = 0;
+
+    // A modal box with the text and one OK button; returns when it is dismissed.
+    virtual void showMessage(const std::string& text) = 0;
+
+    // Modal file dialogs; nothing when the user cancels.
+    virtual std::optional<std::string> askOpenFileName() = 0;
+    virtual std::optional<std::string> askSaveFileName() = 0;
+
+    // A busy cursor while a handler blocks for a noticeable time.
+    virtual void setBusy(bool busy) = 0;
+};
+
+}  // namespace lomvara

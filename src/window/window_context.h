@@ -1,0 +1,20 @@
+#pragma once
+// What every handler works with: the window, the way to open ports, the clock, and the one
+// open port of the connected state.
+
+#include <memory>
+
+#include "common/clock.h"
+#include "link/link.h"
+#include "window/form.h"
+
+namespace lomvara {
+
+struct WindowContext {
+    Form& form;
+    PortOpener& opener;
+    Clock& clock;
+    std::unique_ptr<Link> port;  // open exactly in the connected state
+};
+
+}  // namespace lomvara
