@@ -1,0 +1,32 @@
+#include "window/states.h"
+
+namespace lomvara {
+
+namespace {
+
+void setState(Form& form, bool connected) {
+    for (StateButton button : kStateButtonOrder) {
+        const bool enabledWhenConnected = button != StateButton::ButtonConnectPrinter &&
+                                          button != StateButton::ButtonAutoSettings;
+        form.setEnabled(button, connected == enabledWhenConnected);
+    }
+}
+
+template <std::size_t N>
+void clearFields(Form& form, const std::array<Control, N>& fields) {
+    for (Control field : fields) form.setText(field, "");
+}
+
+}  // namespace
+
+void SetConnectedState(Form& form) { setState(form, true); }
+void SetDisconnectedState(Form& form) { setState(form, false); }
+
+bool IsConnectedState(const Form& form) {
+    return form.isEnabled(StateButton::ButtonDisconnectPrinter);
+}
+
+void ClearConnectionFields(Form& form) { clearFields(form, kConnectionFields); }
+void ClearPrinterSettingsFields(Form& form) { clearFields(form, kPrinterSettingsFields); }
+
+}  // namespace lomvara

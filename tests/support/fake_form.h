@@ -1,0 +1,44 @@
+#pragma once
+// The window as plain data, with a log of every change in the order the handlers made it.
+
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "window/form.h"
+
+namespace lomvara::test {
+
+class FakeForm final : public Form {
+public:
+    FakeForm();  // as the window opens: empty texts, disconnected state
+
+    std::string text(Control control) const override;
+    void setText(Control control, const std::string& text) override;
+    void setEnabled(StateButton button, bool enabled) override;
+    bool isEnabled(StateButton button) const override;
+    void showMessage(const std::string& text) override;
+    std::optional<std::string> askOpenFileName() override;
+    std::optional<std::string> askSaveFileName() override;
+    void setBusy(bool busy) override;
+
+    // Every change, e.g. "text ComboBoxPorts=", "enable ButtonCut=0", "message ...".
+    std::vector<std::string> log;
+    std::vector<std::string> messages;
+    // Answers of the file dialogs, taken in order; an empty queue means cancel.
+    std::deque<std::optional<std::string>> openAnswers;
+    std::deque<std::optional<std::string>> saveAnswers;
+    bool busy = false;
+
+    // Sets texts without logging, to prepare a test.
+    void fill(Control control, const std::string& text) { texts_[control] = text; }
+    void clearLog() { log.clear(); messages.clear(); }
+
+private:
+    std::map<Control, std::string> texts_;
+    std::map<StateButton, bool> enabled_;
+};
+
+}  // namespace lomvara::test

@@ -1,0 +1,97 @@
+#include "support/fake_link.h"
+
+namespace lomvara::test {
+
+std::vector<Bytes> FakeLinkState::writes() const {
+    std::vector<Bytes> result;
+    for (const auto& event : events)
+        if (event.kind == LinkEvent::Kind::Write) result.push_back(event.bytes);
+    return result;
+}
+
+std::vector<LineSettings> FakeLinkState::appliedSettings() const {
+    std::vector<LineSettings> result;
+    for (const auto& event : events)
+        if (event.kind == LinkEvent::Kind::Apply) result.push_back(event.settings);
+    return result;
+}
+
+FakeLink::FakeLink(std::shared_ptr<FakeLinkState> state) : state_(std::move(state)) {
+    state_->open = true;
+}
+
+FakeLink::~FakeLink() {
+    record({LinkEvent::Kind::Close});
+    state_->open = false;
+}
+
+void FakeLink::record(LinkEvent event) {
+    if (state_->clock) event.at = state_->clock->now();
+    state_->events.push_back(std::move(event));
+}
+
+Result<LineSettings> FakeLink::lineSettings() { return state_->settings; }
+
+Status FakeLink::applyLineSettings(const LineSettings& settings) {
+    record({LinkEvent::Kind::Apply, settings});
+    if (state_->refuseSettings)
+        return Error{ErrorKind::InvalidInput, "порт не принимает эти настройки"};
+    state_->settings = settings;
+    return {};
+}
+
+Status FakeLink::write(std::span<const std::uint8_t> bytes) {
+    const std::size_t index = state_->writes().size();
+    record({LinkEvent::Kind::Write, {}, Bytes(bytes.begin(), bytes.end())});
+    if (state_->failWriteAt && *state_->failWriteAt == index)
+        return state_->writeError.value_or(Error{ErrorKind::Vanished, "устройство отключено"});
+    if (bytes.size() == 2 && bytes[0] == 0x1B && bytes[1] == 0x76)
+        probePending_ = state_->answers(state_->settings);
+    return {};
+}
+
+Result<std::optional<std::uint8_t>> FakeLink::readByte() {
+    record({LinkEvent::Kind::Read});
+    if (!probePending_) return std::optional<std::uint8_t>{};
+    probePending_ = false;
+    return std::optional<std::uint8_t>{0x12};
+}
+
+Status FakeLink::discardInput() {
+    record({LinkEvent::Kind::Discard});
+    return {};
+}
+
+Status FakeLink::drainOutput() {
+    record({LinkEvent::Kind::Drain});
+    return {};
+}
+
+std::shared_ptr<FakeLinkState> FakePortOpener::addPort(const std::string& name) {
+    auto state = std::make_shared<FakeLinkState>();
+    state->open = false;
+    ports_[name] = state;
+    return state;
+}
+
+void FakePortOpener::addBrokenPort(const std::string& name, Error error) {
+    broken_.insert_or_assign(name, std::move(error));
+}
+
+Result<std::unique_ptr<Link>> FakePortOpener::open(const std::string& portName) {
+    openedNames.push_back(portName);
+    if (auto broken = broken_.find(portName); broken != broken_.end()) return broken->second;
+    auto port = ports_.find(portName);
+    if (port == ports_.end())
+        return Error{ErrorKind::NotFound, "порт " + portName + " не найден"};
+    return std::unique_ptr<Link>(std::make_unique<FakeLink>(port->second));
+}
+
+void FakeClock::sleepFor(std::chrono::milliseconds duration) {
+    sleeps.push_back(duration);
+    now_ += duration;
+}
+
+std::chrono::steady_clock::time_point FakeClock::now() const { return now_; }
+
+}  // namespace lomvara::test

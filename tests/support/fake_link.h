@@ -1,0 +1,92 @@
+#pragma once
+// A recording stand-in for the serial port, for tests that check the exact order of line
+// settings and frames (a pty cannot show data bits or parity), and an opener that hands
+// such links out by port name.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/clock.h"
+#include "link/link.h"
+#include "printer/command_set.h"
+
+namespace lomvara::test {
+
+// One call on the link, in the order it was made.
+struct LinkEvent {
+    enum class Kind { Apply, Write, Read, Discard, Drain, Close } kind;
+    LineSettings settings{};  // Apply: what was asked for
+    Bytes bytes{};            // Write: the bytes
+    std::chrono::steady_clock::time_point at{};  // when, by the test's clock (if any)
+    friend bool operator==(const LinkEvent&, const LinkEvent&) = default;
+};
+
+// Shared between the fake and the test, so the test can still look after the link closed.
+struct FakeLinkState {
+    LineSettings settings{9600, 8, Parity::None};
+    std::vector<LinkEvent> events;
+    bool open = true;
+
+    // Answers the probe with one byte when this says so for the settings in force.
+    std::function<bool(const LineSettings&)> answers = [](const LineSettings&) { return false; };
+    // Failures to inject: the n-th write (0-based) fails, applyLineSettings refuses, ...
+    std::optional<std::size_t> failWriteAt;
+    std::optional<Error> writeError;
+    bool refuseSettings = false;
+    const Clock* clock = nullptr;  // stamps events when set
+
+    std::vector<Bytes> writes() const;
+    std::vector<LineSettings> appliedSettings() const;
+};
+
+class FakeLink final : public Link {
+public:
+    explicit FakeLink(std::shared_ptr<FakeLinkState> state);
+    ~FakeLink() override;
+
+    Result<LineSettings> lineSettings() override;
+    Status applyLineSettings(const LineSettings& settings) override;
+    Status write(std::span<const std::uint8_t> bytes) override;
+    Result<std::optional<std::uint8_t>> readByte() override;
+    Status discardInput() override;
+    Status drainOutput() override;
+
+private:
+    void record(LinkEvent event);
+    std::shared_ptr<FakeLinkState> state_;
+    bool probePending_ = false;
+};
+
+class FakePortOpener final : public PortOpener {
+public:
+    // A port that opens and behaves as its state says.
+    std::shared_ptr<FakeLinkState> addPort(const std::string& name);
+    // A port whose open fails with this error.
+    void addBrokenPort(const std::string& name, Error error);
+
+    Result<std::unique_ptr<Link>> open(const std::string& portName) override;
+
+    std::vector<std::string> openedNames;  // every open attempt, in order
+
+private:
+    std::map<std::string, std::shared_ptr<FakeLinkState>> ports_;
+    std::map<std::string, Error> broken_;
+};
+
+// A clock that never sleeps: waits only move its time forward.
+class FakeClock final : public Clock {
+public:
+    void sleepFor(std::chrono::milliseconds duration) override;
+    std::chrono::steady_clock::time_point now() const override;
+    std::vector<std::chrono::milliseconds> sleeps;
+
+private:
+    std::chrono::steady_clock::time_point now_{};
+};
+
+}  // namespace lomvara::test
