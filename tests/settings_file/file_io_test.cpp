@@ -1,0 +1,256 @@
+#include "settings_file/file_io.h"
+
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <set>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "support/temp_folder.h"
+
+namespace lomvara {
+namespace {
+
+using test::ReadWholeFile;
+using test::TempFolder;
+using test::WriteWholeFile;
+using ::testing::AllOf;
+using ::testing::HasSubstr;
+namespace fs = std::filesystem;
+
+constexpr uid_t kNobody = 65534;
+
+// Permission checks do not bind root, so as root the body runs in a child process that
+// has become "nobody", and its answer comes back through a pipe.
+std::string RunUnprivileged(const std::function<std::string()>& body) {
+    if (::geteuid() != 0) return body();
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0) return "pipe failed";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        const std::string answer =
+            ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0 ? body() : "cannot drop privileges";
+        [[maybe_unused]] auto written = ::write(pipeEnds[1], answer.data(), answer.size());
+        ::_exit(0);
+    }
+    ::close(pipeEnds[1]);
+    std::string answer;
+    char buffer[512];
+    for (ssize_t count; (count = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) {
+        answer.append(buffer, static_cast<std::size_t>(count));
+    }
+    ::close(pipeEnds[0]);
+    ::waitpid(child, nullptr, 0);
+    return answer;
+}
+
+// Lets RunUnprivileged's user work inside the folder, as its owner.
+void HandToUnprivilegedUser(const fs::path& folder) {
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(folder.c_str(), kNobody, kNobody), 0);
+    }
+}
+
+std::string MessageOf(const Status& status) { return status ? "saved" : status.error().message; }
+
+std::set<std::string> NamesIn(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename());
+    return names;
+}
+
+mode_t ModeOf(const std::string& path) {
+    struct stat status {};
+    EXPECT_EQ(::stat(path.c_str(), &status), 0);
+    return status.st_mode & 07777;
+}
+
+class UmaskScope {
+public:
+    explicit UmaskScope(mode_t mask) : previous_(::umask(mask)) {}
+    ~UmaskScope() { ::umask(previous_); }
+
+private:
+    mode_t previous_;
+};
+
+// ---- reading ----
+
+TEST(ReadSettingsFileContent, GivesTheBytesUnchanged) {
+    TempFolder folder;
+    const std::string bytes("[Lomvara]\r\nIDPrinter=\xC0\xFF\0x\rend\n", 28);
+    WriteWholeFile(folder.file("a.ini"), bytes);
+    auto content = ReadSettingsFileContent(folder.file("a.ini"));
+    ASSERT_TRUE(content) << content.error().message;
+    EXPECT_EQ(*content, bytes);
+}
+
+TEST(ReadSettingsFileContent, AcceptsOneMebibyteAndRefusesMore) {
+    TempFolder folder;
+    WriteWholeFile(folder.file("limit.ini"), std::string(kMaxSettingsFileSize, 'a'));
+    WriteWholeFile(folder.file("big.ini"), std::string(kMaxSettingsFileSize + 1, 'a'));
+
+    auto atLimit = ReadSettingsFileContent(folder.file("limit.ini"));
+    ASSERT_TRUE(atLimit) << atLimit.error().message;
+    EXPECT_EQ(atLimit->size(), kMaxSettingsFileSize);
+
+    auto tooBig = ReadSettingsFileContent(folder.file("big.ini"));
+    ASSERT_FALSE(tooBig);
+    EXPECT_EQ(tooBig.error().message,
+              "Не удалось открыть файл настроек «" + folder.file("big.ini") +
+                  "»: файл больше 1 МиБ, файл настроек не бывает таким большим.");
+}
+
+TEST(ReadSettingsFileContent, NamesTheFileAndWhyItCannotBeRead) {
+    TempFolder folder;
+    HandToUnprivilegedUser(folder.path());
+    fs::create_directory(folder.file("folder.ini"));
+    WriteWholeFile(folder.file("locked.ini"), "[Lomvara]");
+    fs::permissions(folder.file("locked.ini"), fs::perms::none);
+
+    struct Case {
+        std::string name;
+        std::string reason;
+    };
+    for (const Case& c : {Case{"missing.ini", "нет такого файла или папки"},
+                          Case{"folder.ini", "это папка, а не файл"},
+                          Case{"locked.ini", "нет прав доступа"}}) {
+        const std::string path = folder.file(c.name);
+        const std::string message = RunUnprivileged([&] {
+            auto content = ReadSettingsFileContent(path);
+            return content ? std::string("read") : content.error().message;
+        });
+        EXPECT_EQ(message, "Не удалось открыть файл настроек «" + path + "»: " + c.reason + ".");
+    }
+}
+
+// ---- writing ----
+
+TEST(WriteFileAtomically, NewFileHasTheContentAndTheUsersUsualPermissions) {
+    for (mode_t mask : {mode_t{022}, mode_t{077}}) {
+        TempFolder folder;
+        UmaskScope umask(mask);
+        const std::string path = folder.file("new.ini");
+        const std::string content("[Lomvara]\r\nIDPrinter=\xC0", 22);
+        ASSERT_EQ(MessageOf(WriteFileAtomically(path, content)), "saved");
+        EXPECT_EQ(ReadWholeFile(path), content);
+        EXPECT_EQ(ModeOf(path), 0666 & ~mask) << "umask " << std::oct << mask;
+        EXPECT_EQ(NamesIn(folder.path()), std::set<std::string>{"new.ini"});
+    }
+}
+
+TEST(WriteFileAtomically, ReplacesALongerFileWholeAndKeepsItsPermissions) {
+    TempFolder folder;
+    UmaskScope umask(022);
+    const std::string path = folder.file("old.ini");
+    WriteWholeFile(path, std::string(5000, 'o'));
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+    ASSERT_EQ(MessageOf(WriteFileAtomically(path, "short")), "saved");
+    EXPECT_EQ(ReadWholeFile(path), "short");
+    EXPECT_EQ(ModeOf(path), 0640u);
+    EXPECT_EQ(NamesIn(folder.path()), std::set<std::string>{"old.ini"});
+}
+
+TEST(WriteFileAtomically, FailureNamesTheFileAndLeavesTheOldOneIntact) {
+    struct Case {
+        std::string what;
+        std::function<void(const TempFolder&)> prepare;
+        std::string target;
+        std::string reason;
+    };
+    const auto readOnlyFolder = [](const TempFolder& folder) {
+        fs::permissions(folder.path(), fs::perms::owner_read | fs::perms::owner_exec);
+    };
+    const auto readOnlyFile = [](const TempFolder& folder) {
+        fs::permissions(folder.file("old.ini"), fs::perms::owner_read);
+    };
+    const auto nothing = [](const TempFolder&) {};
+    const Case cases[] = {
+        {"read-only folder", readOnlyFolder, "old.ini", "нет прав доступа"},
+        {"read-only file", readOnlyFile, "old.ini", "нет прав доступа"},
+        {"missing folder", nothing, "no-such-folder/new.ini", "нет такого файла или папки"},
+        {"target is a folder", nothing, "sub", "это папка, а не файл"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        const std::string old = folder.file("old.ini");
+        WriteWholeFile(old, "old content");
+        fs::create_directory(folder.file("sub"));
+        HandToUnprivilegedUser(folder.path());
+        c.prepare(folder);
+
+        const std::string target = folder.file(c.target);
+        const std::string message =
+            RunUnprivileged([&] { return MessageOf(WriteFileAtomically(target, "new content")); });
+
+        EXPECT_EQ(message, "Не удалось сохранить файл «" + target + "»: " + c.reason + ".");
+        EXPECT_EQ(ReadWholeFile(old), "old content");
+        EXPECT_EQ(NamesIn(folder.path()), (std::set<std::string>{"old.ini", "sub"}));
+    }
+}
+
+// A 16 KiB tmpfs: the one way to meet a full disk for real without filling the machine's.
+class SmallFilesystem {
+public:
+    explicit SmallFilesystem(const fs::path& where) : where_(where) {
+        fs::create_directory(where_);
+        if (::mount("lomvara-test", where_.c_str(), "tmpfs", 0, "size=16k") == 0) {
+            mounted_ = true;
+        } else {
+            error_ = std::strerror(errno);
+        }
+    }
+    ~SmallFilesystem() {
+        if (mounted_) ::umount2(where_.c_str(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+    const std::string& error() const { return error_; }
+
+private:
+    fs::path where_;
+    bool mounted_ = false;
+    std::string error_;
+};
+
+void FillUntilFull(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    const std::string chunk(4096, 'f');
+    while (::write(fd, chunk.data(), chunk.size()) > 0) {
+    }
+    EXPECT_EQ(errno, ENOSPC);
+    ::close(fd);
+}
+
+TEST(WriteFileAtomically, FullDiskLeavesTheOldFileIntact) {
+    TempFolder folder;
+    SmallFilesystem disk(folder.path() / "disk");
+    if (!disk.mounted()) {
+        GTEST_SKIP() << "cannot mount a small tmpfs to fill (" << disk.error()
+                     << "); needs root with CAP_SYS_ADMIN";
+    }
+    const std::string old = (folder.path() / "disk" / "old.ini").string();
+    WriteWholeFile(old, "old content");
+    FillUntilFull((folder.path() / "disk" / "filler").string());
+
+    const Status status = WriteFileAtomically(old, std::string(216, 'n'));
+
+    EXPECT_EQ(MessageOf(status), "Не удалось сохранить файл «" + old + "»: на диске нет свободного места.");
+    EXPECT_EQ(ReadWholeFile(old), "old content");
+    EXPECT_EQ(NamesIn(folder.path() / "disk"), (std::set<std::string>{"filler", "old.ini"}));
+}
+
+}  // namespace
+}  // namespace lomvara
