@@ -1,5 +1,7 @@
 #include "support/fake_link.h"
 
+#include <thread>
+
 namespace lomvara::test {
 
 std::vector<Bytes> FakeLinkState::writes() const {
@@ -52,6 +54,7 @@ Status FakeLink::write(std::span<const std::uint8_t> bytes) {
 
 Result<std::optional<std::uint8_t>> FakeLink::readByte() {
     record({LinkEvent::Kind::Read});
+    if (state_->readDelay.count() > 0) std::this_thread::sleep_for(state_->readDelay);
     if (!probePending_) return std::optional<std::uint8_t>{};
     probePending_ = false;
     return std::optional<std::uint8_t>{0x12};

@@ -38,6 +38,8 @@ struct FakeLinkState {
     std::optional<std::size_t> failWriteAt;
     std::optional<Error> writeError;
     bool refuseSettings = false;
+    // Each read first waits this long in real time, to make one port slower than another.
+    std::chrono::milliseconds readDelay{0};
     const Clock* clock = nullptr;  // stamps events when set
 
     std::vector<Bytes> writes() const;

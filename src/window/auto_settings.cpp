@@ -1,0 +1,59 @@
+#include "window/auto_settings.h"
+
+#include "link/port_steps.h"
+#include "window/states.h"
+
+namespace lomvara {
+
+namespace {
+
+std::string notFoundMessage(const SearchNotFound& notFound) {
+    std::string message = kPrinterNotConnected;
+    if (notFound.failedPorts.empty()) return message;
+    message += "\n\nНе удалось проверить порты:";
+    for (const PortFailure& failure : notFound.failedPorts)
+        message += "\n" + failure.port + ": " + failure.error.message;
+    return message;
+}
+
+// Written in the order the fields are filled, then read back: the port is opened at the
+// texts the user sees, exactly as a later connect would open it.
+ConnectionTexts showFoundSettings(Form& form, const SearchFound& found) {
+    form.setText(Control::ComboBoxPorts, found.port);
+    form.setText(Control::ComboBoxBaudRate, std::to_string(found.settings.baudRate));
+    form.setText(Control::ComboBoxParity, std::string(ParityText(found.settings.parity)));
+    form.setText(Control::ComboBoxBitData, std::to_string(found.settings.dataBits));
+    return {form.text(Control::ComboBoxPorts), form.text(Control::ComboBoxBaudRate),
+            form.text(Control::ComboBoxBitData), form.text(Control::ComboBoxParity)};
+}
+
+void connectToFound(WindowContext& context, const SearchFound& found) {
+    const ConnectionTexts texts = showFoundSettings(context.form, found);
+    auto port = OpenPortFromFields(context.opener, texts);
+    if (!port) {
+        // Another program may have taken the port since the search closed it: the window
+        // stays disconnected rather than pretend to a connection it does not have.
+        context.form.showMessage("Принтер найден на порту " + found.port +
+                                 ", но открыть порт снова не удалось: " + port.error().message);
+        return;
+    }
+    context.port = std::move(*port);
+    SetConnectedState(context.form);
+}
+
+}  // namespace
+
+void ButtonAutoSettingsClick(WindowContext& context, SearchRunner& runner) {
+    auto ports = runner.listPorts();
+    if (!ports) {
+        context.form.showMessage(ports.error().message);
+        return;
+    }
+    const SearchResult result = runner.search(std::move(*ports), context.opener);
+    if (const auto* found = std::get_if<SearchFound>(&result))
+        connectToFound(context, *found);
+    else if (const auto* notFound = std::get_if<SearchNotFound>(&result))
+        context.form.showMessage(notFoundMessage(*notFound));
+}
+
+}  // namespace lomvara
