@@ -1,0 +1,224 @@
+#include "sim/pty_printer.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "link/serial_port.h"
+
+namespace lomvara::sim {
+namespace {
+
+constexpr std::uint8_t kEsc = 0x1B;
+constexpr std::uint8_t kStatusCommand = 0x76;
+
+// Closes what create() opened when a later step fails.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
+
+private:
+    int fd_;
+};
+
+Error PtyError(const char* step) {
+    return {ErrorKind::Io, std::string("Не удалось создать псевдотерминал (") + step +
+                               "): " + std::strerror(errno)};
+}
+
+}  // namespace
+
+Result<std::unique_ptr<PtyPrinter>> PtyPrinter::create() {
+    Descriptor master(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+    if (master.get() < 0) return PtyError("posix_openpt");
+    if (::grantpt(master.get()) != 0 || ::unlockpt(master.get()) != 0) return PtyError("unlockpt");
+    char name[128];
+    if (::ptsname_r(master.get(), name, sizeof name) != 0) return PtyError("ptsname");
+    if (::fcntl(master.get(), F_SETFL, O_NONBLOCK) != 0) return PtyError("fcntl");
+    Descriptor slave(::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC));
+    if (slave.get() < 0) return PtyError("open");
+    // A fresh pty echoes and translates; a printer does neither, even before a program sets it up.
+    if (!MakeTerminalRaw(slave.get())) return PtyError("tcsetattr");
+    Descriptor wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    if (wake.get() < 0) return PtyError("eventfd");
+    return std::unique_ptr<PtyPrinter>(
+        new PtyPrinter(master.release(), slave.release(), wake.release(), name));
+}
+
+PtyPrinter::PtyPrinter(int master, int slave, int wake, std::string path)
+    : master_(master), slave_(slave), wake_(wake), path_(std::move(path)) {
+    thread_ = std::thread([this] { run(); });
+}
+
+PtyPrinter::~PtyPrinter() {
+    {
+        std::lock_guard lock(mutex_);
+        stopRequested_ = true;
+    }
+    wakeThread();
+    thread_.join();
+    closeLine();
+    ::close(wake_);
+}
+
+const std::string& PtyPrinter::path() const { return path_; }
+
+void PtyPrinter::answerAtSpeeds(std::vector<int> speeds) {
+    std::lock_guard lock(mutex_);
+    mode_ = AnswerMode::AtSpeeds;
+    answerSpeeds_ = std::move(speeds);
+}
+
+void PtyPrinter::answerAlways() {
+    std::lock_guard lock(mutex_);
+    mode_ = AnswerMode::Always;
+}
+
+void PtyPrinter::answerNever() {
+    std::lock_guard lock(mutex_);
+    mode_ = AnswerMode::Never;
+}
+
+void PtyPrinter::setAnswerDelay(std::chrono::milliseconds delay) {
+    std::lock_guard lock(mutex_);
+    answerDelay_ = delay;
+}
+
+void PtyPrinter::setAnswerByte(std::uint8_t byte) {
+    std::lock_guard lock(mutex_);
+    answerByte_ = byte;
+}
+
+std::vector<ReceivedChunk> PtyPrinter::received() const {
+    std::lock_guard lock(mutex_);
+    return received_;
+}
+
+Bytes PtyPrinter::receivedBytes() const {
+    std::lock_guard lock(mutex_);
+    Bytes bytes;
+    for (const auto& chunk : received_) bytes.insert(bytes.end(), chunk.bytes.begin(), chunk.bytes.end());
+    return bytes;
+}
+
+bool PtyPrinter::waitForBytes(std::size_t count, std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, timeout, [&] { return receivedCount_ >= count; });
+}
+
+std::size_t PtyPrinter::answersSent() const {
+    std::lock_guard lock(mutex_);
+    return answersSent_;
+}
+
+bool PtyPrinter::waitForAnswers(std::size_t count, std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, timeout, [&] { return answersSent_ >= count; });
+}
+
+void PtyPrinter::vanish() {
+    std::unique_lock lock(mutex_);
+    vanishRequested_ = true;
+    wakeThread();
+    changed_.wait(lock, [&] { return master_ < 0; });
+}
+
+void PtyPrinter::wakeThread() const {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto written = ::write(wake_, &one, sizeof one);
+}
+
+bool PtyPrinter::answersAt(int baudRate) const {
+    switch (mode_) {
+    case AnswerMode::Always: return true;
+    case AnswerMode::Never: return false;
+    case AnswerMode::AtSpeeds:
+        return std::find(answerSpeeds_.begin(), answerSpeeds_.end(), baudRate) != answerSpeeds_.end();
+    }
+    return false;
+}
+
+void PtyPrinter::closeLine() {
+    if (master_ >= 0) ::close(master_);
+    if (slave_ >= 0) ::close(slave_);
+    master_ = -1;
+    slave_ = -1;
+    pendingAnswers_.clear();
+}
+
+std::optional<PtyPrinter::TimePoint> PtyPrinter::nextAnswerDue() const {
+    if (pendingAnswers_.empty()) return std::nullopt;
+    return std::min_element(pendingAnswers_.begin(), pendingAnswers_.end())->first;
+}
+
+void PtyPrinter::run() {
+    for (;;) {
+        int timeoutMs = -1;
+        {
+            std::lock_guard lock(mutex_);
+            if (stopRequested_) return;
+            if (vanishRequested_ && master_ >= 0) {
+                closeLine();
+                changed_.notify_all();
+            }
+            if (const auto due = nextAnswerDue()) {
+                const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+                    *due - std::chrono::steady_clock::now());
+                timeoutMs = static_cast<int>(std::max<std::int64_t>(left.count(), 0));
+            }
+        }
+        pollfd watched[2] = {{wake_, POLLIN, 0}, {master_, POLLIN, 0}};  // -1 is skipped by poll
+        if (::poll(watched, 2, timeoutMs) < 0 && errno != EINTR) return;
+        if (watched[0].revents & POLLIN) {
+            std::uint64_t count = 0;
+            [[maybe_unused]] const auto read = ::read(wake_, &count, sizeof count);
+        }
+        if (watched[1].revents & POLLIN) readFromProgram();
+        sendDueAnswers();
+    }
+}
+
+void PtyPrinter::readFromProgram() {
+    std::uint8_t buffer[4096];
+    const ssize_t count = ::read(master_, buffer, sizeof buffer);
+    if (count <= 0) return;
+    const auto at = std::chrono::steady_clock::now();
+    const int baudRate = TerminalLineSpeed(master_).value_or(0);
+
+    std::lock_guard lock(mutex_);
+    for (ssize_t i = 0; i < count; ++i) {
+        if (lastByte_ == kEsc && buffer[i] == kStatusCommand && answersAt(baudRate))
+            pendingAnswers_.emplace_back(at + answerDelay_, answerByte_);
+        lastByte_ = buffer[i];
+    }
+    received_.push_back({Bytes(buffer, buffer + count), baudRate, at});
+    receivedCount_ += static_cast<std::size_t>(count);
+    changed_.notify_all();
+}
+
+void PtyPrinter::sendDueAnswers() {
+    std::lock_guard lock(mutex_);
+    const auto now = std::chrono::steady_clock::now();
+    const auto due = [&](const auto& answer) { return answer.first <= now; };
+    for (const auto& answer : pendingAnswers_) {
+        if (!due(answer)) continue;
+        [[maybe_unused]] const auto written = ::write(master_, &answer.second, 1);
+        ++answersSent_;
+    }
+    if (std::erase_if(pendingAnswers_, due) > 0) changed_.notify_all();
+}
+
+}  // namespace lomvara::sim

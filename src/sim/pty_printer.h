@@ -1,0 +1,91 @@
+#pragma once
+// A printer on a pseudo-terminal: the program opens path() as it would open a serial adapter,
+// and the printer records what arrives, with the line speed in force at the time, and answers
+// the status probe as told. Tests, benchmarks and lomvara-printer-sim use it.
+// A pty forces 8 data bits and no parity, so only the speed of the line can be observed here.
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/result.h"
+#include "printer/command_set.h"
+
+namespace lomvara::sim {
+
+struct ReceivedChunk {
+    Bytes bytes;
+    int baudRate;  // the slave's speed when the bytes were read
+    std::chrono::steady_clock::time_point at;
+};
+
+class PtyPrinter {
+public:
+    static Result<std::unique_ptr<PtyPrinter>> create();
+    ~PtyPrinter();  // stops the thread, closes everything
+
+    PtyPrinter(const PtyPrinter&) = delete;
+    PtyPrinter& operator=(const PtyPrinter&) = delete;
+
+    const std::string& path() const;  // the slave, e.g. /dev/pts/7
+
+    // Answer the probe only when it arrives at one of these line speeds.
+    void answerAtSpeeds(std::vector<int> speeds);
+    void answerAlways();
+    void answerNever();
+    void setAnswerDelay(std::chrono::milliseconds delay);  // answer late
+    void setAnswerByte(std::uint8_t byte);
+
+    std::vector<ReceivedChunk> received() const;  // everything read, in order
+    Bytes receivedBytes() const;
+    bool waitForBytes(std::size_t count, std::chrono::milliseconds timeout) const;
+    std::size_t answersSent() const;
+    bool waitForAnswers(std::size_t count, std::chrono::milliseconds timeout) const;
+
+    // Closes the master, as if the adapter were unplugged; returns once it is closed.
+    void vanish();
+
+private:
+    using TimePoint = std::chrono::steady_clock::time_point;
+
+    PtyPrinter(int master, int slave, int wake, std::string path);
+    void run();
+    void readFromProgram();
+    void sendDueAnswers();
+    std::optional<TimePoint> nextAnswerDue() const;
+    void wakeThread() const;
+    bool answersAt(int baudRate) const;  // with mutex_ held
+    void closeLine();                    // with mutex_ held
+
+    int master_;
+    // Held open so the tty outlives the program's close and reopen: a master without any
+    // slave open reads EIO and the tty would lose its settings between connects.
+    int slave_;
+    int wake_;  // eventfd that breaks the thread out of poll
+    std::string path_;
+
+    mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+    enum class AnswerMode { Always, Never, AtSpeeds } mode_ = AnswerMode::Always;
+    std::vector<int> answerSpeeds_;
+    std::chrono::milliseconds answerDelay_{0};
+    std::uint8_t answerByte_ = 0x12;
+    std::vector<ReceivedChunk> received_;
+    std::size_t receivedCount_ = 0;
+    std::optional<std::uint8_t> lastByte_;  // a probe may be split between two reads
+    std::deque<std::pair<TimePoint, std::uint8_t>> pendingAnswers_;
+    std::size_t answersSent_ = 0;
+    bool vanishRequested_ = false;
+    bool stopRequested_ = false;
+
+    std::thread thread_;
+};
+
+}  // namespace lomvara::sim
