@@ -1,0 +1,80 @@
+#include "window/connection.h"
+
+#include "link/port_steps.h"
+#include "window/states.h"
+
+namespace lomvara {
+
+namespace {
+
+constexpr const char* kSetPortSettings = "Установите настройки порта!";
+constexpr const char* kNoAnswer = "Неправильные настройки порта или принтер не подключен!";
+
+// The cursor must not stay busy when a step throws past the handler.
+class BusyScope {
+public:
+    explicit BusyScope(Form& form) : form_(form) { form_.setBusy(true); }
+    ~BusyScope() { form_.setBusy(false); }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    Form& form_;
+};
+
+bool anyConnectionFieldEmpty(const Form& form) {
+    for (Control field : kConnectionFields)
+        if (form.text(field).empty()) return true;
+    return false;
+}
+
+ConnectionTexts readConnectionTexts(const Form& form) {
+    return {form.text(Control::ComboBoxPorts), form.text(Control::ComboBoxBaudRate),
+            form.text(Control::ComboBoxBitData), form.text(Control::ComboBoxParity)};
+}
+
+}  // namespace
+
+void ButtonConnectPrinterClick(WindowContext& context) {
+    Form& form = context.form;
+    if (anyConnectionFieldEmpty(form)) {
+        form.showMessage(kSetPortSettings);
+        return;
+    }
+    const ConnectionTexts texts = readConnectionTexts(form);
+    // Checked before any device is touched, so a typo never opens a port.
+    if (auto settings = ParseConnectionSettings(texts); !settings) {
+        form.showMessage(settings.error().message);
+        return;
+    }
+    auto port = OpenPortFromFields(context.opener, texts);
+    if (!port) {
+        // The fields stay: the message says what to correct (another port, the dialout group).
+        form.showMessage(port.error().message);
+        return;
+    }
+    Result<bool> answered = [&] {
+        BusyScope busy(form);
+        return ProbePrinter(**port);
+    }();
+    if (!answered) {
+        // The device itself failed (e.g. unplugged): the settings were not at fault, keep them.
+        form.showMessage(answered.error().message);
+        return;
+    }
+    if (!*answered) {
+        form.showMessage(kNoAnswer);
+        port->reset();
+        ClearConnectionFields(form);
+        return;
+    }
+    context.port = std::move(*port);
+    SetConnectedState(form);
+}
+
+void ButtonDisconnectPrinterClick(WindowContext& context) {
+    SetDisconnectedState(context.form);
+    context.port.reset();
+}
+
+}  // namespace lomvara
