@@ -1,0 +1,149 @@
+#include "window/auto_settings.h"
+
+#include <gtest/gtest.h>
+
+#include "support/fake_form.h"
+#include "support/fake_link.h"
+#include "window/states.h"
+
+namespace lomvara {
+namespace {
+
+using test::FakeClock;
+using test::FakeForm;
+using test::FakePortOpener;
+
+// Runs the search on the calling thread; a canned result stands in for what happened
+// meanwhile (a cancel, or a port taken by another program after the search closed it).
+class InlineRunner final : public SearchRunner {
+public:
+    Result<std::vector<std::string>> listPorts() override {
+        if (listError) return *listError;
+        return ports;
+    }
+    SearchResult search(std::vector<std::string> names, PortOpener& opener) override {
+        searched = names;
+        if (canned) return *canned;
+        return SearchPrinter(std::move(names), opener, {}, {}, {});
+    }
+
+    std::vector<std::string> ports;
+    std::vector<std::string> searched;
+    std::optional<Error> listError;
+    std::optional<SearchResult> canned;
+};
+
+class AutoSettingsTest : public ::testing::Test {
+protected:
+    void fillConnectionFields() {
+        form.fill(Control::ComboBoxPorts, "COM1");
+        form.fill(Control::ComboBoxBaudRate, "1234");
+        form.fill(Control::ComboBoxBitData, "x");
+        form.fill(Control::ComboBoxParity, "odd");
+    }
+    void expectFieldsUnchanged() const {
+        EXPECT_EQ(form.text(Control::ComboBoxPorts), "COM1");
+        EXPECT_EQ(form.text(Control::ComboBoxBaudRate), "1234");
+        EXPECT_EQ(form.text(Control::ComboBoxBitData), "x");
+        EXPECT_EQ(form.text(Control::ComboBoxParity), "odd");
+    }
+    void click() { ButtonAutoSettingsClick(context, runner); }
+
+    FakeForm form;
+    FakePortOpener opener;
+    FakeClock clock;
+    InlineRunner runner;
+    WindowContext context{form, opener, clock, nullptr};
+};
+
+TEST_F(AutoSettingsTest, FoundPrinterFillsTheFieldsInOrderAndConnectsAtThem) {
+    opener.addPort("/dev/ttyS0");
+    auto printer = opener.addPort("/dev/ttyUSB0");
+    printer->answers = [](const LineSettings& s) { return s == LineSettings{9600, 8, Parity::None}; };
+    runner.ports = {"/dev/ttyS0", "/dev/ttyUSB0"};
+
+    click();
+
+    const std::vector<std::string> fieldsFirst(form.log.begin(), form.log.begin() + 4);
+    EXPECT_EQ(fieldsFirst, (std::vector<std::string>{
+                               "text ComboBoxPorts=/dev/ttyUSB0", "text ComboBoxBaudRate=9600",
+                               "text ComboBoxParity=No", "text ComboBoxBitData=8"}));
+    EXPECT_TRUE(form.messages.empty());
+    EXPECT_TRUE(IsConnectedState(form));
+    ASSERT_NE(context.port, nullptr);
+    EXPECT_TRUE(printer->open);
+    EXPECT_EQ(printer->settings, (LineSettings{9600, 8, Parity::None}));
+    EXPECT_EQ(opener.openedNames.back(), "/dev/ttyUSB0");
+}
+
+TEST_F(AutoSettingsTest, PortTakenAfterTheSearchLeavesTheWindowDisconnectedAndSaysWhy) {
+    opener.addBrokenPort("/dev/ttyUSB0", {ErrorKind::Busy, "порт /dev/ttyUSB0 занят другой программой"});
+    runner.ports = {"/dev/ttyUSB0"};
+    runner.canned = SearchFound{"/dev/ttyUSB0", {19200, 7, Parity::Even}, 17};
+
+    click();
+
+    ASSERT_EQ(form.messages.size(), 1u);
+    EXPECT_NE(form.messages[0].find("занят другой программой"), std::string::npos);
+    EXPECT_FALSE(IsConnectedState(form));
+    EXPECT_EQ(context.port, nullptr);
+    EXPECT_EQ(form.text(Control::ComboBoxPorts), "/dev/ttyUSB0");
+    EXPECT_EQ(form.text(Control::ComboBoxBaudRate), "19200");
+    EXPECT_EQ(form.text(Control::ComboBoxParity), "Even");
+    EXPECT_EQ(form.text(Control::ComboBoxBitData), "7");
+}
+
+TEST_F(AutoSettingsTest, NothingFoundShowsOneMessageAndChangesNothingElse) {
+    fillConnectionFields();
+    opener.addPort("/dev/ttyS0");
+    opener.addPort("/dev/ttyS1");
+    runner.ports = {"/dev/ttyS0", "/dev/ttyS1"};
+
+    click();
+
+    EXPECT_EQ(form.log, std::vector<std::string>{"message Принтер не подключен"});
+    expectFieldsUnchanged();
+    EXPECT_EQ(context.port, nullptr);
+}
+
+TEST_F(AutoSettingsTest, NothingFoundNamesThePortsThatCouldNotBeTriedAndWhy) {
+    opener.addBrokenPort("/dev/ttyS0", {ErrorKind::Permission, "нет доступа: войдите в группу dialout"});
+    opener.addPort("/dev/ttyS1");
+    runner.ports = {"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyUSB3"};
+
+    click();
+
+    ASSERT_EQ(form.messages.size(), 1u);
+    EXPECT_EQ(form.messages[0],
+              "Принтер не подключен\n\nНе удалось проверить порты:\n"
+              "/dev/ttyS0: нет доступа: войдите в группу dialout\n"
+              "/dev/ttyUSB3: порт /dev/ttyUSB3 не найден");
+}
+
+TEST_F(AutoSettingsTest, CancelChangesNothingAndShowsNothing) {
+    fillConnectionFields();
+    runner.ports = {"/dev/ttyS0"};
+    runner.canned = SearchCancelled{};
+
+    click();
+
+    EXPECT_TRUE(form.log.empty());
+    expectFieldsUnchanged();
+}
+
+TEST_F(AutoSettingsTest, PortsAreListedAtThePressAndAFailedListingIsShown) {
+    runner.ports = {"/dev/ttyACM0"};
+    opener.addPort("/dev/ttyACM0");
+    click();
+    EXPECT_EQ(runner.searched, std::vector<std::string>{"/dev/ttyACM0"});
+
+    runner.searched.clear();
+    runner.listError = Error{ErrorKind::Io, "не удалось получить список портов"};
+    form.clearLog();
+    click();
+    EXPECT_TRUE(runner.searched.empty());
+    EXPECT_EQ(form.messages, std::vector<std::string>{"не удалось получить список портов"});
+}
+
+}  // namespace
+}  // namespace lomvara
