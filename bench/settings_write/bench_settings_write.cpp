@@ -1,0 +1,97 @@
+// Writes all twelve settings at 115200 onto the pseudo-terminal printer, with the real clock,
+// and compares the time from the start of the write to the last byte's arrival with the least
+// the protocol allows: its waits plus the bytes' time on the line. Prints one line per run and
+// the worst ratio; the goal is at most 1.05.
+//
+//   bench_settings_write [runs]
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include "link/serial_port.h"
+#include "printer/settings_write.h"
+#include "sim/pty_printer.h"
+
+namespace {
+
+using namespace lomvara;
+using Millis = std::chrono::duration<double, std::milli>;
+
+constexpr int kSpeed = 115200;
+// Start bit, eight data bits, stop bit.
+constexpr double kBitsPerByte = 10.0;
+
+SettingTexts allTwelve() {
+    return {"115200", "8", "No", "Hardware", "80", "3", "44", "5", "3", "24", "2550", "1"};
+}
+
+Millis lineTime(std::size_t byteCount, int speed) {
+    return Millis(1000.0 * kBitsPerByte * static_cast<double>(byteCount) / speed);
+}
+
+// The least a write of this plan can take: every wait, and every byte at the speed it goes at.
+Millis protocolMinimum(const SettingsWritePlan& plan, int startSpeed) {
+    Millis total{0};
+    int speed = startSpeed;
+    for (const PortSettingStep& step : plan.portSteps) {
+        total += lineTime(step.frame.size(), speed) + kPrinterSettleTime;
+        if (step.field == LineField::BaudRate) speed = step.value;
+    }
+    if (!plan.batch.empty()) total += kPrinterSettleTime + lineTime(plan.batchBytes().size(), speed);
+    return total;
+}
+
+std::size_t planBytes(const SettingsWritePlan& plan) {
+    std::size_t count = plan.batchBytes().size();
+    for (const PortSettingStep& step : plan.portSteps) count += step.frame.size();
+    return count;
+}
+
+bool fail(const char* what, const std::string& why) {
+    std::fprintf(stderr, "%s: %s\n", what, why.c_str());
+    return false;
+}
+
+bool runOnce(int run, double& ratio) {
+    auto printer = sim::PtyPrinter::create();
+    if (!printer) return fail("pty printer", printer.error().message);
+    SerialPortOpener opener;
+    auto link = opener.open((*printer)->path());
+    if (!link) return fail("open", link.error().message);
+    if (auto applied = (*link)->applyLineSettings({kSpeed, 8, Parity::None}); !applied)
+        return fail("line settings", applied.error().message);
+
+    SystemClock clock;
+    const auto start = clock.now();
+    const auto plan = PlanSettingsWrite(allTwelve());
+    if (!plan) return fail("plan", plan.error().message);
+    const auto outcome = ExecuteSettingsWrite(**link, clock, *plan);
+    if (!outcome.ok()) return fail("write", outcome.error->message);
+
+    const std::size_t expected = planBytes(*plan);
+    if (!(*printer)->waitForBytes(expected, std::chrono::seconds(5)))
+        return fail("printer", "not every byte arrived");
+    const auto chunks = (*printer)->received();
+    const Millis elapsed = chunks.back().at - start;
+    const Millis minimum = protocolMinimum(*plan, kSpeed);
+    ratio = elapsed / minimum;
+    std::printf("run %d: %zu bytes, last byte after %.2f ms, protocol minimum %.2f ms, ratio %.4f\n",
+                run, expected, elapsed.count(), minimum.count(), ratio);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+    double worst = 0;
+    for (int run = 1; run <= runs; ++run) {
+        double ratio = 0;
+        if (!runOnce(run, ratio)) return 1;
+        worst = std::max(worst, ratio);
+    }
+    std::printf("worst ratio over %d runs: %.4f (goal <= 1.05)\n", runs, worst);
+    return worst <= 1.05 ? 0 : 2;
+}

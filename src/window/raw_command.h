@@ -1,0 +1,11 @@
+#pragma once
+// The buttons that send the full cut, or the bytes the user typed in hex.
+
+#include "window/window_context.h"
+
+namespace lomvara {
+
+void ButtonCutClick(WindowContext& context);
+void ButtonSetCmdClick(WindowContext& context);
+
+}  // namespace lomvara

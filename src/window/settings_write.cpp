@@ -1,0 +1,80 @@
+#include "window/settings_write.h"
+
+#include <string>
+#include <vector>
+
+#include "printer/settings_write.h"
+#include "window/connection.h"
+#include "window/states.h"
+
+namespace lomvara {
+
+namespace {
+
+SettingTexts settingTexts(const Form& form) {
+    SettingTexts texts;
+    for (std::size_t index = 0; index < kPrinterSettingsFields.size(); ++index)
+        texts[index] = form.text(kPrinterSettingsFields[index]);
+    return texts;
+}
+
+std::string labels(const std::vector<PrinterSetting>& settings) {
+    std::string text;
+    for (PrinterSetting setting : settings) {
+        if (!text.empty()) text += ", ";
+        text += SettingInfo(setting).label;
+    }
+    return text;
+}
+
+bool includesPortSetting(const std::vector<PrinterSetting>& settings) {
+    for (PrinterSetting setting : settings)
+        if (SettingInfo(setting).group == SettingGroup::Port) return true;
+    return false;
+}
+
+std::string interruptedWriteMessage(const SettingsWriteOutcome& outcome) {
+    std::string message = "Запись настроек прервана: " + outcome.error->message + ".\n";
+    message += outcome.sent.empty() ? "Принтер не получил ни одной настройки.\n"
+                                    : "Принтер получил: " + labels(outcome.sent) + ".\n";
+    message += "Не отправлены: " + labels(outcome.notSent) + ".\n";
+    // A port setting the printer took means the old connection settings no longer reach it.
+    if (includesPortSetting(outcome.sent))
+        message += "Порт принтера уже работает с новыми настройками: подключайтесь с ними.\n";
+    message += "Порт закрыт, поля сохранены: подключитесь и повторите запись.";
+    return message;
+}
+
+}  // namespace
+
+void ButtonSetSettingsPrinterClick(WindowContext& context) {
+    Form& form = context.form;
+    auto plan = PlanSettingsWrite(settingTexts(form));
+    if (!plan) {
+        form.showMessage("Настройки не записаны, ничего не отправлено:\n" + plan.error().message);
+        return;
+    }
+    if (!plan->anySetting) {
+        form.showMessage("Измените хотя бы одну настройку!");
+        return;
+    }
+
+    form.setBusy(true);
+    const SettingsWriteOutcome outcome = ExecuteSettingsWrite(*context.port, context.clock, *plan);
+    form.setBusy(false);
+
+    if (!outcome.ok()) {
+        form.showMessage(interruptedWriteMessage(outcome));
+        ButtonDisconnectPrinterClick(context);
+        return;
+    }
+    // The printer now listens at other line settings: the user connects again at them.
+    if (plan->portSetting) {
+        SetDisconnectedState(form);
+        ClearPrinterSettingsFields(form);
+        ClearConnectionFields(form);
+        context.port.reset();
+    }
+}
+
+}  // namespace lomvara

@@ -1,0 +1,189 @@
+#include "window/settings_write.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "support/fake_form.h"
+#include "support/fake_link.h"
+#include "support/link_events.h"
+#include "window/states.h"
+
+namespace lomvara::test {
+namespace {
+
+using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+constexpr const char* kPortName = "/dev/ttyUSB0";
+
+// A window connected at 9600 8 No, with the clock stamping every call on the port.
+class SettingsWriteClick : public ::testing::Test {
+protected:
+    SettingsWriteClick() {
+        line->clock = &clock;
+        context.port = std::move(*opener.open(kPortName));
+        form.fill(Control::ComboBoxPorts, kPortName);
+        form.fill(Control::ComboBoxBaudRate, "9600");
+        form.fill(Control::ComboBoxBitData, "8");
+        form.fill(Control::ComboBoxParity, "No");
+        SetConnectedState(form);
+        form.clearLog();
+    }
+
+    void fillAllTwelve() {
+        const std::array<std::string, 12> texts = {"115200", "7",  "Odd", "Hardware",
+                                                   "80",     "3",  "44",  "5",
+                                                   "3",      "24", "2550", "1"};
+        for (std::size_t i = 0; i < texts.size(); ++i) form.fill(kPrinterSettingsFields[i], texts[i]);
+    }
+
+    std::vector<std::string> textChanges() const {
+        std::vector<std::string> changes;
+        for (const auto& entry : form.log)
+            if (entry.rfind("text ", 0) == 0) changes.push_back(entry);
+        return changes;
+    }
+
+    // Busy cursor around the write, then the disconnected state, then the sixteen fields.
+    void expectDisconnectedAndCleared() {
+        EXPECT_EQ(context.port, nullptr);
+        EXPECT_THAT(form.log,
+                    ElementsAreArray({"busy=1", "busy=0", "enable ButtonConnectPrinter=1",
+                                "enable ButtonDisconnectPrinter=0", "enable ButtonSetCmd=0",
+                                "enable ButtonCut=0", "enable ButtonSetSettingsPrinter=0",
+                                "enable ButtonAutoSettings=1", "text ComboBoxSetBaudRate=",
+                                "text ComboBoxSetBitData=", "text ComboBoxSetParity=",
+                                "text ComboBoxControlFlow=", "text ComboBoxWidthPaper=",
+                                "text ComboBoxTypePaper=", "text EditLengthPaperBeforeCut=",
+                                "text EditRetraction=", "text ComboBoxTimePresenting=",
+                                "text EditHeightPrintedLine=", "text EditLengthPaperBeforeStop=",
+                                "text EditIDPrinter=", "text ComboBoxPorts=",
+                                "text ComboBoxBaudRate=", "text ComboBoxBitData=",
+                                "text ComboBoxParity="}));
+    }
+
+    void expectStillConnectedAndUntouched() {
+        EXPECT_TRUE(IsConnectedState(form));
+        EXPECT_NE(context.port, nullptr);
+        EXPECT_THAT(textChanges(), IsEmpty());
+        EXPECT_EQ(form.text(Control::ComboBoxPorts), kPortName);
+    }
+
+    FakeForm form;
+    FakePortOpener opener;
+    FakeClock clock;
+    std::shared_ptr<FakeLinkState> line = opener.addPort(kPortName);
+    WindowContext context{form, opener, clock, nullptr};
+};
+
+TEST_F(SettingsWriteClick, OnlyAnOptionIsWrittenAfterTheWaitAndTheWindowStaysConnected) {
+    form.fill(Control::ComboBoxTimePresenting, "3");
+    ButtonSetSettingsPrinterClick(context);
+
+    EXPECT_THAT(DescribeLinkEvents(*line), ElementsAreArray({"write 1B 26 50 34 03 @100"}));
+    EXPECT_THAT(form.messages, IsEmpty());
+    expectStillConnectedAndUntouched();
+    EXPECT_EQ(form.text(Control::ComboBoxTimePresenting), "3");
+}
+
+TEST_F(SettingsWriteClick, SpeedChangeLandsBetweenTheTwoFrames) {
+    form.fill(Control::ComboBoxSetBaudRate, "115200");
+    form.fill(Control::ComboBoxWidthPaper, "80");
+    ButtonSetSettingsPrinterClick(context);
+
+    EXPECT_THAT(DescribeLinkEvents(*line),
+                ElementsAreArray({"write 1B 26 50 01 0B @0", "drain @100", "apply 115200 8 No @100",
+                            "write 1B 26 50 35 50 @200", "close @200"}));
+    EXPECT_THAT(form.messages, IsEmpty());
+    expectDisconnectedAndCleared();
+}
+
+TEST_F(SettingsWriteClick, AllTwelveSendPortFramesOneByOneThenTheBatchInTableOrder) {
+    fillAllTwelve();
+    ButtonSetSettingsPrinterClick(context);
+
+    EXPECT_THAT(DescribeLinkEvents(*line),
+                ElementsAreArray({"write 1B 26 50 01 0B @0", "drain @100", "apply 115200 8 No @100",
+                            "write 1B 26 50 02 07 @100", "drain @200", "apply 115200 7 No @200",
+                            "write 1B 26 50 03 01 @200", "drain @300", "apply 115200 7 Odd @300",
+                            "write 1B 26 50 04 02 @300", "drain @400", "apply 115200 7 Odd @400",
+                            "write 1B 26 50 35 50 1B 26 50 05 03 1B 26 50 2F 2C 1B 26 50 2D 05 "
+                            "1B 26 50 34 03 1B 26 50 7E 18 1B 26 50 7F FF 1B 26 50 98 01 @500",
+                            "close @500"}));
+    EXPECT_THAT(form.messages, IsEmpty());
+    expectDisconnectedAndCleared();
+}
+
+TEST_F(SettingsWriteClick, FlowControlAloneReappliesTheLineUnchangedAndDisconnects) {
+    form.fill(Control::ComboBoxControlFlow, "Hardware");
+    ButtonSetSettingsPrinterClick(context);
+
+    EXPECT_THAT(DescribeLinkEvents(*line),
+                ElementsAreArray({"write 1B 26 50 04 02 @0", "drain @100", "apply 9600 8 No @100",
+                            "close @100"}));
+    expectDisconnectedAndCleared();
+}
+
+TEST_F(SettingsWriteClick, AllEmptyAsksForASettingAndSendsNothing) {
+    ButtonSetSettingsPrinterClick(context);
+
+    EXPECT_THAT(form.log, ElementsAreArray({"message Измените хотя бы одну настройку!"}));
+    EXPECT_THAT(line->events, IsEmpty());
+    expectStillConnectedAndUntouched();
+}
+
+TEST_F(SettingsWriteClick, UnrecognisedTextsAreAllListedAndNothingIsSentOrCleared) {
+    fillAllTwelve();
+    form.fill(Control::ComboBoxSetBaudRate, "1200");
+    form.fill(Control::ComboBoxSetParity, "odd");
+    form.fill(Control::EditIDPrinter, " ");
+    ButtonSetSettingsPrinterClick(context);
+
+    ASSERT_EQ(form.messages.size(), 1u);
+    EXPECT_EQ(form.messages[0],
+              "Настройки не записаны, ничего не отправлено:\n"
+              "Скорость порта: " + EncodeSettingValue(PrinterSetting::BaudRate, "1200").error().message +
+              "\nЧетность: " + EncodeSettingValue(PrinterSetting::Parity, "odd").error().message +
+              "\nКод ID принтера: " + EncodeSettingValue(PrinterSetting::IDPrinter, " ").error().message);
+    EXPECT_THAT(line->events, IsEmpty());
+    expectStillConnectedAndUntouched();
+    EXPECT_EQ(form.text(Control::ComboBoxSetBaudRate), "1200");
+}
+
+TEST_F(SettingsWriteClick, FailureAmongPortSettingsSaysWhatReachedThePrinterAndKeepsTheFields) {
+    fillAllTwelve();
+    line->failWriteAt = 2;  // the parity frame
+    ButtonSetSettingsPrinterClick(context);
+
+    EXPECT_THAT(DescribeLinkEvents(*line),
+                ElementsAreArray({"write 1B 26 50 01 0B @0", "drain @100", "apply 115200 8 No @100",
+                            "write 1B 26 50 02 07 @100", "drain @200", "apply 115200 7 No @200",
+                            "write 1B 26 50 03 01 @200", "close @200"}));
+    ASSERT_EQ(form.messages.size(), 1u);
+    EXPECT_THAT(form.messages[0], HasSubstr("устройство отключено"));
+    EXPECT_THAT(form.messages[0], HasSubstr("Принтер получил: Скорость порта, Биты данных."));
+    EXPECT_THAT(form.messages[0], HasSubstr("Не отправлены: Четность, Управление потоком, "));
+    EXPECT_THAT(form.messages[0], HasSubstr("с новыми настройками"));
+    EXPECT_FALSE(IsConnectedState(form));
+    EXPECT_EQ(context.port, nullptr);
+    EXPECT_THAT(textChanges(), IsEmpty());
+    EXPECT_EQ(form.text(Control::ComboBoxSetBaudRate), "115200");
+    EXPECT_EQ(form.text(Control::ComboBoxBaudRate), "9600");
+}
+
+TEST_F(SettingsWriteClick, FailedBatchWithNoPortSettingSaysNothingArrived) {
+    form.fill(Control::ComboBoxWidthPaper, "60");
+    line->failWriteAt = 0;
+    ButtonSetSettingsPrinterClick(context);
+
+    ASSERT_EQ(form.messages.size(), 1u);
+    EXPECT_THAT(form.messages[0], HasSubstr("Принтер не получил ни одной настройки."));
+    EXPECT_THAT(form.messages[0], ::testing::Not(HasSubstr("с новыми настройками")));
+    EXPECT_FALSE(IsConnectedState(form));
+    EXPECT_EQ(context.port, nullptr);
+    EXPECT_EQ(form.text(Control::ComboBoxWidthPaper), "60");
+}
+
+}  // namespace
+}  // namespace lomvara::test
