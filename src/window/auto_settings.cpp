@@ -10,9 +10,9 @@ namespace {
 std::string notFoundMessage(const SearchNotFound& notFound) {
     std::string message = kPrinterNotConnected;
     if (notFound.failedPorts.empty()) return message;
+    // Each error names its port and what to do (the group to join, the program to close).
     message += "\n\nНе удалось проверить порты:";
-    for (const PortFailure& failure : notFound.failedPorts)
-        message += "\n" + failure.port + ": " + failure.error.message;
+    for (const PortFailure& failure : notFound.failedPorts) message += "\n" + failure.error.message;
     return message;
 }
 

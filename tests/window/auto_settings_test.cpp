@@ -107,7 +107,8 @@ TEST_F(AutoSettingsTest, NothingFoundShowsOneMessageAndChangesNothingElse) {
 }
 
 TEST_F(AutoSettingsTest, NothingFoundNamesThePortsThatCouldNotBeTriedAndWhy) {
-    opener.addBrokenPort("/dev/ttyS0", {ErrorKind::Permission, "нет доступа: войдите в группу dialout"});
+    opener.addBrokenPort("/dev/ttyS0", {ErrorKind::Permission,
+                                        "Нет доступа к порту /dev/ttyS0: войдите в группу dialout"});
     opener.addPort("/dev/ttyS1");
     runner.ports = {"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyUSB3"};
 
@@ -116,8 +117,8 @@ TEST_F(AutoSettingsTest, NothingFoundNamesThePortsThatCouldNotBeTriedAndWhy) {
     ASSERT_EQ(form.messages.size(), 1u);
     EXPECT_EQ(form.messages[0],
               "Принтер не подключен\n\nНе удалось проверить порты:\n"
-              "/dev/ttyS0: нет доступа: войдите в группу dialout\n"
-              "/dev/ttyUSB3: порт /dev/ttyUSB3 не найден");
+              "Нет доступа к порту /dev/ttyS0: войдите в группу dialout\n"
+              "порт /dev/ttyUSB3 не найден");
 }
 
 TEST_F(AutoSettingsTest, CancelChangesNothingAndShowsNothing) {
