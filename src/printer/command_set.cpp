@@ -87,7 +87,7 @@ Error noNumber(std::string_view text) {
 
 Error notSupported(std::string_view text, std::string_view accepted) {
     return invalidInput("значение " + quoted(text) + " не поддерживается (допустимо: " +
-                         std::string(accepted) + ")");
+                        std::string(accepted) + ")");
 }
 
 struct ListEntry {
@@ -198,7 +198,9 @@ Error prefixWithoutByte(std::string_view text, std::size_t index) {
 
 Bytes StatusProbeFrame() { return {kEsc, 0x76}; }
 Bytes FullCutFrame() { return {kEsc, 0x69}; }
-Bytes SetParameterFrame(std::uint8_t code, std::uint8_t value) { return {kEsc, 0x26, 0x50, code, value}; }
+Bytes SetParameterFrame(std::uint8_t code, std::uint8_t value) {
+    return {kEsc, 0x26, 0x50, code, value};
+}
 bool IsProbeAnswered(std::size_t bytesRead) { return bytesRead == 1; }
 
 const std::array<PrinterSettingInfo, kPrinterSettingCount>& AllPrinterSettings() { return kSettings; }
@@ -248,14 +250,17 @@ Result<Bytes> ParseHexCommand(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
         if (!highDigitIndex && isHexPrefix(text, i)) {
-            if (i + 2 == text.size() || hexDigitValue(text[i + 2]) < 0) return prefixWithoutByte(text, i);
+            if (i + 2 == text.size() || hexDigitValue(text[i + 2]) < 0) {
+                return prefixWithoutByte(text, i);
+            }
             i += 2;
         }
         const int digit = hexDigitValue(text[i]);
         if (digit >= 0 && !highDigitIndex) {
             highDigitIndex = i;
         } else if (digit >= 0) {
-            bytes.push_back(static_cast<std::uint8_t>(hexDigitValue(text[*highDigitIndex]) * 16 + digit));
+            const int highDigit = hexDigitValue(text[*highDigitIndex]);
+            bytes.push_back(static_cast<std::uint8_t>(highDigit * 16 + digit));
             highDigitIndex.reset();
         } else if (!isHexSeparator(text[i])) {
             return notHexDigit(text, i);
