@@ -26,6 +26,9 @@
 #include "about_program.h"
 #include "port_combo_box.h"
 #include "window/connection.h"
+#include "window/raw_command.h"
+#include "window/settings_file_commands.h"
+#include "window/settings_write.h"
 #include "window/states.h"
 
 using lomvara::Control;
@@ -106,6 +109,14 @@ void TForm1::connectHandlers() {
             &QPushButton::clicked, this, &TForm1::ButtonConnectPrinterClick);
     connect(buttons_[static_cast<std::size_t>(StateButton::ButtonDisconnectPrinter)],
             &QPushButton::clicked, this, &TForm1::ButtonDisconnectPrinterClick);
+    connect(buttons_[static_cast<std::size_t>(StateButton::ButtonSetSettingsPrinter)],
+            &QPushButton::clicked, this, &TForm1::ButtonSetSettingsPrinterClick);
+    connect(buttons_[static_cast<std::size_t>(StateButton::ButtonCut)], &QPushButton::clicked,
+            this, &TForm1::ButtonCutClick);
+    connect(buttons_[static_cast<std::size_t>(StateButton::ButtonSetCmd)], &QPushButton::clicked,
+            this, &TForm1::ButtonSetCmdClick);
+    connect(findChild<QAction*>(QStringLiteral("N5")), &QAction::triggered, this, &TForm1::N5Click);
+    connect(findChild<QAction*>(QStringLiteral("N6")), &QAction::triggered, this, &TForm1::N6Click);
     connect(findChild<QAction*>(QStringLiteral("N7")), &QAction::triggered, this, &TForm1::N7Click);
     connect(findChild<QAction*>(QStringLiteral("N3")), &QAction::triggered, this, &TForm1::N3Click);
     connect(findChild<QAction*>(QStringLiteral("N2")), &QAction::triggered, this, &TForm1::N2Click);
@@ -130,6 +141,26 @@ void TForm1::ButtonConnectPrinterClick() {
 
 void TForm1::ButtonDisconnectPrinterClick() {
     runHandler([this] { lomvara::ButtonDisconnectPrinterClick(context_); });
+}
+
+void TForm1::ButtonSetSettingsPrinterClick() {
+    runHandler([this] { lomvara::ButtonSetSettingsPrinterClick(context_); });
+}
+
+void TForm1::ButtonCutClick() {
+    runHandler([this] { lomvara::ButtonCutClick(context_); });
+}
+
+void TForm1::ButtonSetCmdClick() {
+    runHandler([this] { lomvara::ButtonSetCmdClick(context_); });
+}
+
+void TForm1::N5Click() {
+    runHandler([this] { lomvara::N5Click(context_); });
+}
+
+void TForm1::N6Click() {
+    runHandler([this] { lomvara::N6Click(context_); });
 }
 
 void TForm1::N7Click() {

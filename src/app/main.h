@@ -59,6 +59,11 @@ private:
     void OnCreate();
     void ButtonConnectPrinterClick();
     void ButtonDisconnectPrinterClick();
+    void ButtonSetSettingsPrinterClick();
+    void ButtonCutClick();
+    void ButtonSetCmdClick();
+    void N5Click();
+    void N6Click();
     void N7Click();
     void N3Click();
     void N2Click();
