@@ -41,15 +41,10 @@ void ButtonConnectPrinterClick(WindowContext& context) {
         form.showMessage(kSetPortSettings);
         return;
     }
-    const ConnectionTexts texts = readConnectionTexts(form);
-    // Checked before any device is touched, so a typo never opens a port.
-    if (auto settings = ParseConnectionSettings(texts); !settings) {
-        form.showMessage(settings.error().message);
-        return;
-    }
-    auto port = OpenPortFromFields(context.opener, texts);
+    // An unrecognised text is refused before any device is touched. Either way the fields
+    // stay: the message says what to correct (a field, another port, the dialout group).
+    auto port = OpenPortFromFields(context.opener, readConnectionTexts(form));
     if (!port) {
-        // The fields stay: the message says what to correct (another port, the dialout group).
         form.showMessage(port.error().message);
         return;
     }

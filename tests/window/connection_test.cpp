@@ -1,0 +1,199 @@
+#include "window/connection.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "support/fake_form.h"
+#include "support/fake_link.h"
+#include "support/link_events.h"
+#include "window/states.h"
+
+namespace lomvara::test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+constexpr const char* kPortName = "/dev/ttyUSB0";
+constexpr const char* kSetPortSettings = "Установите настройки порта!";
+constexpr const char* kNoAnswer = "Неправильные настройки порта или принтер не подключен!";
+
+// Notes in the form's log whether the port was still open when a message came up, so one
+// list shows that the box is dismissed before the port closes.
+class LineWatchingForm final : public Form {
+public:
+    LineWatchingForm(FakeForm& inner, const FakeLinkState& line) : inner_(inner), line_(line) {}
+
+    std::string text(Control control) const override { return inner_.text(control); }
+    void setText(Control control, const std::string& text) override { inner_.setText(control, text); }
+    void setEnabled(StateButton button, bool enabled) override { inner_.setEnabled(button, enabled); }
+    bool isEnabled(StateButton button) const override { return inner_.isEnabled(button); }
+    void showMessage(const std::string& text) override {
+        inner_.log.push_back(line_.open ? "port open" : "port closed");
+        inner_.showMessage(text);
+    }
+    std::optional<std::string> askOpenFileName() override { return inner_.askOpenFileName(); }
+    std::optional<std::string> askSaveFileName() override { return inner_.askSaveFileName(); }
+    void setBusy(bool busy) override { inner_.setBusy(busy); }
+
+private:
+    FakeForm& inner_;
+    const FakeLinkState& line_;
+};
+
+class ConnectClick : public ::testing::Test {
+protected:
+    void fillConnectionFields(const std::string& port, const std::string& baudRate,
+                              const std::string& dataBits, const std::string& parity) {
+        form.fill(Control::ComboBoxPorts, port);
+        form.fill(Control::ComboBoxBaudRate, baudRate);
+        form.fill(Control::ComboBoxBitData, dataBits);
+        form.fill(Control::ComboBoxParity, parity);
+    }
+
+    void expectDisconnectedWithFieldsKept(const std::string& port, const std::string& baudRate) {
+        EXPECT_FALSE(IsConnectedState(form));
+        EXPECT_EQ(context.port, nullptr);
+        EXPECT_FALSE(line->open);
+        EXPECT_EQ(form.text(Control::ComboBoxPorts), port);
+        EXPECT_EQ(form.text(Control::ComboBoxBaudRate), baudRate);
+    }
+
+    FakeForm form;
+    FakePortOpener opener;
+    FakeClock clock;
+    std::shared_ptr<FakeLinkState> line = opener.addPort(kPortName);
+    LineWatchingForm watched{form, *line};
+    WindowContext context{watched, opener, clock, nullptr};
+};
+
+TEST_F(ConnectClick, AnyEmptyFieldGivesOneMessageAndTouchesNoPort) {
+    const std::array<Control, 4> fields = kConnectionFields;
+    for (std::size_t empty = 0; empty <= fields.size(); ++empty) {
+        SCOPED_TRACE(empty);
+        fillConnectionFields(kPortName, "9600", "8", "No");
+        if (empty < fields.size()) form.fill(fields[empty], "");
+        else for (Control field : fields) form.fill(field, "");
+        form.clearLog();
+
+        ButtonConnectPrinterClick(context);
+
+        EXPECT_THAT(form.log, ElementsAre("port closed", std::string("message ") + kSetPortSettings));
+        EXPECT_THAT(opener.openedNames, IsEmpty());
+    }
+}
+
+TEST_F(ConnectClick, UnrecognisedTextNamesItsFieldOpensNothingAndKeepsTheFields) {
+    struct Case {
+        const char* port;
+        const char* baudRate;
+        const char* dataBits;
+        const char* parity;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"  ", "9600", "8", "No", "Порт"},  // blanks are not empty, yet name no port
+        {kPortName, "96OO", "8", "No", "Скорость"},
+        {kPortName, "9600", "9", "No", "Биты данных"},
+        {kPortName, "9600", "8", "no", "Четность"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.named);
+        fillConnectionFields(c.port, c.baudRate, c.dataBits, c.parity);
+        form.clearLog();
+
+        ButtonConnectPrinterClick(context);
+
+        ASSERT_EQ(form.messages.size(), 1u);
+        EXPECT_THAT(form.messages[0], HasSubstr(c.named));
+        EXPECT_THAT(opener.openedNames, IsEmpty());
+        expectDisconnectedWithFieldsKept(c.port, c.baudRate);
+    }
+}
+
+TEST_F(ConnectClick, PortThatCannotBeOpenedSaysWhyAndKeepsTheFields) {
+    const std::string why = "Нет доступа к /dev/ttyS0: добавьте пользователя в группу dialout";
+    opener.addBrokenPort("/dev/ttyS0", Error{ErrorKind::Permission, why});
+    fillConnectionFields("/dev/ttyS0", "9600", "8", "No");
+
+    ButtonConnectPrinterClick(context);
+
+    EXPECT_THAT(form.messages, ElementsAre(why));
+    EXPECT_FALSE(IsConnectedState(form));
+    EXPECT_EQ(context.port, nullptr);
+    EXPECT_EQ(form.text(Control::ComboBoxPorts), "/dev/ttyS0");
+    EXPECT_EQ(form.text(Control::ComboBoxParity), "No");
+}
+
+TEST_F(ConnectClick, AnsweredProbeLeavesThePortOpenAtTheChosenSettingsAndConnects) {
+    line->answers = [](const LineSettings&) { return true; };
+    fillConnectionFields(kPortName, "19200", "7", "Even");
+
+    ButtonConnectPrinterClick(context);
+
+    EXPECT_THAT(form.log, ElementsAre("busy=1", "busy=0", "enable ButtonConnectPrinter=0",
+                                      "enable ButtonDisconnectPrinter=1", "enable ButtonSetCmd=1",
+                                      "enable ButtonCut=1", "enable ButtonSetSettingsPrinter=1",
+                                      "enable ButtonAutoSettings=0"));
+    EXPECT_THAT(DescribeLinkEvents(*line),
+                ElementsAre("apply 19200 7 Even @0", "discard @0", "write 1B 76 @0", "read @0"));
+    EXPECT_NE(context.port, nullptr);
+    EXPECT_TRUE(line->open);
+    EXPECT_EQ(form.text(Control::ComboBoxBaudRate), "19200");
+}
+
+TEST_F(ConnectClick, UnansweredProbeShowsTheMessageThenClosesAndEmptiesTheConnectionFields) {
+    fillConnectionFields(kPortName, "9600", "8", "No");
+    form.fill(Control::ComboBoxSetBaudRate, "115200");
+    form.fill(Control::EditCmd, "1B 69");
+
+    ButtonConnectPrinterClick(context);
+
+    EXPECT_THAT(form.log, ElementsAre("busy=1", "busy=0", "port open",
+                                      std::string("message ") + kNoAnswer,
+                                      "text ComboBoxPorts=", "text ComboBoxBaudRate=",
+                                      "text ComboBoxBitData=", "text ComboBoxParity="));
+    EXPECT_FALSE(line->open);
+    EXPECT_EQ(context.port, nullptr);
+    EXPECT_EQ(form.text(Control::ComboBoxSetBaudRate), "115200");
+    EXPECT_EQ(form.text(Control::EditCmd), "1B 69");
+}
+
+// An unplugged adapter is not a wrong setting: say what happened and keep what was typed.
+TEST_F(ConnectClick, DeviceFailingDuringTheProbeIsReportedAndTheFieldsStay) {
+    line->failWriteAt = 0;
+    fillConnectionFields(kPortName, "9600", "8", "No");
+
+    ButtonConnectPrinterClick(context);
+
+    EXPECT_THAT(form.messages, ElementsAre("устройство отключено"));
+    EXPECT_FALSE(form.busy);
+    expectDisconnectedWithFieldsKept(kPortName, "9600");
+}
+
+TEST_F(ConnectClick, DisconnectClosesThePortKeepsEveryTextAndAllowsReconnectingAsBefore) {
+    line->answers = [](const LineSettings&) { return true; };
+    fillConnectionFields(kPortName, "9600", "8", "Odd");
+    ButtonConnectPrinterClick(context);
+    form.clearLog();
+
+    ButtonDisconnectPrinterClick(context);
+
+    EXPECT_THAT(form.log, ElementsAre("enable ButtonConnectPrinter=1",
+                                      "enable ButtonDisconnectPrinter=0", "enable ButtonSetCmd=0",
+                                      "enable ButtonCut=0", "enable ButtonSetSettingsPrinter=0",
+                                      "enable ButtonAutoSettings=1"));
+    EXPECT_FALSE(line->open);
+    EXPECT_EQ(context.port, nullptr);
+    EXPECT_EQ(form.text(Control::ComboBoxParity), "Odd");
+    EXPECT_EQ(line->writes().size(), 1u);  // nothing sent on the way out
+
+    ButtonConnectPrinterClick(context);
+    EXPECT_TRUE(IsConnectedState(form));
+    EXPECT_THAT(opener.openedNames, ElementsAre(kPortName, kPortName));
+    EXPECT_EQ(line->appliedSettings().back(), (LineSettings{9600, 8, Parity::Odd}));
+}
+
+}  // namespace
+}  // namespace lomvara::test
