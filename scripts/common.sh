@@ -8,7 +8,7 @@ LOMVARA_PACKAGES=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-serialport-dev libgl-dev
   libgtest-dev libgmock-dev
-  xvfb xauth desktop-file-utils
+  xvfb xauth desktop-file-utils dpkg-dev
   clang libclang-rt-14-dev
 )
 
