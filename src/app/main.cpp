@@ -25,6 +25,8 @@
 
 #include "about_program.h"
 #include "port_combo_box.h"
+#include "search_dialog.h"
+#include "window/auto_settings.h"
 #include "window/connection.h"
 #include "window/raw_command.h"
 #include "window/settings_file_commands.h"
@@ -105,6 +107,8 @@ TForm1::~TForm1() = default;
 void TForm1::connectHandlers() {
     connect(ComboBoxPorts, &PortComboBox::aboutToShowPopup, this,
             [this] { runHandler([this] { fillPortList(); }); });
+    connect(buttons_[static_cast<std::size_t>(StateButton::ButtonAutoSettings)],
+            &QPushButton::clicked, this, &TForm1::ButtonAutoSettingsClick);
     connect(buttons_[static_cast<std::size_t>(StateButton::ButtonConnectPrinter)],
             &QPushButton::clicked, this, &TForm1::ButtonConnectPrinterClick);
     connect(buttons_[static_cast<std::size_t>(StateButton::ButtonDisconnectPrinter)],
@@ -133,6 +137,14 @@ void TForm1::runHandler(const std::function<void()>& handler) {
 
 void TForm1::OnCreate() {
     runHandler([this] { fillPortList(); });
+}
+
+void TForm1::ButtonAutoSettingsClick() {
+    runHandler([this] {
+        // Listed afresh at every press, so an adapter plugged in a moment ago is searched too.
+        QtSearchRunner runner(this, listPorts_);
+        lomvara::ButtonAutoSettingsClick(context_, runner);
+    });
 }
 
 void TForm1::ButtonConnectPrinterClick() {

@@ -57,6 +57,7 @@ public:
 private:
     // Handlers, bound in connectHandlers().
     void OnCreate();
+    void ButtonAutoSettingsClick();
     void ButtonConnectPrinterClick();
     void ButtonDisconnectPrinterClick();
     void ButtonSetSettingsPrinterClick();

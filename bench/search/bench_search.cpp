@@ -1,0 +1,183 @@
+// The printer search on pseudo-terminal printers. For N silent ports followed by one printer
+// that answers only at 9600, it times the search as the window runs it (worker thread, modal
+// progress dialog, ports in parallel) and the same search one port after the other, and prints
+//   (a) parallel / one after the other: should fall about as 1/N;
+//   (b) parallel / one port's 42 attempts × 200 ms, the least a search with a silent port can
+//       take: should stay at or under 1.1;
+// with the longest gap between the ticks of a 10 ms timer on the window's event loop during
+// the search (goal: at most 50 ms). Then the resident memory of a search over 64 silent ports.
+//
+// A pty cannot carry parity or 7 data bits, so the printer answers at the first 9600 attempt
+// (9600, no parity, 7 data bits): the 25th of its port's 42.
+//
+//   QT_QPA_PLATFORM=offscreen bench_search [N...]     (default: 1 4 8)
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "link/serial_port.h"
+#include "link/search.h"
+#include "search_dialog.h"
+#include "sim/pty_printer.h"
+
+namespace {
+
+using namespace lomvara;
+using Clock = std::chrono::steady_clock;
+using Seconds = std::chrono::duration<double>;
+using Millis = std::chrono::duration<double, std::milli>;
+
+constexpr int kAnswerSpeed = 9600;
+const double kOnePortSeconds = Seconds(kAttemptsPerPort * kReadTimeout).count();
+
+struct Printers {
+    std::vector<std::unique_ptr<sim::PtyPrinter>> all;
+    std::vector<std::string> paths;
+};
+
+Printers makePrinters(int silentCount, bool withAnswering) {
+    Printers printers;
+    for (int i = 0; i < silentCount + (withAnswering ? 1 : 0); ++i) {
+        auto printer = sim::PtyPrinter::create();
+        if (!printer) {
+            std::fprintf(stderr, "pty printer: %s\n", printer.error().message.c_str());
+            std::exit(1);
+        }
+        if (i < silentCount)
+            (*printer)->answerNever();
+        else
+            (*printer)->answerAtSpeeds({kAnswerSpeed});
+        printers.paths.push_back((*printer)->path());
+        printers.all.push_back(std::move(*printer));
+    }
+    return printers;
+}
+
+void expectAnswerFrom(const SearchResult& result, const std::string& path) {
+    const auto* found = std::get_if<SearchFound>(&result);
+    if (!found || found->port != path || found->settings.baudRate != kAnswerSpeed) {
+        std::fprintf(stderr, "the search did not find the printer on %s at %d\n", path.c_str(),
+                     kAnswerSpeed);
+        std::exit(1);
+    }
+}
+
+struct WindowRun {
+    double seconds;
+    double longestStallMs;
+};
+
+// As the window runs it: the search in a worker behind the modal dialog, while a 10 ms timer
+// on the event loop notes the longest time between two of its ticks.
+WindowRun searchAsTheWindowDoes(QWidget& window, const Printers& printers) {
+    SerialPortOpener opener;
+    QtSearchRunner runner(&window, {});
+    Clock::time_point lastTick = Clock::now();
+    Millis longest{0};
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const auto now = Clock::now();
+        longest = std::max(longest, Millis(now - lastTick));
+        lastTick = now;
+    });
+    tick.start(10);
+    const auto start = Clock::now();
+    lastTick = start;
+    const SearchResult result = runner.search(printers.paths, opener);
+    const auto end = Clock::now();
+    longest = std::max(longest, Millis(end - lastTick));
+    tick.stop();
+    expectAnswerFrom(result, printers.paths.back());
+    return {Seconds(end - start).count(), longest.count()};
+}
+
+double searchOneAfterAnother(const Printers& printers) {
+    SerialPortOpener opener;
+    const auto start = Clock::now();
+    const SearchResult result = SearchPrinter(printers.paths, opener, {false}, {}, {});
+    const double seconds = Seconds(Clock::now() - start).count();
+    expectAnswerFrom(result, printers.paths.back());
+    return seconds;
+}
+
+double residentMiB() {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmRSS:") {
+            double kib = 0;
+            status >> kib;
+            return kib / 1024.0;
+        }
+        status.ignore(1 << 16, '\n');
+    }
+    return 0;
+}
+
+void reportMemory(int portCount) {
+    const Printers printers = makePrinters(portCount, false);
+    const double before = residentMiB();
+    std::atomic<bool> searching{true};
+    std::atomic<double> peak{before};
+    std::thread sampler([&] {
+        while (searching) {
+            peak = std::max(peak.load(), residentMiB());
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    SerialPortOpener opener;
+    const auto start = Clock::now();
+    const SearchResult result = SearchPrinter(printers.paths, opener, {true}, {}, {});
+    const double seconds = Seconds(Clock::now() - start).count();
+    searching = false;
+    sampler.join();
+    const auto* notFound = std::get_if<SearchNotFound>(&result);
+    std::printf("\n%d silent ports searched in parallel: %.2f s, not found: %s\n", portCount,
+                seconds, notFound && notFound->failedPorts.empty() ? "yes" : "NO");
+    std::printf("resident memory: %.1f MiB with the %d pty printers ready, %.1f MiB at the peak "
+                "of the search (+%.1f MiB; the simulators run a thread per printer too)\n",
+                before, portCount, peak.load(), peak.load() - before);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QWidget window;
+    window.resize(632, 509);
+    window.show();
+
+    std::vector<int> counts;
+    for (int i = 1; i < argc; ++i) counts.push_back(std::atoi(argv[i]));
+    if (counts.empty()) counts = {1, 4, 8};
+
+    std::printf("N silent pty ports, then one printer answering at %d (its attempt 25 of %zu);\n"
+                "one port's attempts take %zu x %lld ms = %.1f s\n\n",
+                kAnswerSpeed, kAttemptsPerPort, kAttemptsPerPort,
+                static_cast<long long>(kReadTimeout.count()), kOnePortSeconds);
+    std::printf("%4s %12s %16s %14s %16s %16s\n", "N", "parallel s", "one by one s",
+                "(a) par/seq", "(b) par/8.4 s", "longest stall ms");
+    for (int silent : counts) {
+        const Printers printers = makePrinters(silent, true);
+        const WindowRun parallel = searchAsTheWindowDoes(window, printers);
+        const double sequential = searchOneAfterAnother(printers);
+        std::printf("%4d %12.2f %16.2f %14.3f %16.3f %16.1f\n", silent, parallel.seconds,
+                    sequential, parallel.seconds / sequential, parallel.seconds / kOnePortSeconds,
+                    parallel.longestStallMs);
+        std::fflush(stdout);
+    }
+    reportMemory(64);
+    return 0;
+}
