@@ -175,7 +175,14 @@ SettingTexts DefaultSettingTexts() {
 Result<std::string> ComposeSettingsFile(const SettingTexts& texts) {
     std::string content = "[" + std::string(kSettingsSection) + "]";
     for (const PrinterSettingInfo& info : AllPrinterSettings()) {
-        Result<std::string> value = Utf8ToCp1251(texts[static_cast<std::size_t>(info.setting)]);
+        const std::string& text = texts[static_cast<std::size_t>(info.setting)];
+        // A line break would end the entry early and smuggle the rest in as other keys.
+        if (text.find_first_of("\r\n") != std::string::npos) {
+            return Error{ErrorKind::InvalidInput,
+                         "Поле «" + std::string(info.label) +
+                             "»: перевод строки нельзя сохранить в файле настроек"};
+        }
+        Result<std::string> value = Utf8ToCp1251(text);
         if (!value) {
             return Error{value.error().kind,
                          "Поле «" + std::string(info.label) + "»: " + value.error().message};

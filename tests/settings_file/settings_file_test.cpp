@@ -63,6 +63,15 @@ TEST(ComposeSettingsFile, RefusesATextCp1251CannotHoldAndNamesTheField) {
               "Поле «Четность»: символ «ö» нельзя сохранить в кодировке Windows-1251");
 }
 
+TEST(ComposeSettingsFile, RefusesALineBreakThatWouldAddKeys) {
+    SettingTexts texts = DefaultSettingTexts();
+    texts[index(PrinterSetting::Retraction)] = "3\r\nBaudRate=2400";
+    const Result<std::string> content = ComposeSettingsFile(texts);
+    ASSERT_FALSE(content.ok());
+    EXPECT_EQ(content.error().message,
+              "Поле «Ретракция»: перевод строки нельзя сохранить в файле настроек");
+}
+
 TEST(CodePage, ConvertsBothWaysAndReportsWhatCannotBeConverted) {
     EXPECT_EQ(*Utf8ToCp1251("Ёж €"), "\xA8\xE6 \x88");
     EXPECT_EQ(*Cp1251ToUtf8("\xA8\xE6 \x88"), "Ёж €");
