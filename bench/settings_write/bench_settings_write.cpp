@@ -1,7 +1,9 @@
 // Writes all twelve settings at 115200 onto the pseudo-terminal printer, with the real clock,
 // and compares the time from the start of the write to the last byte's arrival with the least
 // the protocol allows: its waits plus the bytes' time on the line. Prints one line per run and
-// the worst ratio; the goal is at most 1.05.
+// the worst ratio; the goal is at most 1.05. A pseudo-terminal hands bytes over without pacing
+// them at the line speed, so a run can finish before the bytes' time on a real line has passed
+// and show a ratio just below 1; the figure "beyond the waits" is the program's own overhead.
 //
 //   bench_settings_write [runs]
 
@@ -31,16 +33,21 @@ Millis lineTime(std::size_t byteCount, int speed) {
     return Millis(1000.0 * kBitsPerByte * static_cast<double>(byteCount) / speed);
 }
 
-// The least a write of this plan can take: every wait, and every byte at the speed it goes at.
-Millis protocolMinimum(const SettingsWritePlan& plan, int startSpeed) {
+// Every wait the sequence makes.
+Millis protocolWaits(const SettingsWritePlan& plan) {
+    const std::size_t waits = plan.portSteps.size() + (plan.batch.empty() ? 0 : 1);
+    return Millis(kPrinterSettleTime) * static_cast<double>(waits);
+}
+
+// Every byte at the speed it goes out at: the speed setting's own frame still at the old one.
+Millis bytesOnTheLine(const SettingsWritePlan& plan, int startSpeed) {
     Millis total{0};
     int speed = startSpeed;
     for (const PortSettingStep& step : plan.portSteps) {
-        total += lineTime(step.frame.size(), speed) + kPrinterSettleTime;
+        total += lineTime(step.frame.size(), speed);
         if (step.field == LineField::BaudRate) speed = step.value;
     }
-    if (!plan.batch.empty()) total += kPrinterSettleTime + lineTime(plan.batchBytes().size(), speed);
-    return total;
+    return total + lineTime(plan.batchBytes().size(), speed);
 }
 
 std::size_t planBytes(const SettingsWritePlan& plan) {
@@ -75,10 +82,14 @@ bool runOnce(int run, double& ratio) {
         return fail("printer", "not every byte arrived");
     const auto chunks = (*printer)->received();
     const Millis elapsed = chunks.back().at - start;
-    const Millis minimum = protocolMinimum(*plan, kSpeed);
-    ratio = elapsed / minimum;
-    std::printf("run %d: %zu bytes, last byte after %.2f ms, protocol minimum %.2f ms, ratio %.4f\n",
-                run, expected, elapsed.count(), minimum.count(), ratio);
+    const Millis waits = protocolWaits(*plan);
+    const Millis line = bytesOnTheLine(*plan, kSpeed);
+    ratio = elapsed / (waits + line);
+    std::printf(
+        "run %d: %zu bytes, last byte after %.2f ms; waits %.0f ms + line %.2f ms; "
+        "beyond the waits %.2f ms; ratio %.4f\n",
+        run, expected, elapsed.count(), waits.count(), line.count(), (elapsed - waits).count(),
+        ratio);
     return true;
 }
 

@@ -46,7 +46,8 @@ SettingsWriteOutcome outcomeAfter(const SettingsWritePlan& plan, std::size_t sen
 
 Bytes SettingsWritePlan::batchBytes() const {
     Bytes bytes;
-    for (const auto& entry : batch) bytes.insert(bytes.end(), entry.frame.begin(), entry.frame.end());
+    for (const auto& entry : batch)
+        bytes.insert(bytes.end(), entry.frame.begin(), entry.frame.end());
     return bytes;
 }
 
@@ -77,8 +78,7 @@ Result<SettingsWritePlan> PlanSettingsWrite(const SettingTexts& texts) {
     return plan;
 }
 
-SettingsWriteOutcome ExecuteSettingsWrite(Link& link, Clock& clock,
-                                          const SettingsWritePlan& plan) {
+SettingsWriteOutcome ExecuteSettingsWrite(Link& link, Clock& clock, const SettingsWritePlan& plan) {
     std::size_t sentCount = 0;
     for (const auto& step : plan.portSteps) {
         if (auto written = link.write(step.frame); !written)

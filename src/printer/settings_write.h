@@ -56,7 +56,6 @@ struct SettingsWriteOutcome {
 };
 
 // Stops at the first failure of the port; the outcome says what reached the printer.
-SettingsWriteOutcome ExecuteSettingsWrite(Link& link, Clock& clock,
-                                          const SettingsWritePlan& plan);
+SettingsWriteOutcome ExecuteSettingsWrite(Link& link, Clock& clock, const SettingsWritePlan& plan);
 
 }  // namespace lomvara

@@ -58,8 +58,8 @@ TEST(PlanSettingsWrite, FlagsFollowWhichFieldsHoldText) {
     EXPECT_FALSE(none->portSetting);
     EXPECT_TRUE(none->portSteps.empty() && none->batch.empty());
 
-    const auto options = PlanSettingsWrite(textsWith({{PrinterSetting::IDPrinter, "7"},
-                                                      {PrinterSetting::WidthPaper, "60"}}));
+    const auto options = PlanSettingsWrite(
+        textsWith({{PrinterSetting::IDPrinter, "7"}, {PrinterSetting::WidthPaper, "60"}}));
     ASSERT_TRUE(options.ok());
     EXPECT_TRUE(options->anySetting);
     EXPECT_FALSE(options->portSetting);
@@ -105,7 +105,8 @@ TEST_F(ExecuteSettingsWriteTest, CompleteWriteReportsEverySettingSent) {
     EXPECT_TRUE(outcome.ok());
     EXPECT_EQ(outcome.sent.size(), kPrinterSettingCount);
     EXPECT_THAT(outcome.notSent, IsEmpty());
-    EXPECT_THAT(clock.sleeps, ElementsAreArray(std::vector<std::chrono::milliseconds>(5, kPrinterSettleTime)));
+    EXPECT_THAT(clock.sleeps,
+                ElementsAreArray(std::vector<std::chrono::milliseconds>(5, kPrinterSettleTime)));
 }
 
 TEST_F(ExecuteSettingsWriteTest, WithoutBatchThereIsNoFinalWaitAndNoEmptyWrite) {
@@ -197,12 +198,12 @@ TEST(SettingsWriteOnPtyPrinter, AllTwelveArriveInOrderAtTheirSpeedsAfterEachWait
     const auto outcome = ExecuteSettingsWrite(**link, clock, *plan);
     ASSERT_TRUE(outcome.ok()) << outcome.error->message;
 
-    const Bytes expected = {
-        0x1B, 0x26, 0x50, 0x01, 0x0B,  // speed, still at 9600
-        0x1B, 0x26, 0x50, 0x02, 0x08, 0x1B, 0x26, 0x50, 0x03, 0x00, 0x1B, 0x26, 0x50, 0x04, 0x02,
-        0x1B, 0x26, 0x50, 0x35, 0x50, 0x1B, 0x26, 0x50, 0x05, 0x03, 0x1B, 0x26, 0x50, 0x2F, 0x2C,
-        0x1B, 0x26, 0x50, 0x2D, 0x05, 0x1B, 0x26, 0x50, 0x34, 0x03, 0x1B, 0x26, 0x50, 0x7E, 0x18,
-        0x1B, 0x26, 0x50, 0x7F, 0xFF, 0x1B, 0x26, 0x50, 0x98, 0x01};
+    const Bytes expected = {0x1B, 0x26, 0x50, 0x01, 0x0B,  // speed, still at 9600
+                            0x1B, 0x26, 0x50, 0x02, 0x08, 0x1B, 0x26, 0x50, 0x03, 0x00, 0x1B,
+                            0x26, 0x50, 0x04, 0x02, 0x1B, 0x26, 0x50, 0x35, 0x50, 0x1B, 0x26,
+                            0x50, 0x05, 0x03, 0x1B, 0x26, 0x50, 0x2F, 0x2C, 0x1B, 0x26, 0x50,
+                            0x2D, 0x05, 0x1B, 0x26, 0x50, 0x34, 0x03, 0x1B, 0x26, 0x50, 0x7E,
+                            0x18, 0x1B, 0x26, 0x50, 0x7F, 0xFF, 0x1B, 0x26, 0x50, 0x98, 0x01};
     ASSERT_TRUE((*printer)->waitForBytes(expected.size(), std::chrono::seconds(5)));
     EXPECT_EQ((*printer)->receivedBytes(), expected);
 

@@ -12,11 +12,16 @@ std::string what(const LinkEvent& event) {
             return "apply " + std::to_string(event.settings.baudRate) + " " +
                    std::to_string(event.settings.dataBits) + " " +
                    std::string(ParityText(event.settings.parity));
-        case LinkEvent::Kind::Write: return "write " + FormatHex(event.bytes);
-        case LinkEvent::Kind::Read: return "read";
-        case LinkEvent::Kind::Discard: return "discard";
-        case LinkEvent::Kind::Drain: return "drain";
-        case LinkEvent::Kind::Close: return "close";
+        case LinkEvent::Kind::Write:
+            return "write " + FormatHex(event.bytes);
+        case LinkEvent::Kind::Read:
+            return "read";
+        case LinkEvent::Kind::Discard:
+            return "discard";
+        case LinkEvent::Kind::Drain:
+            return "drain";
+        case LinkEvent::Kind::Close:
+            return "close";
     }
     return "?";
 }
@@ -24,8 +29,8 @@ std::string what(const LinkEvent& event) {
 }  // namespace
 
 std::string DescribeLinkEvent(const LinkEvent& event) {
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-        event.at.time_since_epoch());
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(event.at.time_since_epoch());
     return what(event) + " @" + std::to_string(ms.count());
 }
 

@@ -93,7 +93,8 @@ TEST_F(RawCommandClick, EmptyCommandAsksForOneAndSendsNothing) {
         form.fill(Control::EditCmd, text);
         ButtonSetCmdClick(context);
 
-        EXPECT_THAT(form.log, ElementsAre("message Введите команду в формате hex, например: 1B 69"));
+        EXPECT_THAT(form.log,
+                    ElementsAre("message Введите команду в формате hex, например: 1B 69"));
         EXPECT_THAT(line->events, IsEmpty());
     }
 }

@@ -32,10 +32,10 @@ protected:
     }
 
     void fillAllTwelve() {
-        const std::array<std::string, 12> texts = {"115200", "7",  "Odd", "Hardware",
-                                                   "80",     "3",  "44",  "5",
-                                                   "3",      "24", "2550", "1"};
-        for (std::size_t i = 0; i < texts.size(); ++i) form.fill(kPrinterSettingsFields[i], texts[i]);
+        const std::array<std::string, 12> texts = {"115200", "7", "Odd", "Hardware", "80",   "3",
+                                                   "44",     "5", "3",   "24",       "2550", "1"};
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            form.fill(kPrinterSettingsFields[i], texts[i]);
     }
 
     std::vector<std::string> textChanges() const {
@@ -48,19 +48,30 @@ protected:
     // Busy cursor around the write, then the disconnected state, then the sixteen fields.
     void expectDisconnectedAndCleared() {
         EXPECT_EQ(context.port, nullptr);
-        EXPECT_THAT(form.log,
-                    ElementsAreArray({"busy=1", "busy=0", "enable ButtonConnectPrinter=1",
-                                "enable ButtonDisconnectPrinter=0", "enable ButtonSetCmd=0",
-                                "enable ButtonCut=0", "enable ButtonSetSettingsPrinter=0",
-                                "enable ButtonAutoSettings=1", "text ComboBoxSetBaudRate=",
-                                "text ComboBoxSetBitData=", "text ComboBoxSetParity=",
-                                "text ComboBoxControlFlow=", "text ComboBoxWidthPaper=",
-                                "text ComboBoxTypePaper=", "text EditLengthPaperBeforeCut=",
-                                "text EditRetraction=", "text ComboBoxTimePresenting=",
-                                "text EditHeightPrintedLine=", "text EditLengthPaperBeforeStop=",
-                                "text EditIDPrinter=", "text ComboBoxPorts=",
-                                "text ComboBoxBaudRate=", "text ComboBoxBitData=",
-                                "text ComboBoxParity="}));
+        EXPECT_THAT(form.log, ElementsAreArray({"busy=1",
+                                                "busy=0",
+                                                "enable ButtonConnectPrinter=1",
+                                                "enable ButtonDisconnectPrinter=0",
+                                                "enable ButtonSetCmd=0",
+                                                "enable ButtonCut=0",
+                                                "enable ButtonSetSettingsPrinter=0",
+                                                "enable ButtonAutoSettings=1",
+                                                "text ComboBoxSetBaudRate=",
+                                                "text ComboBoxSetBitData=",
+                                                "text ComboBoxSetParity=",
+                                                "text ComboBoxControlFlow=",
+                                                "text ComboBoxWidthPaper=",
+                                                "text ComboBoxTypePaper=",
+                                                "text EditLengthPaperBeforeCut=",
+                                                "text EditRetraction=",
+                                                "text ComboBoxTimePresenting=",
+                                                "text EditHeightPrintedLine=",
+                                                "text EditLengthPaperBeforeStop=",
+                                                "text EditIDPrinter=",
+                                                "text ComboBoxPorts=",
+                                                "text ComboBoxBaudRate=",
+                                                "text ComboBoxBitData=",
+                                                "text ComboBoxParity="}));
     }
 
     void expectStillConnectedAndUntouched() {
@@ -94,7 +105,7 @@ TEST_F(SettingsWriteClick, SpeedChangeLandsBetweenTheTwoFrames) {
 
     EXPECT_THAT(DescribeLinkEvents(*line),
                 ElementsAreArray({"write 1B 26 50 01 0B @0", "drain @100", "apply 115200 8 No @100",
-                            "write 1B 26 50 35 50 @200", "close @200"}));
+                                  "write 1B 26 50 35 50 @200", "close @200"}));
     EXPECT_THAT(form.messages, IsEmpty());
     expectDisconnectedAndCleared();
 }
@@ -103,14 +114,15 @@ TEST_F(SettingsWriteClick, AllTwelveSendPortFramesOneByOneThenTheBatchInTableOrd
     fillAllTwelve();
     ButtonSetSettingsPrinterClick(context);
 
-    EXPECT_THAT(DescribeLinkEvents(*line),
-                ElementsAreArray({"write 1B 26 50 01 0B @0", "drain @100", "apply 115200 8 No @100",
-                            "write 1B 26 50 02 07 @100", "drain @200", "apply 115200 7 No @200",
-                            "write 1B 26 50 03 01 @200", "drain @300", "apply 115200 7 Odd @300",
-                            "write 1B 26 50 04 02 @300", "drain @400", "apply 115200 7 Odd @400",
-                            "write 1B 26 50 35 50 1B 26 50 05 03 1B 26 50 2F 2C 1B 26 50 2D 05 "
-                            "1B 26 50 34 03 1B 26 50 7E 18 1B 26 50 7F FF 1B 26 50 98 01 @500",
-                            "close @500"}));
+    EXPECT_THAT(
+        DescribeLinkEvents(*line),
+        ElementsAreArray({"write 1B 26 50 01 0B @0", "drain @100", "apply 115200 8 No @100",
+                          "write 1B 26 50 02 07 @100", "drain @200", "apply 115200 7 No @200",
+                          "write 1B 26 50 03 01 @200", "drain @300", "apply 115200 7 Odd @300",
+                          "write 1B 26 50 04 02 @300", "drain @400", "apply 115200 7 Odd @400",
+                          "write 1B 26 50 35 50 1B 26 50 05 03 1B 26 50 2F 2C 1B 26 50 2D 05 "
+                          "1B 26 50 34 03 1B 26 50 7E 18 1B 26 50 7F FF 1B 26 50 98 01 @500",
+                          "close @500"}));
     EXPECT_THAT(form.messages, IsEmpty());
     expectDisconnectedAndCleared();
 }
@@ -121,7 +133,7 @@ TEST_F(SettingsWriteClick, FlowControlAloneReappliesTheLineUnchangedAndDisconnec
 
     EXPECT_THAT(DescribeLinkEvents(*line),
                 ElementsAreArray({"write 1B 26 50 04 02 @0", "drain @100", "apply 9600 8 No @100",
-                            "close @100"}));
+                                  "close @100"}));
     expectDisconnectedAndCleared();
 }
 
@@ -141,11 +153,14 @@ TEST_F(SettingsWriteClick, UnrecognisedTextsAreAllListedAndNothingIsSentOrCleare
     ButtonSetSettingsPrinterClick(context);
 
     ASSERT_EQ(form.messages.size(), 1u);
-    EXPECT_EQ(form.messages[0],
-              "Настройки не записаны, ничего не отправлено:\n"
-              "Скорость порта: " + EncodeSettingValue(PrinterSetting::BaudRate, "1200").error().message +
-              "\nЧетность: " + EncodeSettingValue(PrinterSetting::Parity, "odd").error().message +
-              "\nКод ID принтера: " + EncodeSettingValue(PrinterSetting::IDPrinter, " ").error().message);
+    EXPECT_EQ(
+        form.messages[0],
+        "Настройки не записаны, ничего не отправлено:\n"
+        "Скорость порта: " +
+            EncodeSettingValue(PrinterSetting::BaudRate, "1200").error().message +
+            "\nЧетность: " + EncodeSettingValue(PrinterSetting::Parity, "odd").error().message +
+            "\nКод ID принтера: " +
+            EncodeSettingValue(PrinterSetting::IDPrinter, " ").error().message);
     EXPECT_THAT(line->events, IsEmpty());
     expectStillConnectedAndUntouched();
     EXPECT_EQ(form.text(Control::ComboBoxSetBaudRate), "1200");
@@ -156,10 +171,11 @@ TEST_F(SettingsWriteClick, FailureAmongPortSettingsSaysWhatReachedThePrinterAndK
     line->failWriteAt = 2;  // the parity frame
     ButtonSetSettingsPrinterClick(context);
 
-    EXPECT_THAT(DescribeLinkEvents(*line),
-                ElementsAreArray({"write 1B 26 50 01 0B @0", "drain @100", "apply 115200 8 No @100",
-                            "write 1B 26 50 02 07 @100", "drain @200", "apply 115200 7 No @200",
-                            "write 1B 26 50 03 01 @200", "close @200"}));
+    EXPECT_THAT(
+        DescribeLinkEvents(*line),
+        ElementsAreArray({"write 1B 26 50 01 0B @0", "drain @100", "apply 115200 8 No @100",
+                          "write 1B 26 50 02 07 @100", "drain @200", "apply 115200 7 No @200",
+                          "write 1B 26 50 03 01 @200", "close @200"}));
     ASSERT_EQ(form.messages.size(), 1u);
     EXPECT_THAT(form.messages[0], HasSubstr("устройство отключено"));
     EXPECT_THAT(form.messages[0], HasSubstr("Принтер получил: Скорость порта, Биты данных."));
