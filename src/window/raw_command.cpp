@@ -29,8 +29,8 @@ void ButtonSetCmdClick(WindowContext& context) {
     const std::string text = context.form.text(Control::EditCmd);
     auto bytes = ParseHexCommand(text);
     if (!bytes) {
-        context.form.showMessage("Команда «" + text + "» не отправлена: " + bytes.error().message +
-                                 ".");
+        context.form.showMessage("Команда «" + text + "» не отправлена.\n" +
+                                 bytes.error().message + ".");
         return;
     }
     if (bytes->empty()) {
