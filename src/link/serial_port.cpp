@@ -245,7 +245,11 @@ Status SerialPort::applyLineSettings(const LineSettings& settings) {
     termios old{};
     if (::tcgetattr(fd_, &old) != 0) return PortError(errno, path_, Stage::Transfer);
     termios wanted = old;
-    SetLine(wanted, *speed, settings);
+    // A pty keeps 8 data bits and no parity whatever is asked, and recent kernels refuse some
+    // requests for others with EINVAL (7 data bits asked twice, say): ask for what it keeps.
+    LineSettings onLine = settings;
+    if (pseudoTerminal_) onLine = {settings.baudRate, 8, Parity::None};
+    SetLine(wanted, *speed, onLine);
     if (::tcsetattr(fd_, TCSANOW, &wanted) != 0) {
         const int err = errno;
         ::tcsetattr(fd_, TCSANOW, &old);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "link/serial_port.h"
+#include "sim/pty_printer.h"
 #include "support/fake_form.h"
 #include "support/fake_link.h"
 #include "window/states.h"
@@ -144,6 +146,39 @@ TEST_F(AutoSettingsTest, PortsAreListedAtThePressAndAFailedListingIsShown) {
     click();
     EXPECT_TRUE(runner.searched.empty());
     EXPECT_EQ(form.messages, std::vector<std::string>{"не удалось получить список портов"});
+}
+
+// The whole path on real pseudo-terminals: a pty carries only the speed, so that is what shows
+// the window connected at the printer's settings. The silent port before the printer must
+// finish its 42 attempts before the later answer may be taken.
+TEST(AutoSettingsOnPseudoTerminals, PrinterAt19200AmongSilentPortsIsFoundAndConnected) {
+    std::vector<std::unique_ptr<sim::PtyPrinter>> printers;
+    InlineRunner runner;
+    for (int i = 0; i < 3; ++i) {
+        auto printer = sim::PtyPrinter::create();
+        ASSERT_TRUE(printer) << printer.error().message;
+        if (i == 1)
+            (*printer)->answerAtSpeeds({19200});
+        else
+            (*printer)->answerNever();
+        runner.ports.push_back((*printer)->path());
+        printers.push_back(std::move(*printer));
+    }
+    FakeForm form;
+    SerialPortOpener opener;
+    FakeClock clock;
+    WindowContext context{form, opener, clock, nullptr};
+
+    ButtonAutoSettingsClick(context, runner);
+
+    EXPECT_EQ(form.messages, std::vector<std::string>{});
+    EXPECT_EQ(form.text(Control::ComboBoxPorts), printers[1]->path());
+    EXPECT_EQ(form.text(Control::ComboBoxBaudRate), "19200");
+    EXPECT_TRUE(IsConnectedState(form));
+    ASSERT_NE(context.port, nullptr);
+    auto settings = context.port->lineSettings();
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->baudRate, 19200);
 }
 
 }  // namespace
