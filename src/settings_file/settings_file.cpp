@@ -138,8 +138,8 @@ std::string_view firstCharacters(std::string_view utf8, std::size_t count) {
 
 // Looks a key up in content already decoded to UTF-8. Only the first section of the name
 // counts, and within it the first entry of the key, as with the Windows reader.
-std::string lookUp(std::string_view content, std::string_view section, std::string_view key,
-                   std::string_view defaultValue) {
+std::optional<std::string> lookUp(std::string_view content, std::string_view section,
+                                  std::string_view key) {
     bool inSection = false;
     while (!content.empty()) {
         const std::size_t lineEnd = content.find('\n');
@@ -159,7 +159,7 @@ std::string lookUp(std::string_view content, std::string_view section, std::stri
         const std::string_view value = withoutSurroundingQuotes(trim(line.substr(equals + 1), " \t"));
         return std::string(firstCharacters(value, kMaxValueCharacters));
     }
-    return std::string(defaultValue);
+    return std::nullopt;
 }
 
 }  // namespace
@@ -197,7 +197,12 @@ Result<std::string> ComposeSettingsFile(const SettingTexts& texts) {
 
 std::string ReadIniValue(std::string_view content, std::string_view section, std::string_view key,
                          std::string_view defaultValue) {
-    return lookUp(decodeFileContent(content), section, key, defaultValue);
+    return FindIniValue(content, section, key).value_or(std::string(defaultValue));
+}
+
+std::optional<std::string> FindIniValue(std::string_view content, std::string_view section,
+                                        std::string_view key) {
+    return lookUp(decodeFileContent(content), section, key);
 }
 
 SettingTexts ReadSettingTexts(std::string_view content) {
@@ -205,7 +210,7 @@ SettingTexts ReadSettingTexts(std::string_view content) {
     SettingTexts texts;
     for (const PrinterSettingInfo& info : AllPrinterSettings()) {
         texts[static_cast<std::size_t>(info.setting)] =
-            lookUp(decoded, kSettingsSection, info.key, info.defaultText);
+            lookUp(decoded, kSettingsSection, info.key).value_or(std::string(info.defaultText));
     }
     return texts;
 }

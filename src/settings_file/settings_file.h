@@ -3,6 +3,7 @@
 // Windows machines), UTF-8 inside the program.
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,11 @@ Result<std::string> ComposeSettingsFile(const SettingTexts& texts);
 // it; the default when the section or key is missing. Returns UTF-8.
 std::string ReadIniValue(std::string_view content, std::string_view section,
                          std::string_view key, std::string_view defaultValue);
+
+// The same lookup, with nothing when the section or key is missing: how a caller tells a
+// value the file holds from a default.
+std::optional<std::string> FindIniValue(std::string_view content, std::string_view section,
+                                        std::string_view key);
 
 // All twelve texts from a file's raw content, each the file's value or its default.
 SettingTexts ReadSettingTexts(std::string_view content);

@@ -7,15 +7,6 @@ namespace lomvara {
 
 namespace {
 
-std::string notFoundMessage(const SearchNotFound& notFound) {
-    std::string message = kPrinterNotConnected;
-    if (notFound.failedPorts.empty()) return message;
-    // Each error names its port and what to do (the group to join, the program to close).
-    message += "\n\nНе удалось проверить порты:";
-    for (const PortFailure& failure : notFound.failedPorts) message += "\n" + failure.error.message;
-    return message;
-}
-
 // Written in the order the fields are filled, then read back: the port is opened at the
 // texts the user sees, exactly as a later connect would open it.
 ConnectionTexts showFoundSettings(Form& form, const SearchFound& found) {
@@ -43,6 +34,15 @@ void connectToFound(WindowContext& context, const SearchFound& found) {
 
 }  // namespace
 
+std::string SearchNotFoundMessage(const SearchNotFound& notFound) {
+    std::string message = kPrinterNotConnected;
+    if (notFound.failedPorts.empty()) return message;
+    // Each error names its port and what to do (the group to join, the program to close).
+    message += "\n\nНе удалось проверить порты:";
+    for (const PortFailure& failure : notFound.failedPorts) message += "\n" + failure.error.message;
+    return message;
+}
+
 void ButtonAutoSettingsClick(WindowContext& context, SearchRunner& runner) {
     auto ports = runner.listPorts();
     if (!ports) {
@@ -53,7 +53,7 @@ void ButtonAutoSettingsClick(WindowContext& context, SearchRunner& runner) {
     if (const auto* found = std::get_if<SearchFound>(&result))
         connectToFound(context, *found);
     else if (const auto* notFound = std::get_if<SearchNotFound>(&result))
-        context.form.showMessage(notFoundMessage(*notFound));
+        context.form.showMessage(SearchNotFoundMessage(*notFound));
 }
 
 }  // namespace lomvara

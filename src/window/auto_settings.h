@@ -23,6 +23,10 @@ public:
 
 inline constexpr const char* kPrinterNotConnected = "Принтер не подключен";
 
+// The message for a search that found nothing; it also lists the ports that could not be
+// tried and why. Shared with lomvara-cli.
+std::string SearchNotFoundMessage(const SearchNotFound& notFound);
+
 // Found: the four connection fields take the settings found, the port is opened again at
 // those texts and the window is connected. Nothing found: one message, which also lists the
 // ports that could not be tried and why. Cancelled: nothing changes.

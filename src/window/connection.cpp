@@ -7,9 +7,6 @@ namespace lomvara {
 
 namespace {
 
-constexpr const char* kSetPortSettings = "Установите настройки порта!";
-constexpr const char* kNoAnswer = "Неправильные настройки порта или принтер не подключен!";
-
 // The cursor must not stay busy when a step throws past the handler.
 class BusyScope {
 public:
@@ -38,7 +35,7 @@ ConnectionTexts readConnectionTexts(const Form& form) {
 void ButtonConnectPrinterClick(WindowContext& context) {
     Form& form = context.form;
     if (anyConnectionFieldEmpty(form)) {
-        form.showMessage(kSetPortSettings);
+        form.showMessage(kSetPortSettingsMessage);
         return;
     }
     // An unrecognised text is refused before any device is touched. Either way the fields
@@ -58,7 +55,7 @@ void ButtonConnectPrinterClick(WindowContext& context) {
         return;
     }
     if (!*answered) {
-        form.showMessage(kNoAnswer);
+        form.showMessage(kNoAnswerMessage);
         port->reset();
         ClearConnectionFields(form);
         return;

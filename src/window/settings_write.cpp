@@ -33,7 +33,9 @@ bool includesPortSetting(const std::vector<PrinterSetting>& settings) {
     return false;
 }
 
-std::string interruptedWriteMessage(const SettingsWriteOutcome& outcome) {
+}  // namespace
+
+std::string InterruptedWriteReport(const SettingsWriteOutcome& outcome) {
     std::string message = "Запись настроек прервана: " + outcome.error->message + ".\n";
     message += outcome.sent.empty() ? "Принтер не получил ни одной настройки.\n"
                                     : "Принтер получил: " + labels(outcome.sent) + ".\n";
@@ -41,21 +43,18 @@ std::string interruptedWriteMessage(const SettingsWriteOutcome& outcome) {
     // A port setting the printer took means the old connection settings no longer reach it.
     if (includesPortSetting(outcome.sent))
         message += "Порт принтера уже работает с новыми настройками: подключайтесь с ними.\n";
-    message += "Порт закрыт, поля сохранены: подключитесь и повторите запись.";
     return message;
 }
-
-}  // namespace
 
 void ButtonSetSettingsPrinterClick(WindowContext& context) {
     Form& form = context.form;
     auto plan = PlanSettingsWrite(settingTexts(form));
     if (!plan) {
-        form.showMessage("Настройки не записаны, ничего не отправлено:\n" + plan.error().message);
+        form.showMessage(std::string(kWriteRefusedHeading) + "\n" + plan.error().message);
         return;
     }
     if (!plan->anySetting) {
-        form.showMessage("Измените хотя бы одну настройку!");
+        form.showMessage(kNothingToWriteMessage);
         return;
     }
 
@@ -64,7 +63,8 @@ void ButtonSetSettingsPrinterClick(WindowContext& context) {
     form.setBusy(false);
 
     if (!outcome.ok()) {
-        form.showMessage(interruptedWriteMessage(outcome));
+        form.showMessage(InterruptedWriteReport(outcome) +
+                         "Порт закрыт, поля сохранены: подключитесь и повторите запись.");
         ButtonDisconnectPrinterClick(context);
         return;
     }
