@@ -5,7 +5,8 @@
 //   (b) parallel / one port's 42 attempts × 200 ms, the least a search with a silent port can
 //       take: should stay at or under 1.1;
 // with the longest gap between the ticks of a 10 ms timer on the window's event loop during
-// the search (goal: at most 50 ms). Then the resident memory of a search over 64 silent ports.
+// the search (goal: at most 50 ms). Then how soon a cancel ends a search of 8 silent ports, and
+// the resident memory of a search over 64 silent ports.
 //
 // A pty cannot carry parity or 7 data bits, so the printer answers at the first 9600 attempt
 // (9600, no parity, 7 data bits): the 25th of its port's 42.
@@ -16,12 +17,14 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
@@ -125,6 +128,34 @@ double residentMiB() {
     return 0;
 }
 
+// The time from the cancel to the search's return, cancelling at offsets spread over an attempt.
+void reportCancel(int portCount) {
+    const Printers printers = makePrinters(portCount, false);
+    SerialPortOpener opener;
+    Millis longest{0};
+    for (int offsetMs : {500, 540, 580, 620, 660}) {
+        std::stop_source stop;
+        Clock::time_point cancelledAt;
+        std::thread canceller([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(offsetMs));
+            cancelledAt = Clock::now();
+            stop.request_stop();
+        });
+        const SearchResult result =
+            SearchPrinter(printers.paths, opener, {true}, {}, stop.get_token());
+        const auto returned = Clock::now();
+        canceller.join();
+        if (!std::holds_alternative<SearchCancelled>(result)) {
+            std::fprintf(stderr, "the search was not cancelled\n");
+            std::exit(1);
+        }
+        longest = std::max(longest, Millis(returned - cancelledAt));
+    }
+    std::printf("\ncancel of a search over %d silent ports: returned at most %.0f ms after the "
+                "cancel (5 cancels spread over one attempt)\n",
+                portCount, longest.count());
+}
+
 void reportMemory(int portCount) {
     const Printers printers = makePrinters(portCount, false);
     const double before = residentMiB();
@@ -178,6 +209,7 @@ int main(int argc, char** argv) {
                     parallel.longestStallMs);
         std::fflush(stdout);
     }
+    reportCancel(8);
     reportMemory(64);
     return 0;
 }
