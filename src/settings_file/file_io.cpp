@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <random>
@@ -166,11 +167,14 @@ void syncFolder(const std::string& folder) {
 }  // namespace
 
 Result<std::string> ReadSettingsFileContent(const std::string& path) {
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Non-blocking, so that a FIFO or a device picked by mistake cannot hang the window.
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) return readError(path, errno);
     struct stat status {};
     if (::fstat(fd.get(), &status) != 0) return readError(path, errno);
     if (S_ISDIR(status.st_mode)) return readError(path, EISDIR);
+    if (!S_ISREG(status.st_mode))
+        return readError(path, ErrorKind::InvalidInput, "это не обычный файл");
 
     // Read one byte past the limit, so that an oversized file is seen without reading it all.
     std::string content(kMaxSettingsFileSize + 1, '\0');
@@ -189,7 +193,23 @@ Result<std::string> ReadSettingsFileContent(const std::string& path) {
     return content;
 }
 
-Status WriteFileAtomically(const std::string& path, std::string_view content) {
+namespace {
+
+// A symbolic link keeps pointing where it did: the file it names is replaced, not the link.
+std::string followLink(const std::string& path) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) return path;
+    std::string target(resolved);
+    std::free(resolved);
+    return target;
+}
+
+}  // namespace
+
+Status WriteFileAtomically(const std::string& requestedPath, std::string_view content) {
+    const std::string path = followLink(requestedPath);
     const ModeToKeep kept = modeToKeep(path);
     if (kept.error != 0) return writeError(path, kept.error);
     const PathParts parts = splitPath(path);

@@ -117,6 +117,7 @@ TEST(ReadSettingsFileContent, NamesTheFileAndWhyItCannotBeRead) {
     fs::create_directory(folder.file("folder.ini"));
     WriteWholeFile(folder.file("locked.ini"), "[Lomvara]");
     fs::permissions(folder.file("locked.ini"), fs::perms::none);
+    ASSERT_EQ(::mkfifo(folder.file("fifo.ini").c_str(), 0666), 0);
 
     struct Case {
         std::string name;
@@ -124,7 +125,8 @@ TEST(ReadSettingsFileContent, NamesTheFileAndWhyItCannotBeRead) {
     };
     for (const Case& c : {Case{"missing.ini", "нет такого файла или папки"},
                           Case{"folder.ini", "это папка, а не файл"},
-                          Case{"locked.ini", "нет прав доступа"}}) {
+                          Case{"locked.ini", "нет прав доступа"},
+                          Case{"fifo.ini", "это не обычный файл"}}) {
         const std::string path = folder.file(c.name);
         const std::string message = RunUnprivileged([&] {
             auto content = ReadSettingsFileContent(path);
@@ -160,6 +162,18 @@ TEST(WriteFileAtomically, ReplacesALongerFileWholeAndKeepsItsPermissions) {
     EXPECT_EQ(ReadWholeFile(path), "short");
     EXPECT_EQ(ModeOf(path), 0640u);
     EXPECT_EQ(NamesIn(folder.path()), std::set<std::string>{"old.ini"});
+}
+
+TEST(WriteFileAtomically, SavingThroughASymbolicLinkReplacesTheFileItNames) {
+    TempFolder folder;
+    fs::create_directory(folder.file("real"));
+    const std::string target = folder.file("real/settings.ini");
+    WriteWholeFile(target, "old");
+    fs::create_symlink(target, folder.file("link.ini"));
+
+    ASSERT_EQ(MessageOf(WriteFileAtomically(folder.file("link.ini"), "new")), "saved");
+    EXPECT_TRUE(fs::is_symlink(folder.file("link.ini")));
+    EXPECT_EQ(ReadWholeFile(target), "new");
 }
 
 TEST(WriteFileAtomically, FailureNamesTheFileAndLeavesTheOldOneIntact) {
