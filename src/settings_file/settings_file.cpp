@@ -142,7 +142,8 @@ std::optional<std::string> lookUp(std::string_view content, std::string_view sec
                                   std::string_view key) {
     bool inSection = false;
     while (!content.empty()) {
-        const std::size_t lineEnd = content.find('\n');
+        // A lone CR ends a line too: files saved by old Mac editors use nothing else.
+        const std::size_t lineEnd = content.find_first_of("\r\n");
         const std::string_view line = trim(content.substr(0, lineEnd), " \t\r");
         content.remove_prefix(lineEnd == std::string_view::npos ? content.size() : lineEnd + 1);
 

@@ -105,8 +105,7 @@ TEST_F(SettingsFileCommands, LoadTakesWhatTheFileHoldsAndDefaultsForTheRest) {
         {"an empty value empties the field", "[Lomvara]\r\nRetraction=", DefaultsWith(retraction, "")},
         {"case of section and key", "[LOMVARA]\r\nretraction = 9 \r\n", DefaultsWith(retraction, "9")},
         {"LF line ends", "[Lomvara]\nRetraction=9\n", DefaultsWith(retraction, "9")},
-        // Lines end only at LF, so a CR-only file is one line and holds no section.
-        {"CR line ends", "[Lomvara]\rRetraction=9\r", DefaultSettingTexts()},
+        {"CR line ends", "[Lomvara]\rRetraction=9\r", DefaultsWith(retraction, "9")},
         {"no section", "Retraction=9", DefaultSettingTexts()},
         {"empty file", "", DefaultSettingTexts()},
     };
