@@ -1,0 +1,182 @@
+#include "arguments.h"
+
+#include <array>
+#include <cstddef>
+#include <limits>
+#include <string_view>
+
+namespace lomvara::cli {
+
+namespace {
+
+enum OptionSet : unsigned {
+    kNoOptions = 0,
+    kJsonOption = 1U << 0,
+    kDryRunOption = 1U << 1,
+    kConnectionOptions = 1U << 2,  // --port, --speed, --parity, --bits
+    kFileOption = 1U << 3,
+};
+
+constexpr std::size_t kAny = std::numeric_limits<std::size_t>::max();
+
+struct Syntax {
+    Command command;
+    std::string_view name;
+    unsigned options;
+    std::size_t minWords;
+    std::size_t maxWords;
+};
+
+constexpr std::array<Syntax, 9> kSyntax = {{
+    {Command::Ports, "ports", kJsonOption, 0, 0},
+    {Command::Detect, "detect", kJsonOption, 0, kAny},
+    {Command::Probe, "probe", kConnectionOptions, 0, 0},
+    {Command::Write, "write", kConnectionOptions | kFileOption | kDryRunOption, 0, kAny},
+    {Command::Cut, "cut", kConnectionOptions, 0, 0},
+    {Command::Send, "send", kConnectionOptions | kDryRunOption, 0, kAny},
+    {Command::IniShow, "ini show", kJsonOption, 1, 1},
+    {Command::IniSave, "ini save", kNoOptions, 1, kAny},
+    {Command::Ini, "ini", kNoOptions, 0, 0},  // only for `ini --help`
+}};
+
+const Syntax& SyntaxOf(Command command) {
+    for (const Syntax& syntax : kSyntax)
+        if (syntax.command == command) return syntax;
+    return kSyntax.back();
+}
+
+bool IsHelp(std::string_view argument) { return argument == "--help" || argument == "-h"; }
+
+Error Usage(const std::string& message, Command command = Command::None) {
+    std::string help = "lomvara-cli";
+    if (command != Command::None) help += " " + CommandName(command);
+    return {ErrorKind::InvalidInput, message + "\nСправка: " + help + " --help"};
+}
+
+std::string Quoted(std::string_view text) { return "«" + std::string(text) + "»"; }
+
+// The command's words, and how many of the arguments they took.
+Result<std::pair<Command, std::size_t>> ReadCommand(const std::vector<std::string>& arguments) {
+    if (arguments.empty()) return Usage("Не задана команда.");
+    if (IsHelp(arguments[0])) return std::pair{Command::None, std::size_t{0}};
+    if (arguments[0] == "ini") {
+        if (arguments.size() < 2) return Usage("После «ini» нужно show или save.", Command::Ini);
+        if (IsHelp(arguments[1])) return std::pair{Command::Ini, std::size_t{1}};
+        const std::string name = "ini " + arguments[1];
+        for (const Syntax& syntax : kSyntax)
+            if (syntax.name == name) return std::pair{syntax.command, std::size_t{2}};
+        return Usage("Неизвестная команда " + Quoted(name) + ".", Command::Ini);
+    }
+    for (const Syntax& syntax : kSyntax)
+        if (syntax.name == arguments[0] && syntax.command != Command::Ini)
+            return std::pair{syntax.command, std::size_t{1}};
+    return Usage("Неизвестная команда " + Quoted(arguments[0]) + ".");
+}
+
+struct ValueOption {
+    std::string_view name;
+    unsigned set;
+    std::optional<std::string> Arguments::*field;  // nullptr: --file, which is an operand
+};
+
+constexpr std::array<ValueOption, 5> kValueOptions = {{
+    {"--port", kConnectionOptions, &Arguments::port},
+    {"--speed", kConnectionOptions, &Arguments::speed},
+    {"--parity", kConnectionOptions, &Arguments::parity},
+    {"--bits", kConnectionOptions, &Arguments::bits},
+    {"--file", kFileOption, nullptr},
+}};
+
+// One option at arguments[index], with its value if it takes one; index moves past both.
+Status ReadOption(const std::vector<std::string>& arguments, std::size_t& index, const Syntax& syntax,
+                  Arguments& parsed) {
+    const std::string& argument = arguments[index];
+    const std::size_t equals = argument.find('=');
+    const std::string name = argument.substr(0, equals);
+    const auto refused = [&] {
+        return Usage("Команда " + Quoted(syntax.name) + " не принимает параметр " + Quoted(name) + ".",
+                     syntax.command);
+    };
+
+    if (name == "--json" || name == "--dry-run") {
+        const unsigned set = name == "--json" ? kJsonOption : kDryRunOption;
+        if (!(syntax.options & set) || equals != std::string::npos) return refused();
+        (name == "--json" ? parsed.json : parsed.dryRun) = true;
+        return {};
+    }
+    for (const ValueOption& option : kValueOptions) {
+        if (option.name != name) continue;
+        if (!(syntax.options & option.set)) return refused();
+        std::string value;
+        if (equals != std::string::npos) {
+            value = argument.substr(equals + 1);
+        } else if (index + 1 < arguments.size()) {
+            value = arguments[++index];
+        } else {
+            return Usage("После " + Quoted(name) + " нужно значение.", syntax.command);
+        }
+        if (option.field)
+            parsed.*option.field = std::move(value);
+        else
+            parsed.operands.push_back({Operand::Kind::SettingsFile, std::move(value)});
+        return {};
+    }
+    return refused();
+}
+
+}  // namespace
+
+std::vector<std::string> Arguments::words() const {
+    std::vector<std::string> result;
+    for (const Operand& operand : operands)
+        if (operand.kind == Operand::Kind::Word) result.push_back(operand.text);
+    return result;
+}
+
+bool Arguments::anyConnectionOption() const { return port || speed || parity || bits; }
+
+ConnectionTexts Arguments::connectionTexts() const {
+    return {port.value_or(""), speed.value_or(""), bits.value_or(""), parity.value_or("")};
+}
+
+std::string CommandName(Command command) { return std::string(SyntaxOf(command).name); }
+
+Result<Arguments> ParseArguments(const std::vector<std::string>& arguments) {
+    auto command = ReadCommand(arguments);
+    if (!command) return command.error();
+    Arguments parsed;
+    parsed.command = command->first;
+    std::size_t index = command->second;
+
+    // Help is asked for wherever --help stands, and then nothing else is checked.
+    for (std::size_t i = index; i < arguments.size(); ++i) {
+        if (arguments[i] == "--") break;
+        if (IsHelp(arguments[i])) parsed.help = true;
+    }
+    if (parsed.help || parsed.command == Command::None || parsed.command == Command::Ini) {
+        parsed.help = true;
+        return parsed;
+    }
+
+    const Syntax& syntax = SyntaxOf(parsed.command);
+    bool optionsEnded = false;
+    for (; index < arguments.size(); ++index) {
+        const std::string& argument = arguments[index];
+        if (!optionsEnded && argument == "--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && argument.size() > 1 && argument[0] == '-') {
+            if (auto read = ReadOption(arguments, index, syntax, parsed); !read) return read.error();
+        } else {
+            parsed.operands.push_back({Operand::Kind::Word, argument});
+        }
+    }
+
+    const std::size_t wordCount = parsed.words().size();
+    if (wordCount < syntax.minWords)
+        return Usage("Не хватает аргументов команды " + Quoted(syntax.name) + ".", syntax.command);
+    if (wordCount > syntax.maxWords)
+        return Usage("Лишний аргумент " + Quoted(parsed.words()[syntax.maxWords]) + ".", syntax.command);
+    return parsed;
+}
+
+}  // namespace lomvara::cli

@@ -1,0 +1,46 @@
+#pragma once
+// The command line, read into plain values before anything is touched: a wrong call is
+// refused whole, with nothing opened or written.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/result.h"
+#include "link/port_steps.h"
+
+namespace lomvara::cli {
+
+enum class Command { None, Ports, Detect, Probe, Write, Cut, Send, IniShow, IniSave, Ini };
+
+// A word after the command, or the file of a --file option: kept in one list because for
+// `write` their order decides which value wins.
+struct Operand {
+    enum class Kind { Word, SettingsFile } kind;
+    std::string text;
+};
+
+struct Arguments {
+    Command command = Command::None;
+    bool help = false;
+    bool json = false;
+    bool dryRun = false;
+    std::optional<std::string> port;
+    std::optional<std::string> speed;
+    std::optional<std::string> parity;
+    std::optional<std::string> bits;
+    std::vector<Operand> operands;
+
+    std::vector<std::string> words() const;  // the operands that are not --file
+    bool anyConnectionOption() const;
+    // The four options as the window's connection fields; a missing one is an empty text.
+    ConnectionTexts connectionTexts() const;
+};
+
+// The name a user types for the command: "ports", "ini show".
+std::string CommandName(Command command);
+
+// An error's message says what is wrong and where to find help.
+Result<Arguments> ParseArguments(const std::vector<std::string>& arguments);
+
+}  // namespace lomvara::cli

@@ -1,0 +1,113 @@
+// detect: the window's search for the printer, from a terminal.
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+#include <mutex>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+#include "commands.h"
+#include "connection.h"
+#include "exit_status.h"
+#include "interrupt.h"
+#include "json.h"
+#include "link/port_steps.h"
+#include "link/search.h"
+#include "link/serial_port.h"
+#include "system_ports.h"
+#include "window/auto_settings.h"
+
+namespace lomvara::cli {
+
+namespace {
+
+// One line on the terminal, rewritten in place; the search calls it from several threads.
+class ProgressLine {
+public:
+    void show(const SearchProgress& progress) {
+        const std::string text = "\rПорт " + std::string(progress.port) + ": скорость " +
+                                 std::to_string(progress.settings.baudRate) + ", четность " +
+                                 std::string(ParityText(progress.settings.parity)) + ", биты данных " +
+                                 std::to_string(progress.settings.dataBits) + " — " +
+                                 std::to_string(progress.attemptsDone) + " из " +
+                                 std::to_string(progress.attemptsTotal) + " попыток\x1b[K";
+        std::lock_guard lock(mutex_);
+        std::fputs(text.c_str(), stderr);
+        std::fflush(stderr);
+        shown_ = true;
+    }
+    ~ProgressLine() {
+        if (shown_) std::fputs("\r\x1b[K", stderr);
+    }
+
+private:
+    std::mutex mutex_;
+    bool shown_ = false;
+};
+
+Result<std::vector<std::string>> PortsToSearch(const Arguments& arguments) {
+    if (!arguments.words().empty()) return arguments.words();
+    auto ports = ListSystemPorts();
+    if (!ports) return ports.error();
+    std::vector<std::string> paths;
+    for (const PortInfo& port : *ports) paths.push_back(port.path);
+    return paths;
+}
+
+SearchResult Search(std::vector<std::string> ports) {
+    SerialPortOpener opener;
+    std::stop_source stop;
+    InterruptWatcher interrupts(stop);
+    if (!isatty(STDERR_FILENO))
+        return SearchPrinter(std::move(ports), opener, {}, {}, stop.get_token());
+    ProgressLine line;
+    return SearchPrinter(std::move(ports), opener, {},
+                         [&line](const SearchProgress& progress) { line.show(progress); },
+                         stop.get_token());
+}
+
+std::string FoundJson(const SearchFound& found) {
+    return JsonObject()
+        .text("result", "found")
+        .text("port", found.port)
+        .number("speed", found.settings.baudRate)
+        .text("parity", ParityText(found.settings.parity))
+        .number("bits", found.settings.dataBits)
+        .number("attempt", static_cast<long long>(found.attempt))
+        .str();
+}
+
+std::string NotFoundJson(const SearchNotFound& notFound) {
+    std::vector<std::string> failures;
+    for (const PortFailure& failure : notFound.failedPorts)
+        failures.push_back(JsonObject().text("port", failure.port).text("error", failure.error.message).str());
+    return JsonObject().text("result", "not_found").raw("failedPorts", JsonArray(failures)).str();
+}
+
+}  // namespace
+
+int RunDetect(const Arguments& arguments) {
+    auto ports = PortsToSearch(arguments);
+    if (!ports) return Fail(kExitDeviceFailure, ports.error().message);
+    const SearchResult result = Search(std::move(*ports));
+
+    if (const auto* found = std::get_if<SearchFound>(&result)) {
+        if (arguments.json)
+            std::cout << FoundJson(*found) << '\n';
+        else
+            std::cout << found->port << ' ' << found->settings.baudRate << ' '
+                      << ParityText(found->settings.parity) << ' ' << found->settings.dataBits << '\n';
+        return kExitSuccess;
+    }
+    if (const auto* notFound = std::get_if<SearchNotFound>(&result)) {
+        if (arguments.json) std::cout << NotFoundJson(*notFound) << '\n';
+        return Fail(kExitDeviceFailure, SearchNotFoundMessage(*notFound));
+    }
+    if (arguments.json) std::cout << JsonObject().text("result", "cancelled").str() << '\n';
+    return Fail(kExitInterrupted, "Поиск прерван: все порты закрыты.");
+}
+
+}  // namespace lomvara::cli

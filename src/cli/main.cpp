@@ -1,0 +1,32 @@
+// lomvara-cli: what the window does, from a terminal, for machines without a desktop and for
+// scripts that set up many printers.
+
+#include <exception>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "arguments.h"
+#include "commands.h"
+#include "exit_status.h"
+#include "help.h"
+
+int main(int argc, char** argv) {
+    using namespace lomvara::cli;
+    try {
+        const auto arguments = ParseArguments(std::vector<std::string>(argv + 1, argv + argc));
+        if (!arguments) {
+            std::cerr << arguments.error().message << '\n';
+            return kExitBadInput;
+        }
+        if (arguments->help) {
+            std::cout << HelpText(arguments->command);
+            return kExitSuccess;
+        }
+        return RunCommand(*arguments);
+    } catch (const std::exception& error) {
+        // A fault of the program itself, not of the user or the device: say so, and stop.
+        std::cerr << "Внутренняя ошибка программы: " << error.what() << '\n';
+        return kExitDeviceFailure;
+    }
+}

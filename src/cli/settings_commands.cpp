@@ -1,0 +1,151 @@
+// write, ini show and ini save: the twelve settings from files and Key=Value words.
+
+#include <iostream>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "commands.h"
+#include "common/clock.h"
+#include "connection.h"
+#include "exit_status.h"
+#include "json.h"
+#include "printer/settings_write.h"
+#include "settings_file/file_io.h"
+#include "settings_file/settings_file.h"
+#include "window/settings_write.h"
+
+namespace lomvara::cli {
+
+namespace {
+
+std::string Quoted(std::string_view text) { return "«" + std::string(text) + "»"; }
+
+std::string AllKeys() {
+    std::string keys;
+    for (const PrinterSettingInfo& info : AllPrinterSettings()) {
+        if (!keys.empty()) keys += ", ";
+        keys += info.key;
+    }
+    return keys;
+}
+
+// Sets the text of the setting a Key=Value word names; a word that names none is refused.
+Status Assign(SettingTexts& texts, const std::string& word) {
+    const std::size_t equals = word.find('=');
+    if (equals == std::string::npos)
+        return Error{ErrorKind::InvalidInput, Quoted(word) + ": нужно Ключ=Значение"};
+    const std::string key = word.substr(0, equals);
+    const auto setting = SettingByKey(key);
+    if (!setting) return Error{ErrorKind::InvalidInput, Quoted(key) + ": нет такого ключа настройки"};
+    texts[static_cast<std::size_t>(*setting)] = word.substr(equals + 1);
+    return {};
+}
+
+// The operands in command-line order, so a later value wins: a --file sets all twelve texts,
+// as loading it into the window does; a Key=Value word sets one. Every bad word is listed.
+Result<SettingTexts> CollectSettingTexts(std::span<const Operand> operands, SettingTexts texts) {
+    std::string refusals;
+    for (const Operand& operand : operands) {
+        if (operand.kind == Operand::Kind::SettingsFile) {
+            const auto content = ReadSettingsFileContent(operand.text);
+            if (!content) return content.error();
+            texts = ReadSettingTexts(*content);
+        } else if (auto assigned = Assign(texts, operand.text); !assigned) {
+            if (!refusals.empty()) refusals += '\n';
+            refusals += assigned.error().message;
+        }
+    }
+    if (!refusals.empty())
+        return Error{ErrorKind::InvalidInput, refusals + "\nКлючи: " + AllKeys() + "."};
+    return texts;
+}
+
+// Port settings first, in the order they go out, then the batch: one frame a line.
+void PrintPlan(const SettingsWritePlan& plan) {
+    for (const PortSettingStep& step : plan.portSteps)
+        std::cout << FormatHex(step.frame) << "  " << SettingInfo(step.setting).key << '\n';
+    for (const BatchFrame& frame : plan.batch)
+        std::cout << FormatHex(frame.frame) << "  " << SettingInfo(frame.setting).key << '\n';
+}
+
+std::string Keys(const std::vector<PrinterSetting>& settings) {
+    std::string keys;
+    for (PrinterSetting setting : settings) {
+        if (!keys.empty()) keys += ", ";
+        keys += SettingInfo(setting).key;
+    }
+    return keys;
+}
+
+}  // namespace
+
+int RunWrite(const Arguments& arguments) {
+    // Nothing the user left out is written: only the texts a file or a word gives.
+    const auto texts = CollectSettingTexts(arguments.operands, SettingTexts{});
+    if (!texts) return Fail(kExitBadInput, texts.error().message);
+    const auto plan = PlanSettingsWrite(*texts);
+    if (!plan) return Fail(kExitBadInput, std::string(kWriteRefusedHeading) + "\n" + plan.error().message);
+    if (!plan->anySetting) return Fail(kExitBadInput, kNothingToWriteMessage);
+
+    if (arguments.dryRun) {
+        if (auto checked = CheckGivenConnectionOptions(arguments); !checked)
+            return Fail(kExitBadInput, checked.error().message);
+        PrintPlan(*plan);
+        return kExitSuccess;
+    }
+
+    auto link = ConnectPrinter(arguments);
+    if (!link) return Fail(StatusFor(link.error()), link.error().message);
+    SystemClock clock;
+    const SettingsWriteOutcome outcome = ExecuteSettingsWrite(**link, clock, *plan);
+    if (!outcome.ok()) {
+        std::cerr << InterruptedWriteReport(outcome);
+        return kExitDeviceFailure;
+    }
+    std::cout << "Записано: " << Keys(outcome.sent) << ".\n";
+    if (plan->portSetting)
+        std::cout << "Принтер работает с новыми настройками порта: подключайтесь с ними.\n";
+    return kExitSuccess;
+}
+
+int RunIniShow(const Arguments& arguments) {
+    const std::string path = arguments.words().front();
+    const auto content = ReadSettingsFileContent(path);
+    if (!content) return Fail(kExitBadInput, content.error().message);
+
+    std::vector<std::string> jsonItems;
+    for (const PrinterSettingInfo& info : AllPrinterSettings()) {
+        const auto found = FindIniValue(*content, kSettingsSection, info.key);
+        const std::string value = found.value_or(std::string(info.defaultText));
+        if (arguments.json) {
+            jsonItems.push_back(JsonObject()
+                                    .text("key", info.key)
+                                    .text("label", info.label)
+                                    .text("value", value)
+                                    .flag("default", !found)
+                                    .str());
+        } else {
+            std::cout << info.key << '=' << value << (found ? "" : "  (по умолчанию)") << '\n';
+        }
+    }
+    if (arguments.json)
+        std::cout << JsonObject().text("file", path).raw("settings", JsonArray(jsonItems)).str() << '\n';
+    return kExitSuccess;
+}
+
+int RunIniSave(const Arguments& arguments) {
+    // The file name comes first; the Key=Value words follow it.
+    const std::span<const Operand> operands = arguments.operands;
+    const std::string& path = operands.front().text;
+    const auto texts = CollectSettingTexts(operands.subspan(1), DefaultSettingTexts());
+    if (!texts) return Fail(kExitBadInput, texts.error().message);
+    const auto content = ComposeSettingsFile(*texts);
+    if (!content) return Fail(kExitBadInput, content.error().message);
+    if (auto written = WriteFileAtomically(path, *content); !written)
+        return Fail(kExitDeviceFailure, written.error().message);
+    std::cout << "Файл настроек сохранён: " << path << '\n';
+    return kExitSuccess;
+}
+
+}  // namespace lomvara::cli
