@@ -74,10 +74,14 @@ depends_on() {
   [[ $entries == *", $1 "* || $entries == *", $1,"* || $entries == *"| $1 "* || $entries == *"| $1,"* ]]
 }
 for exe in "$usr"/bin/*; do
+  libraries=$(env -u LD_LIBRARY_PATH ldd "$exe")
   for soname in $(objdump -p "$exe" | awk '$1 == "NEEDED" { print $2 }'); do
-    owner=$(dpkg -S "/$soname" 2>/dev/null | head -n1 | cut -d: -f1) || true
+    path=$(awk -v name="$soname" '$1 == name && $2 == "=>" { print $3 }' <<<"$libraries")
+    # With merged /usr a library is found under /lib but may be registered under /usr/lib.
+    owner=""
+    [[ $path == /* ]] && owner=$(dpkg -S "*${path#/usr}" 2>/dev/null | head -n1 | cut -d: -f1)
     if [ -z "$owner" ]; then
-      fail "$(basename "$exe") links $soname, which no installed Debian package provides"
+      fail "$(basename "$exe") links $soname (${path:-not found}), which no installed Debian package provides"
     elif ! depends_on "$owner"; then
       fail "$(basename "$exe") links $soname from $owner, missing in Depends"
     fi
