@@ -64,9 +64,13 @@ private:
 };
 
 // Refused settings skip the attempt: a probe at the settings left in force could credit an
-// answer to settings the port is not running at.
+// answer to settings the port is not running at. A device that went away fails the port, so
+// the user learns it was unplugged rather than that no printer answered.
 PortOutcome attemptAt(Link& link, const LineSettings& settings, std::size_t place) {
-    if (!link.applyLineSettings(settings)) return PortOutcome::ended(PortState::Silent);
+    if (Status applied = link.applyLineSettings(settings); !applied) {
+        if (applied.error().kind == ErrorKind::Vanished) return PortOutcome::failed(applied.error());
+        return PortOutcome::ended(PortState::Silent);
+    }
     Result<bool> answered = ProbePrinter(link);
     if (!answered) return PortOutcome::failed(answered.error());
     if (*answered) return PortOutcome::answered(settings, place);

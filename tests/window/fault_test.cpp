@@ -1,0 +1,338 @@
+// The window's handlers against printers that misbehave on real pseudo-terminals: unplugged
+// at every step, answering garbage, flooding the line, or held by another program. Whatever
+// happens, the handler returns with a message the user can act on, the window disconnected
+// whenever the port failed, every field as it was, and no descriptor left open.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <thread>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "link/serial_port.h"
+#include "sim/pty_printer.h"
+#include "support/fake_form.h"
+#include "support/fake_link.h"
+#include "window/auto_settings.h"
+#include "window/connection.h"
+#include "window/raw_command.h"
+#include "window/settings_write.h"
+#include "window/states.h"
+
+namespace lomvara {
+namespace {
+
+using ::testing::HasSubstr;
+using test::FakeClock;
+using test::FakeForm;
+
+std::size_t OpenDescriptorCount() {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++count;
+    return count;
+}
+
+// Runs an action once, at the n-th call of whatever counts it (a write, a wait).
+class Trigger {
+public:
+    // Set before the handler runs: calls are counted from here.
+    void arm(int callNumber, std::function<void()> action) {
+        calls_ = 0;
+        callNumber_ = callNumber;
+        action_ = std::move(action);
+    }
+    void count() {
+        if (++calls_ == callNumber_ && action_) action_();
+    }
+
+private:
+    int callNumber_ = 0;
+    std::atomic<int> calls_{0};
+    std::function<void()> action_;
+};
+
+// The real port, with a trigger after each write: the device can vanish exactly between the
+// probe going out and its answer being read.
+class TriggeringLink final : public Link {
+public:
+    TriggeringLink(std::unique_ptr<Link> port, Trigger& afterWrite)
+        : port_(std::move(port)), afterWrite_(afterWrite) {}
+    Result<LineSettings> lineSettings() override { return port_->lineSettings(); }
+    Status applyLineSettings(const LineSettings& settings) override {
+        return port_->applyLineSettings(settings);
+    }
+    Status write(std::span<const std::uint8_t> bytes) override {
+        Status written = port_->write(bytes);
+        afterWrite_.count();
+        return written;
+    }
+    Result<std::optional<std::uint8_t>> readByte() override { return port_->readByte(); }
+    Status discardInput() override { return port_->discardInput(); }
+    Status drainOutput() override { return port_->drainOutput(); }
+
+private:
+    std::unique_ptr<Link> port_;
+    Trigger& afterWrite_;
+};
+
+class TriggeringOpener final : public PortOpener {
+public:
+    Result<std::unique_ptr<Link>> open(const std::string& portName) override {
+        auto port = real_.open(portName);
+        if (!port) return port.error();
+        return std::unique_ptr<Link>(new TriggeringLink(std::move(*port), afterWrite));
+    }
+    Trigger afterWrite;
+
+private:
+    SerialPortOpener real_;
+};
+
+// Waits take no time; the trigger fires at the n-th wait of the settings write.
+class TriggeringClock final : public Clock {
+public:
+    void sleepFor(std::chrono::milliseconds duration) override {
+        clock_.sleepFor(duration);
+        atSleep.count();
+    }
+    std::chrono::steady_clock::time_point now() const override { return clock_.now(); }
+    Trigger atSleep;
+
+private:
+    FakeClock clock_;
+};
+
+class InlineRunner final : public SearchRunner {
+public:
+    Result<std::vector<std::string>> listPorts() override { return ports; }
+    SearchResult search(std::vector<std::string> names, PortOpener& opener) override {
+        return SearchPrinter(std::move(names), opener, {}, progress, {});
+    }
+    std::vector<std::string> ports;
+    SearchProgressCallback progress;
+};
+
+// A printer that never stops talking: garbage pours out of the line whatever it is sent.
+class FloodingPty {
+public:
+    FloodingPty() {
+        master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+        char name[128];
+        if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0 ||
+            ::ptsname_r(master_, name, sizeof name) != 0)
+            throw std::runtime_error("no pseudo-terminal");
+        path_ = name;
+        // Held open so the line keeps its settings between the program's opens.
+        slave_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (slave_ < 0 || !MakeTerminalRaw(slave_)) throw std::runtime_error("no pseudo-terminal");
+        thread_ = std::jthread([this](std::stop_token stop) { pour(stop); });
+    }
+    ~FloodingPty() {
+        thread_.request_stop();
+        thread_.join();
+        ::close(slave_);
+        ::close(master_);
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    void pour(const std::stop_token& stop) const {
+        std::uint8_t garbage[512];
+        for (std::size_t i = 0; i < sizeof garbage; ++i) garbage[i] = static_cast<std::uint8_t>(i * 37);
+        std::uint8_t sink[4096];
+        while (!stop.stop_requested()) {
+            [[maybe_unused]] const auto written = ::write(master_, garbage, sizeof garbage);
+            [[maybe_unused]] const auto read = ::read(master_, sink, sizeof sink);
+            std::this_thread::yield();
+        }
+    }
+
+    int master_ = -1;
+    int slave_ = -1;
+    std::string path_;
+    std::jthread thread_;
+};
+
+const std::array<std::string, 12> kSettingTexts = {"115200", "7", "Odd", "Hardware", "80", "3",
+                                                   "44",     "5", "3",   "24",       "2550", "1"};
+
+class FaultTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        descriptorsBefore_ = OpenDescriptorCount();
+        auto created = sim::PtyPrinter::create();
+        ASSERT_TRUE(created.ok());
+        printer = std::move(*created);
+        fillFields(printer->path());
+    }
+
+    void TearDown() override {
+        if (IsConnectedState(form)) ButtonDisconnectPrinterClick(context);
+        printer.reset();
+        EXPECT_EQ(OpenDescriptorCount(), descriptorsBefore_) << "a descriptor was left open";
+    }
+
+    void fillFields(const std::string& port) {
+        form.fill(Control::ComboBoxPorts, port);
+        form.fill(Control::ComboBoxBaudRate, "9600");
+        form.fill(Control::ComboBoxBitData, "8");
+        form.fill(Control::ComboBoxParity, "No");
+        for (std::size_t i = 0; i < kSettingTexts.size(); ++i)
+            form.fill(kPrinterSettingsFields[i], kSettingTexts[i]);
+        form.fill(Control::EditCmd, "1B 69");
+    }
+
+    std::map<Control, std::string> allTexts() const {
+        std::map<Control, std::string> texts;
+        for (Control field : kConnectionFields) texts[field] = form.text(field);
+        for (Control field : kPrinterSettingsFields) texts[field] = form.text(field);
+        texts[Control::EditCmd] = form.text(Control::EditCmd);
+        return texts;
+    }
+
+    void connect() {
+        ButtonConnectPrinterClick(context);
+        ASSERT_TRUE(IsConnectedState(form)) << ::testing::PrintToString(form.messages);
+        form.clearLog();
+    }
+
+    // The one message names the failure; the window holds no port and lost no text.
+    void expectFailedAndDisconnected(const std::map<Control, std::string>& textsBefore,
+                                     const std::string& failure) {
+        ASSERT_EQ(form.messages.size(), 1u) << ::testing::PrintToString(form.messages);
+        EXPECT_THAT(form.messages[0], HasSubstr(failure));
+        EXPECT_FALSE(IsConnectedState(form));
+        EXPECT_EQ(context.port, nullptr);
+        EXPECT_EQ(allTexts(), textsBefore);
+        EXPECT_FALSE(form.busy);
+    }
+
+    std::string vanishedMessage() const { return "Устройство порта " + printer->path() + " отключено"; }
+
+    FakeForm form;
+    TriggeringOpener opener;
+    TriggeringClock clock;
+    InlineRunner runner;
+    WindowContext context{form, opener, clock, nullptr};
+    std::unique_ptr<sim::PtyPrinter> printer;
+
+private:
+    std::size_t descriptorsBefore_ = 0;
+};
+
+TEST_F(FaultTest, DeviceGoneBeforeConnectIsNamedAndNothingChanges) {
+    printer->vanish();
+    const auto texts = allTexts();
+    ButtonConnectPrinterClick(context);
+    expectFailedAndDisconnected(texts, "Порт " + printer->path() + " не найден");
+}
+
+TEST_F(FaultTest, DeviceGoneDuringTheProbeIsNotTakenForSilence) {
+    printer->answerNever();
+    opener.afterWrite.arm(1, [this] { printer->vanish(); });
+    const auto texts = allTexts();
+    ButtonConnectPrinterClick(context);
+    // "No answer" would empty the connection fields; an unplugged device must not.
+    expectFailedAndDisconnected(texts, vanishedMessage());
+}
+
+// Waits of a write with all twelve: one after each of the four port frames, one before the batch.
+TEST_F(FaultTest, DeviceGoneDuringTheSettingsWriteKeepsEveryFieldAndSaysWhatArrived) {
+    struct Case {
+        int vanishAtWait;
+        const char* arrived;
+    };
+    const Case cases[] = {
+        {1, "Принтер получил: Скорость порта."},  // before our side follows the first frame
+        {2, "Принтер получил: Скорость порта, Биты данных."},  // between two port frames
+        {5, "Принтер получил: Скорость порта, Биты данных, Четность, Управление потоком."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.vanishAtWait);
+        auto created = sim::PtyPrinter::create();
+        ASSERT_TRUE(created.ok());
+        printer = std::move(*created);
+        fillFields(printer->path());
+        connect();
+        clock.atSleep.arm(c.vanishAtWait, [this] { printer->vanish(); });
+        const auto texts = allTexts();
+
+        ButtonSetSettingsPrinterClick(context);
+
+        expectFailedAndDisconnected(texts, vanishedMessage());
+        EXPECT_THAT(form.messages[0], HasSubstr(c.arrived));
+        EXPECT_THAT(form.messages[0], HasSubstr("поля сохранены"));
+        form.clearLog();
+    }
+}
+
+TEST_F(FaultTest, DeviceGoneBeforeACommandDisconnectsAndKeepsTheCommand) {
+    connect();
+    printer->vanish();
+    const auto texts = allTexts();
+    ButtonSetCmdClick(context);
+    expectFailedAndDisconnected(texts, vanishedMessage());
+}
+
+TEST_F(FaultTest, DeviceGoneDuringTheSearchIsListedWithItsReason) {
+    runner.ports = {printer->path()};
+    runner.progress = [this, attempts = std::make_shared<std::atomic<int>>(0)](const SearchProgress&) {
+        if (++*attempts == 3) printer->vanish();
+    };
+    printer->answerNever();
+    const auto texts = allTexts();
+    ButtonAutoSettingsClick(context, runner);
+    expectFailedAndDisconnected(texts, vanishedMessage());
+    EXPECT_THAT(form.messages[0], HasSubstr(kPrinterNotConnected));
+}
+
+TEST_F(FaultTest, AnyAnswerByteIsAPrinterAndTheWriteStillGoesOut) {
+    printer->setAnswerByte(0xFF);
+    connect();
+    ButtonSetSettingsPrinterClick(context);
+    EXPECT_TRUE(form.messages.empty()) << ::testing::PrintToString(form.messages);
+    EXPECT_FALSE(IsConnectedState(form));  // the printer's port settings changed
+}
+
+TEST_F(FaultTest, FloodingPrinterNeitherHangsNorLeaks) {
+    FloodingPty flood;
+    fillFields(flood.path());
+    runner.ports = {flood.path()};
+
+    ButtonAutoSettingsClick(context, runner);
+    ASSERT_TRUE(IsConnectedState(form)) << ::testing::PrintToString(form.messages);
+    EXPECT_EQ(form.text(Control::ComboBoxBaudRate), "115200");  // the first attempt "answered"
+    ButtonCutClick(context);
+    ButtonSetCmdClick(context);
+    ButtonSetSettingsPrinterClick(context);
+    EXPECT_TRUE(form.messages.empty()) << ::testing::PrintToString(form.messages);
+    EXPECT_FALSE(IsConnectedState(form));
+    EXPECT_EQ(context.port, nullptr);
+}
+
+TEST_F(FaultTest, PortHeldByAnotherProgramIsNamedAsBusy) {
+    auto other = SerialPort::open(printer->path());
+    ASSERT_TRUE(other.ok());
+    const std::string busy = "Порт " + printer->path() + " занят другой программой";
+
+    auto texts = allTexts();
+    ButtonConnectPrinterClick(context);
+    expectFailedAndDisconnected(texts, busy);
+    form.clearLog();
+
+    runner.ports = {printer->path()};
+    ButtonAutoSettingsClick(context, runner);
+    expectFailedAndDisconnected(texts, busy);
+    EXPECT_EQ(printer->receivedBytes(), Bytes{});  // not a byte reached the other program's line
+}
+
+}  // namespace
+}  // namespace lomvara
