@@ -1,0 +1,391 @@
+// lomvara-cli as a script runs it: a separate process, its output and exit status, and the
+// bytes a printer on a pseudo-terminal received.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "printer/command_set.h"
+#include "settings_file/settings_file.h"
+#include "sim/pty_printer.h"
+#include "support/temp_folder.h"
+
+extern char** environ;
+
+namespace lomvara::test {
+namespace {
+
+using namespace std::chrono_literals;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::Not;
+using sim::PtyPrinter;
+
+struct Finished {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+// The program with its standard output and error in files, stdin empty, so no pipe can fill
+// up and stall it, and stderr is no terminal.
+class CliProcess {
+public:
+    explicit CliProcess(const std::vector<std::string>& arguments) {
+        std::vector<std::string> argv = {LOMVARA_CLI_PATH};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        std::vector<char*> pointers;
+        for (std::string& argument : argv) pointers.push_back(argument.data());
+        pointers.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath().c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath().c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int spawned = posix_spawn(&pid_, pointers[0], &actions, nullptr, pointers.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) throw std::runtime_error("cannot start " + argv[0]);
+    }
+
+    void interrupt() const { ::kill(pid_, SIGINT); }
+
+    Finished wait() {
+        int status = 0;
+        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
+        pid_ = -1;
+        const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return {code, ReadWholeFile(outPath()), ReadWholeFile(errPath())};
+    }
+
+    ~CliProcess() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+
+private:
+    std::string outPath() const { return folder_.file("stdout"); }
+    std::string errPath() const { return folder_.file("stderr"); }
+
+    TempFolder folder_;
+    pid_t pid_ = -1;
+};
+
+Finished RunCli(const std::vector<std::string>& arguments) { return CliProcess(arguments).wait(); }
+
+std::unique_ptr<PtyPrinter> MakePrinter() {
+    auto printer = PtyPrinter::create();
+    if (!printer) throw std::runtime_error(printer.error().message);
+    return std::move(*printer);
+}
+
+std::vector<std::string> Connection(const PtyPrinter& printer, const std::string& speed) {
+    return {"--port", printer.path(), "--speed", speed, "--parity", "No", "--bits", "8"};
+}
+
+std::vector<std::string> Joined(std::vector<std::string> first, const std::vector<std::string>& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+// Each byte the printer received, with the line speed it came at.
+std::vector<std::pair<int, std::string>> FramesBySpeed(const PtyPrinter& printer) {
+    std::vector<std::pair<int, std::string>> frames;
+    for (const sim::ReceivedChunk& chunk : printer.received()) {
+        if (!frames.empty() && frames.back().first == chunk.baudRate)
+            frames.back().second += " " + FormatHex(chunk.bytes);
+        else
+            frames.emplace_back(chunk.baudRate, FormatHex(chunk.bytes));
+    }
+    return frames;
+}
+
+// ---- Calls that never reach a printer: the checks come first, and the status tells why. ----
+
+struct OfflineCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    int status;
+    std::string out;  // exact
+    std::string errHas;
+};
+
+class OfflineTest : public ::testing::TestWithParam<OfflineCase> {};
+
+TEST_P(OfflineTest, ExitStatusAndOutput) {
+    const OfflineCase& c = GetParam();
+    const Finished run = RunCli(c.arguments);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_THAT(run.err, HasSubstr(c.errHas));
+}
+
+const std::string kDryRunFrames =
+    "1B 26 50 01 0B  BaudRate\n"
+    "1B 26 50 03 02  Parity\n"
+    "1B 26 50 35 50  WidthPaper\n"
+    "1B 26 50 34 03  TimePresenting\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, OfflineTest,
+    ::testing::Values(
+        OfflineCase{"NoCommand", {}, 2, "", "Не задана команда."},
+        OfflineCase{"UnknownCommand", {"flash"}, 2, "", "Неизвестная команда «flash»."},
+        OfflineCase{"OptionOfAnotherCommand", {"probe", "--json"}, 2, "",
+                    "Команда «probe» не принимает параметр «--json»."},
+        OfflineCase{"OptionWithoutValue", {"cut", "--port"}, 2, "", "После «--port» нужно значение."},
+        OfflineCase{"IniShowWithoutFile", {"ini", "show"}, 2, "", "Не хватает аргументов"},
+        OfflineCase{"MissingConnectionOptions", {"probe", "--port", "/dev/ttyUSB0", "--bits", "8"}, 2,
+                    "", "Установите настройки порта!\nНе задано: --speed, --parity."},
+        OfflineCase{"UnsupportedSpeed",
+                    {"cut", "--port", "/dev/ttyUSB0", "--speed", "9601", "--parity", "No", "--bits", "8"},
+                    2, "", "Скорость: значение «9601» не поддерживается"},
+        OfflineCase{"PortThatDoesNotExist",
+                    {"probe", "--port", "/dev/lomvara-none", "--speed", "9600", "--parity", "No", "--bits",
+                     "8"},
+                    1, "", "/dev/lomvara-none"},
+        OfflineCase{"WriteWithoutPortNeedsDryRun", {"write", "WidthPaper=80"}, 2, "",
+                    "Установите настройки порта!"},
+        OfflineCase{"WriteNothingChosen", {"write", "--dry-run", "Retraction="}, 2, "",
+                    "Измените хотя бы одну настройку!"},
+        OfflineCase{"WriteListsEveryBadValue", {"write", "--dry-run", "BaudRate=1200", "WidthPaper=58"}, 2,
+                    "",
+                    "Настройки не записаны, ничего не отправлено:\n"
+                    "Скорость порта: значение «1200» не поддерживается (допустимо: 2400, 4800, 9600, "
+                    "19200, 38400, 57600, 115200)\n"
+                    "Ширина рулона бумаги: значение «58» не поддерживается (допустимо: 60, 80)"},
+        OfflineCase{"WriteListsEveryBadWord", {"write", "--dry-run", "Speed=9600", "80"}, 2, "",
+                    "«Speed»: нет такого ключа настройки\n«80»: нужно Ключ=Значение\nКлючи: BaudRate,"},
+        // Port settings first, in the order they go out, then the batch; a later value wins.
+        OfflineCase{"WriteDryRunFrames",
+                    {"write", "--dry-run", "WidthPaper=60", "TimePresenting=3", "Parity=Even",
+                     "BaudRate=115200", "WidthPaper=80"},
+                    0, kDryRunFrames, ""},
+        OfflineCase{"WriteDryRunChecksGivenConnection",
+                    {"write", "--dry-run", "--port", "/dev/ttyUSB0", "WidthPaper=80"}, 2, "",
+                    "Не задано: --speed, --parity, --bits."},
+        OfflineCase{"SendDryRun", {"send", "--dry-run", "1b69", "0x0A"}, 0, "1B 69 0A\n", ""},
+        OfflineCase{"SendDryRunParseError", {"send", "--dry-run", "1G 00"}, 2, "",
+                    "Команда «1G 00» не отправлена.\nСимвол «G» в позиции 2"},
+        OfflineCase{"SendNothing", {"send", "--dry-run"}, 2, "",
+                    "Введите команду в формате hex, например: 1B 69"},
+        OfflineCase{"IniShowMissingFile", {"ini", "show", "/nonexistent/lomvara.ini"}, 2, "",
+                    "Не удалось открыть файл настроек «/nonexistent/lomvara.ini»"},
+        OfflineCase{"IniSaveIntoMissingFolder", {"ini", "save", "/nonexistent/lomvara.ini"}, 1, "",
+                    "Не удалось сохранить файл «/nonexistent/lomvara.ini»"},
+        OfflineCase{"IniSaveRefusesLineBreak", {"ini", "save", "/nonexistent/x.ini", "IDPrinter=1\n2"}, 2,
+                    "", "перевод строки нельзя сохранить"},
+        OfflineCase{"DetectOnlyPortsThatCannotOpen", {"detect", "/dev/lomvara-none"}, 1, "",
+                    "Принтер не подключен\n\nНе удалось проверить порты:\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CliHelp, ProgramAndEveryCommandHaveHelp) {
+    const std::vector<std::vector<std::string>> calls = {
+        {"--help"},        {"ports", "--help"}, {"detect", "-h"},          {"probe", "--help"},
+        {"write", "--help"}, {"cut", "--help"}, {"send", "--help"},        {"ini", "--help"},
+        {"ini", "show", "--help"}, {"ini", "save", "--help"}};
+    for (const auto& call : calls) {
+        SCOPED_TRACE(call.front());
+        const Finished run = RunCli(call);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_THAT(run.out, HasSubstr("lomvara-cli"));
+        EXPECT_THAT(run.err, IsEmpty());
+    }
+}
+
+// ---- Against printers on pseudo-terminals. ----
+
+struct PrinterCase {
+    const char* name;
+    std::vector<std::string> command;  // the connection options follow
+    std::vector<int> answerSpeeds;     // empty: the printer never answers
+    std::string connectSpeed;
+    int status;
+    std::string out;
+    std::string errHas;
+    std::vector<std::pair<int, std::string>> received;  // line speed, bytes
+};
+
+class PrinterTest : public ::testing::TestWithParam<PrinterCase> {};
+
+TEST_P(PrinterTest, BytesOnTheLineAndExitStatus) {
+    const PrinterCase& c = GetParam();
+    auto printer = MakePrinter();
+    if (c.answerSpeeds.empty())
+        printer->answerNever();
+    else
+        printer->answerAtSpeeds(c.answerSpeeds);
+
+    const Finished run = RunCli(Joined(c.command, Connection(*printer, c.connectSpeed)));
+
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_THAT(run.err, HasSubstr(c.errHas));
+    // The program may end before the printer has read all it wrote.
+    std::size_t expectedBytes = 0;
+    for (const auto& frame : c.received) expectedBytes += (frame.second.size() + 1) / 3;
+    printer->waitForBytes(expectedBytes, 5s);
+    EXPECT_EQ(FramesBySpeed(*printer), c.received);
+}
+
+const std::string kNoAnswer = "Неправильные настройки порта или принтер не подключен!";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, PrinterTest,
+    ::testing::Values(
+        PrinterCase{"ProbeAnswered", {"probe"}, {9600}, "9600", 0, "Принтер ответил.\n", "",
+                    {{9600, "1B 76"}}},
+        PrinterCase{"ProbeAtWrongSpeed", {"probe"}, {9600}, "19200", 1, "", kNoAnswer, {{19200, "1B 76"}}},
+        PrinterCase{"CutAfterProbe", {"cut"}, {9600}, "9600", 0, "Команда обрезки отправлена: 1B 69\n", "",
+                    {{9600, "1B 76 1B 69"}}},
+        PrinterCase{"CutToSilentPrinterSendsOnlyProbe", {"cut"}, {}, "9600", 1, "", kNoAnswer,
+                    {{9600, "1B 76"}}},
+        PrinterCase{"SendHex", {"send", "1B 40"}, {9600}, "9600", 0, "Команда отправлена: 1B 40\n", "",
+                    {{9600, "1B 76 1B 40"}}},
+        PrinterCase{"SendBadHexTouchesNoPort", {"send", "1B 4"}, {9600}, "9600", 2, "",
+                    "не отправлена", {}},
+        // The speed frame goes at the old speed; the batch follows at the new one.
+        PrinterCase{"WriteFollowsNewSpeed", {"write", "WidthPaper=80", "BaudRate=115200"}, {9600}, "9600", 0,
+                    "Записано: BaudRate, WidthPaper.\n"
+                    "Принтер работает с новыми настройками порта: подключайтесь с ними.\n",
+                    "", {{9600, "1B 76 1B 26 50 01 0B"}, {115200, "1B 26 50 35 50"}}},
+        PrinterCase{"WriteBatchOnly", {"write", "IDPrinter=44", "TypePaper=5"}, {9600}, "9600", 0,
+                    "Записано: TypePaper, IDPrinter.\n", "",
+                    {{9600, "1B 76 1B 26 50 05 05 1B 26 50 98 2C"}}},
+        PrinterCase{"WriteToSilentPrinterSendsNoSetting", {"write", "WidthPaper=80"}, {}, "9600", 1, "",
+                    kNoAnswer, {{9600, "1B 76"}}},
+        PrinterCase{"WriteBadValueTouchesNoPort", {"write", "WidthPaper=80", "TypePaper=9"}, {9600}, "9600",
+                    2, "", "Контрастность печати: значение «9»", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CliPrinter, VanishedDeviceIsADeviceFailure) {
+    auto printer = MakePrinter();
+    printer->vanish();
+    const Finished run = RunCli(Joined({"probe"}, Connection(*printer, "9600")));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_THAT(run.err, HasSubstr(printer->path()));
+}
+
+TEST(CliDetect, PrintsTheFirstAnsweringPortOfTheList) {
+    auto answering = MakePrinter();
+    answering->answerAtSpeeds({57600});
+    auto silent = MakePrinter();
+    silent->answerNever();
+
+    const Finished text = RunCli({"detect", answering->path(), silent->path()});
+    EXPECT_EQ(text.status, 0) << text.err;
+    // A pty keeps 8 data bits whatever is asked, so the first attempt at the speed answers.
+    EXPECT_EQ(text.out, answering->path() + " 57600 No 7\n");
+    EXPECT_THAT(text.err, IsEmpty());  // no terminal, no progress
+
+    const Finished json = RunCli({"detect", "--json", answering->path(), silent->path()});
+    EXPECT_EQ(json.status, 0) << json.err;
+    EXPECT_EQ(json.out, "{\"result\":\"found\",\"port\":\"" + answering->path() +
+                            "\",\"speed\":57600,\"parity\":\"No\",\"bits\":7,\"attempt\":7}\n");
+}
+
+TEST(CliDetect, NotFoundInJsonListsThePortsThatFailed) {
+    const Finished run = RunCli({"detect", "--json", "/dev/lomvara-none"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_THAT(run.out, HasSubstr("{\"result\":\"not_found\",\"failedPorts\":[{\"port\":\"/dev/lomvara-none\",\"error\":\""));
+}
+
+TEST(CliDetect, CtrlCStopsTheSearchAndSaysSo) {
+    auto silent = MakePrinter();
+    silent->answerNever();
+    CliProcess process({"detect", "--json", silent->path()});
+    ASSERT_TRUE(silent->waitForBytes(2, 10s));  // the search is under way
+
+    process.interrupt();
+    const Finished run = process.wait();
+
+    EXPECT_EQ(run.status, 130);
+    EXPECT_EQ(run.out, "{\"result\":\"cancelled\"}\n");
+    EXPECT_THAT(run.err, HasSubstr("Поиск прерван"));
+}
+
+// ---- Settings files: the same bytes as the window's save, read back as the window loads. ----
+
+TEST(CliIni, SaveWritesWhatTheWindowWouldAndShowReadsItBack) {
+    TempFolder folder;
+    const std::string path = folder.file("kassa.ini");
+    const Finished saved = RunCli({"ini", "save", path, "WidthPaper=80", "IDPrinter=Касса 5", "Retraction="});
+    ASSERT_EQ(saved.status, 0) << saved.err;
+
+    SettingTexts texts = DefaultSettingTexts();
+    texts[static_cast<std::size_t>(PrinterSetting::WidthPaper)] = "80";
+    texts[static_cast<std::size_t>(PrinterSetting::IDPrinter)] = "Касса 5";
+    texts[static_cast<std::size_t>(PrinterSetting::Retraction)] = "";
+    const auto composed = ComposeSettingsFile(texts);
+    ASSERT_TRUE(composed.ok());
+    const std::string bytes = ReadWholeFile(path);
+    EXPECT_EQ(bytes, *composed);
+
+    // What show prints is Key=Value words again: saving them reproduces the file byte for byte.
+    const Finished shown = RunCli({"ini", "show", path});
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    EXPECT_THAT(shown.out, HasSubstr("IDPrinter=Касса 5\n"));
+    EXPECT_THAT(shown.out, Not(HasSubstr("по умолчанию")));
+    std::vector<std::string> resave = {"ini", "save", folder.file("again.ini")};
+    std::istringstream lines(shown.out);
+    for (std::string line; std::getline(lines, line);) resave.push_back(line);
+    ASSERT_EQ(RunCli(resave).status, 0);
+    EXPECT_EQ(ReadWholeFile(folder.file("again.ini")), bytes);
+}
+
+TEST(CliIni, ShowMarksDefaultsAndEscapesJson) {
+    TempFolder folder;
+    const std::string path = folder.file("partial.ini");
+    WriteWholeFile(path, "[lomvara]\r\nbaudrate = 9600\r\nIDPrinter=a\"b\\c\td\x01\r\n");
+
+    const Finished text = RunCli({"ini", "show", path});
+    EXPECT_EQ(text.status, 0) << text.err;
+    EXPECT_THAT(text.out, HasSubstr("BaudRate=9600\nBitData=8  (по умолчанию)\n"));
+
+    const Finished json = RunCli({"ini", "show", "--json", path});
+    EXPECT_EQ(json.status, 0) << json.err;
+    EXPECT_THAT(json.out, HasSubstr("{\"file\":\"" + path + "\",\"settings\":[{\"key\":\"BaudRate\","
+                                    "\"label\":\"Скорость порта\",\"value\":\"9600\",\"default\":false},"));
+    EXPECT_THAT(json.out, HasSubstr("{\"key\":\"BitData\",\"label\":\"Биты данных\",\"value\":\"8\","
+                                    "\"default\":true}"));
+    EXPECT_THAT(json.out, HasSubstr("\"value\":\"a\\\"b\\\\c\\td\\u0001\",\"default\":false}]}\n"));
+}
+
+TEST(CliIni, WriteTakesFileAndWordsInOrder) {
+    TempFolder folder;
+    const std::string path = folder.file("kassa.ini");
+    ASSERT_EQ(RunCli({"ini", "save", path, "WidthPaper=80"}).status, 0);
+
+    // Every key of the file goes out; the word after the file wins, the word before it loses.
+    const Finished after = RunCli({"write", "--dry-run", "--file", path, "WidthPaper=60"});
+    EXPECT_EQ(after.status, 0) << after.err;
+    EXPECT_THAT(after.out, HasSubstr("1B 26 50 01 0B  BaudRate\n"));
+    EXPECT_THAT(after.out, HasSubstr("1B 26 50 35 3C  WidthPaper\n"));
+    EXPECT_EQ(std::count(after.out.begin(), after.out.end(), '\n'), 12);
+
+    const Finished before = RunCli({"write", "--dry-run", "WidthPaper=60", "--file", path});
+    EXPECT_THAT(before.out, HasSubstr("1B 26 50 35 50  WidthPaper\n"));
+}
+
+}  // namespace
+}  // namespace lomvara::test
