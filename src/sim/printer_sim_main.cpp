@@ -1,5 +1,5 @@
 // lomvara-printer-sim: a printer on a pseudo-terminal. Prints the port to connect to, then
-// every frame that arrives, until Ctrl+C.
+// every chunk that arrives (seconds since start, line speed, bytes), until Ctrl+C.
 //
 //   lomvara-printer-sim                      answers the status probe at any speed
 //   lomvara-printer-sim --answer-at 9600,19200   answers only at these speeds
@@ -92,7 +92,9 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, RequestStop);
     std::signal(SIGTERM, RequestStop);
 
-    std::cout << "Принтер подключён к порту " << (*printer)->path() << std::endl;
+    // The path alone on the first line, so a script can read it.
+    std::cout << (*printer)->path() << std::endl;
+    std::cerr << "Принтер ждёт на этом порту; Ctrl+C завершает.\n";
     const auto start = std::chrono::steady_clock::now();
     std::size_t shown = 0;
     while (!stopRequested) {
