@@ -163,9 +163,8 @@ void SetLine(termios& attrs, speed_t speed, const LineSettings& settings) {
     attrs.c_cc[VTIME] = 0;
 }
 
-bool LineTaken(const termios& wanted, const termios& actual, bool pseudoTerminal) {
-    tcflag_t compared = CSTOPB | CRTSCTS;
-    if (!pseudoTerminal) compared |= CSIZE | PARENB | PARODD;
+bool LineTaken(const termios& wanted, const termios& actual) {
+    const tcflag_t compared = CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS;
     return ::cfgetispeed(&wanted) == ::cfgetispeed(&actual) &&
            ::cfgetospeed(&wanted) == ::cfgetospeed(&actual) &&
            (wanted.c_cflag & compared) == (actual.c_cflag & compared);
@@ -253,12 +252,13 @@ Status SerialPort::applyLineSettings(const LineSettings& settings) {
     if (::tcsetattr(fd_, TCSANOW, &wanted) != 0) {
         const int err = errno;
         ::tcsetattr(fd_, TCSANOW, &old);
+        if (err == EINVAL) return RefusedSettings(path_, settings);
         return PortError(err, path_, Stage::Transfer);
     }
     // tcsetattr succeeds when any part was taken, so only reading back shows a refusal.
     termios actual{};
     if (::tcgetattr(fd_, &actual) != 0) return PortError(errno, path_, Stage::Transfer);
-    if (!LineTaken(wanted, actual, pseudoTerminal_)) {
+    if (!LineTaken(wanted, actual)) {
         ::tcsetattr(fd_, TCSANOW, &old);
         return RefusedSettings(path_, settings);
     }

@@ -143,13 +143,18 @@ TEST_F(SerialPortOnPty, BytesLeaveAtTheAppliedSpeed) {
     EXPECT_EQ(reported->baudRate, 19200);
 }
 
-// A pty keeps 8 data bits and no parity whatever it is told; refusing that would make every
-// attempt at 7 bits or with parity fail against the simulated printer.
+// A pty keeps 8 data bits and no parity whatever it is told, and refuses a request that
+// changes nothing else; refusing those would fail every attempt at 7 bits or with parity
+// against the simulated printer.
 TEST_F(SerialPortOnPty, TakesDataBitsAndParityAPtyCannotShow) {
     auto port = openAt({9600, 8, Parity::None});
     ASSERT_TRUE(port);
-    const auto applied = port->applyLineSettings({4800, 7, Parity::Odd});
-    EXPECT_TRUE(applied.ok()) << applied.error().message;
+    for (const LineSettings settings : {LineSettings{9600, 7, Parity::None},
+                                        LineSettings{9600, 7, Parity::Odd},
+                                        LineSettings{4800, 7, Parity::Odd}}) {
+        const auto applied = port->applyLineSettings(settings);
+        EXPECT_TRUE(applied.ok()) << applied.error().message;
+    }
     EXPECT_EQ(port->lineSettings()->baudRate, 4800);
 }
 
