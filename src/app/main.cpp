@@ -18,6 +18,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -92,12 +93,14 @@ TForm1::TForm1(lomvara::PortOpener& opener, PortLister listPorts, QWidget* paren
     buildMenu();
     applyTabOrder();
     lomvara::SetDisconnectedState(*this);
-    Form2 = new TForm2(this);
     connectHandlers();
     // Not resizable by dragging, yet sized by the layouts to whatever font is in use.
     setFixedSize(sizeHint());
     centreOnScreen();
-    OnCreate();
+    // Asking the system for its serial ports takes as long as building the whole window, so
+    // it runs in the first turn of the event loop, when the window is already on screen; a
+    // failure's message then shows over the window.
+    QTimer::singleShot(0, this, &TForm1::OnCreate);
 }
 
 TForm1::~TForm1() = default;
@@ -188,7 +191,10 @@ void TForm1::N3Click() {
 }
 
 void TForm1::N2Click() {
-    runHandler([this] { Form2->exec(); });
+    runHandler([this] {
+        if (!Form2) Form2 = new TForm2(this);  // kept hidden after, so it reopens where it was
+        Form2->exec();
+    });
 }
 
 void TForm1::fillPortList() {

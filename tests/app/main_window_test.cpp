@@ -134,8 +134,10 @@ public slots:
     void openUrl(const QUrl& url) { openedUrls << url; }
 
 private:
+    // As the program starts it: the port list arrives in the first turn of the event loop.
     TForm1& makeForm() {
         form = std::make_unique<TForm1>(opener, listed->lister());
+        QCoreApplication::processEvents();
         return *form;
     }
     template <class T>
@@ -436,9 +438,6 @@ void MainWindowTest::fileDialogsFilterAndReopenWhereLastChosen() {
 
 void MainWindowTest::aboutBoxShowsItsTextsAndReopensWhereItWasClosed() {
     makeForm();
-    auto* about = form->findChild<TForm2*>();
-    QVERIFY(about);
-    QVERIFY(about->isHidden());
     QString title;
     QStringList texts;
     QSize logoSize;
@@ -456,6 +455,8 @@ void MainWindowTest::aboutBoxShowsItsTextsAndReopensWhereItWasClosed() {
         QTest::keyClick(box->focusWidget(), Qt::Key_Return);
     });
     named<QAction>("N2")->trigger();
+    auto* about = form->findChild<TForm2*>();
+    QVERIFY(about);
     QVERIFY(about->isHidden());
     QCOMPARE(title, QStringLiteral("О программе"));
     QCOMPARE(texts, (QStringList{"Имя продукта: Lomvara", "Версия продукта: 1.0.0",
