@@ -478,7 +478,7 @@ QGroupBox* TForm1::buildPrinterSettingsGroup() {
     };
 
     const int wideWidth = textWidth(this, 12);
-    const int narrowWidth = textWidth(this, 7);
+    const int narrowWidth = textWidth(this, 8);
     int row = 0;
     for (const Row& entry : rows) {
         labelField(entry.widget, entry.labels);
