@@ -73,6 +73,17 @@ Result<std::pair<Command, std::size_t>> ReadCommand(const std::vector<std::strin
     return Usage("Неизвестная команда " + Quoted(arguments[0]) + ".");
 }
 
+struct FlagOption {
+    std::string_view name;
+    unsigned set;
+    bool Arguments::*field;
+};
+
+constexpr std::array<FlagOption, 2> kFlagOptions = {{
+    {"--json", kJsonOption, &Arguments::json},
+    {"--dry-run", kDryRunOption, &Arguments::dryRun},
+}};
+
 struct ValueOption {
     std::string_view name;
     unsigned set;
@@ -98,10 +109,10 @@ Status ReadOption(const std::vector<std::string>& arguments, std::size_t& index,
                      syntax.command);
     };
 
-    if (name == "--json" || name == "--dry-run") {
-        const unsigned set = name == "--json" ? kJsonOption : kDryRunOption;
-        if (!(syntax.options & set) || equals != std::string::npos) return refused();
-        (name == "--json" ? parsed.json : parsed.dryRun) = true;
+    for (const FlagOption& option : kFlagOptions) {
+        if (option.name != name) continue;
+        if (!(syntax.options & option.set) || equals != std::string::npos) return refused();
+        parsed.*option.field = true;
         return {};
     }
     for (const ValueOption& option : kValueOptions) {
