@@ -97,9 +97,8 @@ TForm1::TForm1(lomvara::PortOpener& opener, PortLister listPorts, QWidget* paren
     // Not resizable by dragging, yet sized by the layouts to whatever font is in use.
     setFixedSize(sizeHint());
     centreOnScreen();
-    // Asking the system for its serial ports takes as long as building the whole window, so
-    // it runs in the first turn of the event loop, when the window is already on screen; a
-    // failure's message then shows over the window.
+    // Run from the event loop, once the window is shown, so that a failure's message stands
+    // over the window instead of appearing alone before it.
     QTimer::singleShot(0, this, &TForm1::OnCreate);
 }
 
