@@ -7,18 +7,6 @@ namespace lomvara {
 
 namespace {
 
-// The cursor must not stay busy when a step throws past the handler.
-class BusyScope {
-public:
-    explicit BusyScope(Form& form) : form_(form) { form_.setBusy(true); }
-    ~BusyScope() { form_.setBusy(false); }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-
-private:
-    Form& form_;
-};
-
 bool anyConnectionFieldEmpty(const Form& form) {
     for (Control field : kConnectionFields)
         if (form.text(field).empty()) return true;

@@ -63,4 +63,16 @@ public:
     virtual void setBusy(bool busy) = 0;
 };
 
+// The cursor must not stay busy when a step throws past the handler.
+class BusyScope {
+public:
+    explicit BusyScope(Form& form) : form_(form) { form_.setBusy(true); }
+    ~BusyScope() { form_.setBusy(false); }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    Form& form_;
+};
+
 }  // namespace lomvara

@@ -58,9 +58,10 @@ void ButtonSetSettingsPrinterClick(WindowContext& context) {
         return;
     }
 
-    form.setBusy(true);
-    const SettingsWriteOutcome outcome = ExecuteSettingsWrite(*context.port, context.clock, *plan);
-    form.setBusy(false);
+    const SettingsWriteOutcome outcome = [&] {
+        BusyScope busy(form);
+        return ExecuteSettingsWrite(*context.port, context.clock, *plan);
+    }();
 
     if (!outcome.ok()) {
         form.showMessage(InterruptedWriteReport(outcome) +
