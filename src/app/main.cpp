@@ -50,9 +50,12 @@ const QStringList kEjectLengths = {"0", "1", "2", "3", "4", "5", "6", "7", "8", 
 constexpr const char* kHelpDocument = "help.html";
 
 // The current directory comes first, as the technician may keep a help of his own next to
-// his settings files; then the copy beside the program, then the installed one.
+// his settings files; then the copy beside the program, then the installed one (found from
+// the program's own place first, so a package unpacked under another prefix still has help).
 QString findHelpDocument() {
-    const QStringList folders = {QDir::currentPath(), QCoreApplication::applicationDirPath(),
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    const QStringList folders = {QDir::currentPath(), programFolder,
+                                 QDir(programFolder).filePath(QStringLiteral("../share/lomvara")),
                                  QStringLiteral(LOMVARA_DATA_DIR)};
     for (const QString& folder : folders) {
         const QFileInfo candidate(QDir(folder).filePath(QString::fromLatin1(kHelpDocument)));
