@@ -21,28 +21,13 @@
 #include <utility>
 #include <vector>
 
+#include "common/unique_fd.h"
 #include "link/port_steps.h"
 
 namespace lomvara {
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
-
-// Closes the descriptor on every way out of SerialPort::open that does not hand it over.
-class OwnedDescriptor {
-public:
-    explicit OwnedDescriptor(int fd) : fd_(fd) {}
-    ~OwnedDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    OwnedDescriptor(const OwnedDescriptor&) = delete;
-    OwnedDescriptor& operator=(const OwnedDescriptor&) = delete;
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-
-private:
-    int fd_;
-};
 
 // Opening and transferring give some error numbers different meanings: ENXIO on open is a
 // device node without a device, during a transfer it is an adapter that was pulled out.
@@ -200,7 +185,7 @@ std::string DevicePath(std::string_view portName) {
 
 Result<std::unique_ptr<SerialPort>> SerialPort::open(const std::string& portName) {
     std::string path = DevicePath(portName);
-    OwnedDescriptor fd(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    UniqueFd fd(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0) return PortError(errno, path, Stage::Open);
 
     termios attrs{};

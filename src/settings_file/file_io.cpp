@@ -10,6 +10,8 @@
 #include <optional>
 #include <random>
 
+#include "common/unique_fd.h"
+
 namespace lomvara {
 
 namespace {
@@ -54,20 +56,6 @@ Error readError(const std::string& path, int error) {
 Error writeError(const std::string& path, int error) {
     return {kindOf(error), "Не удалось сохранить файл «" + path + "»: " + reasonText(error) + "."};
 }
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 // The number of bytes read, or the errno.
 struct ReadOutcome {
@@ -160,7 +148,7 @@ int fillAndClose(int fd, std::string_view content, std::optional<mode_t> mode) {
 // Makes the new name itself survive a power cut. A failure here is not reported: the new
 // content already stands under the name, and saying the save failed would be untrue.
 void syncFolder(const std::string& folder) {
-    FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.get() >= 0) ::fsync(fd.get());
 }
 
@@ -168,7 +156,7 @@ void syncFolder(const std::string& folder) {
 
 Result<std::string> ReadSettingsFileContent(const std::string& path) {
     // Non-blocking, so that a FIFO or a device picked by mistake cannot hang the window.
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) return readError(path, errno);
     struct stat status {};
     if (::fstat(fd.get(), &status) != 0) return readError(path, errno);

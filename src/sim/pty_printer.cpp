@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/unique_fd.h"
 #include "link/serial_port.h"
 
 namespace lomvara::sim {
@@ -17,22 +18,6 @@ namespace {
 
 constexpr std::uint8_t kEsc = 0x1B;
 constexpr std::uint8_t kStatusCommand = 0x76;
-
-// Closes what create() opened when a later step fails.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-
-private:
-    int fd_;
-};
 
 Error PtyError(const char* step) {
     return {ErrorKind::Io, std::string("Не удалось создать псевдотерминал (") + step +
@@ -42,17 +27,17 @@ Error PtyError(const char* step) {
 }  // namespace
 
 Result<std::unique_ptr<PtyPrinter>> PtyPrinter::create() {
-    Descriptor master(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+    UniqueFd master(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
     if (master.get() < 0) return PtyError("posix_openpt");
     if (::grantpt(master.get()) != 0 || ::unlockpt(master.get()) != 0) return PtyError("unlockpt");
     char name[128];
     if (::ptsname_r(master.get(), name, sizeof name) != 0) return PtyError("ptsname");
     if (::fcntl(master.get(), F_SETFL, O_NONBLOCK) != 0) return PtyError("fcntl");
-    Descriptor slave(::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC));
+    UniqueFd slave(::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC));
     if (slave.get() < 0) return PtyError("open");
     // A fresh pty echoes and translates; a printer does neither, even before a program sets it up.
     if (!MakeTerminalRaw(slave.get())) return PtyError("tcsetattr");
-    Descriptor wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    UniqueFd wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     if (wake.get() < 0) return PtyError("eventfd");
     return std::unique_ptr<PtyPrinter>(
         new PtyPrinter(master.release(), slave.release(), wake.release(), name));
