@@ -17,7 +17,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -27,6 +26,7 @@
 #include "link/serial_port.h"
 #include "sim/pty_printer.h"
 #include "support/fake_form.h"
+#include "support/open_descriptors.h"
 #include "window/auto_settings.h"
 #include "window/connection.h"
 #include "window/raw_command.h"
@@ -66,13 +66,6 @@ public:
 private:
     std::vector<std::string> ports_;
 };
-
-std::size_t OpenDescriptors() {
-    std::size_t count = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
-        ++count;
-    return count;
-}
 
 long ResidentKiB() {
     std::ifstream statm("/proc/self/statm");
@@ -190,7 +183,7 @@ int main(int argc, char** argv) {
     Tally searchTally;
     cycleTally.times.reserve(static_cast<std::size_t>(std::max(cycles, 0)));
     searchTally.times.reserve(static_cast<std::size_t>(std::max(searches, 0)));
-    const std::size_t descriptorsAtStart = OpenDescriptors();
+    const std::size_t descriptorsAtStart = test::OpenDescriptorCount();
     const long residentAtStart = ResidentKiB();
 
     Run(cycles, "cycle", cycleTally, [&](sim::PtyPrinter& printer, int i) {
@@ -202,7 +195,7 @@ int main(int argc, char** argv) {
         return Search(context, form, runner, printer.path());
     });
 
-    const std::size_t descriptorsAtEnd = OpenDescriptors();
+    const std::size_t descriptorsAtEnd = test::OpenDescriptorCount();
     const long residentAtEnd = ResidentKiB();
 
     std::printf("soak: connect-write-disconnect cycles and searches on pseudo-terminal printers\n"

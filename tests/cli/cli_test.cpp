@@ -1,12 +1,6 @@
 // lomvara-cli as a script runs it: a separate process, its output and exit status, and the
 // bytes a printer on a pseudo-terminal received.
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -22,10 +16,9 @@
 
 #include "printer/command_set.h"
 #include "settings_file/settings_file.h"
+#include "cli_process.h"
 #include "sim/pty_printer.h"
 #include "support/temp_folder.h"
-
-extern char** environ;
 
 namespace lomvara::test {
 namespace {
@@ -35,78 +28,6 @@ using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
 using sim::PtyPrinter;
-
-struct Finished {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-// The program with its standard output and error in files, stdin empty, so no pipe can fill
-// up and stall it, and stderr is no terminal.
-class CliProcess {
-public:
-    explicit CliProcess(const std::vector<std::string>& arguments) {
-        std::vector<std::string> argv = {LOMVARA_CLI_PATH};
-        argv.insert(argv.end(), arguments.begin(), arguments.end());
-        std::vector<char*> pointers;
-        for (std::string& argument : argv) pointers.push_back(argument.data());
-        pointers.push_back(nullptr);
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath().c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath().c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int spawned = posix_spawn(&pid_, pointers[0], &actions, nullptr, pointers.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) throw std::runtime_error("cannot start " + argv[0]);
-    }
-
-    void interrupt() const { ::kill(pid_, SIGINT); }
-
-    Finished wait() {
-        int status = 0;
-        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-        }
-        pid_ = -1;
-        const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        return {code, ReadWholeFile(outPath()), ReadWholeFile(errPath())};
-    }
-
-    ~CliProcess() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-
-private:
-    std::string outPath() const { return folder_.file("stdout"); }
-    std::string errPath() const { return folder_.file("stderr"); }
-
-    TempFolder folder_;
-    pid_t pid_ = -1;
-};
-
-Finished RunCli(const std::vector<std::string>& arguments) { return CliProcess(arguments).wait(); }
-
-std::unique_ptr<PtyPrinter> MakePrinter() {
-    auto printer = PtyPrinter::create();
-    if (!printer) throw std::runtime_error(printer.error().message);
-    return std::move(*printer);
-}
-
-std::vector<std::string> Connection(const PtyPrinter& printer, const std::string& speed) {
-    return {"--port", printer.path(), "--speed", speed, "--parity", "No", "--bits", "8"};
-}
-
-std::vector<std::string> Joined(std::vector<std::string> first, const std::vector<std::string>& second) {
-    first.insert(first.end(), second.begin(), second.end());
-    return first;
-}
 
 // Each byte the printer received, with the line speed it came at.
 std::vector<std::pair<int, std::string>> FramesBySpeed(const PtyPrinter& printer) {

@@ -3,14 +3,9 @@
 // happens, the handler returns with a message the user can act on, the window disconnected
 // whenever the port failed, every field as it was, and no descriptor left open.
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <atomic>
-#include <filesystem>
 #include <functional>
 #include <map>
-#include <stdexcept>
 #include <thread>
 
 #include <gmock/gmock.h>
@@ -20,6 +15,8 @@
 #include "sim/pty_printer.h"
 #include "support/fake_form.h"
 #include "support/fake_link.h"
+#include "support/flooding_pty.h"
+#include "support/open_descriptors.h"
 #include "window/auto_settings.h"
 #include "window/connection.h"
 #include "window/raw_command.h"
@@ -32,13 +29,8 @@ namespace {
 using ::testing::HasSubstr;
 using test::FakeClock;
 using test::FakeForm;
-
-std::size_t OpenDescriptorCount() {
-    std::size_t count = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
-        ++count;
-    return count;
-}
+using test::FloodingPty;
+using test::OpenDescriptorCount;
 
 // Runs an action once, at the n-th call of whatever counts it (a write, a wait).
 class Trigger {
@@ -118,47 +110,6 @@ public:
     }
     std::vector<std::string> ports;
     SearchProgressCallback progress;
-};
-
-// A printer that never stops talking: garbage pours out of the line whatever it is sent.
-class FloodingPty {
-public:
-    FloodingPty() {
-        master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-        char name[128];
-        if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0 ||
-            ::ptsname_r(master_, name, sizeof name) != 0)
-            throw std::runtime_error("no pseudo-terminal");
-        path_ = name;
-        // Held open so the line keeps its settings between the program's opens.
-        slave_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (slave_ < 0 || !MakeTerminalRaw(slave_)) throw std::runtime_error("no pseudo-terminal");
-        thread_ = std::jthread([this](std::stop_token stop) { pour(stop); });
-    }
-    ~FloodingPty() {
-        thread_.request_stop();
-        thread_.join();
-        ::close(slave_);
-        ::close(master_);
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    void pour(const std::stop_token& stop) const {
-        std::uint8_t garbage[512];
-        for (std::size_t i = 0; i < sizeof garbage; ++i) garbage[i] = static_cast<std::uint8_t>(i * 37);
-        std::uint8_t sink[4096];
-        while (!stop.stop_requested()) {
-            [[maybe_unused]] const auto written = ::write(master_, garbage, sizeof garbage);
-            [[maybe_unused]] const auto read = ::read(master_, sink, sizeof sink);
-            std::this_thread::yield();
-        }
-    }
-
-    int master_ = -1;
-    int slave_ = -1;
-    std::string path_;
-    std::jthread thread_;
 };
 
 const std::array<std::string, 12> kSettingTexts = {"115200", "7", "Odd", "Hardware", "80", "3",

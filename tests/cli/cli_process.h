@@ -1,0 +1,98 @@
+#pragma once
+// lomvara-cli as a script runs it: a separate process with its output and exit status, and
+// the pseudo-terminal printers it talks to. Shared by the CLI's test files.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "sim/pty_printer.h"
+#include "support/temp_folder.h"
+
+extern char** environ;
+
+namespace lomvara::test {
+
+using sim::PtyPrinter;
+
+struct Finished {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+// The program with its standard output and error in files, stdin empty, so no pipe can fill
+// up and stall it, and stderr is no terminal.
+class CliProcess {
+public:
+    explicit CliProcess(const std::vector<std::string>& arguments) {
+        std::vector<std::string> argv = {LOMVARA_CLI_PATH};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        std::vector<char*> pointers;
+        for (std::string& argument : argv) pointers.push_back(argument.data());
+        pointers.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath().c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath().c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int spawned = posix_spawn(&pid_, pointers[0], &actions, nullptr, pointers.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) throw std::runtime_error("cannot start " + argv[0]);
+    }
+
+    void interrupt() const { ::kill(pid_, SIGINT); }
+
+    Finished wait() {
+        int status = 0;
+        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
+        pid_ = -1;
+        const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return {code, ReadWholeFile(outPath()), ReadWholeFile(errPath())};
+    }
+
+    ~CliProcess() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+
+private:
+    std::string outPath() const { return folder_.file("stdout"); }
+    std::string errPath() const { return folder_.file("stderr"); }
+
+    TempFolder folder_;
+    pid_t pid_ = -1;
+};
+
+inline Finished RunCli(const std::vector<std::string>& arguments) { return CliProcess(arguments).wait(); }
+
+inline std::unique_ptr<PtyPrinter> MakePrinter() {
+    auto printer = PtyPrinter::create();
+    if (!printer) throw std::runtime_error(printer.error().message);
+    return std::move(*printer);
+}
+
+inline std::vector<std::string> Connection(const PtyPrinter& printer, const std::string& speed) {
+    return {"--port", printer.path(), "--speed", speed, "--parity", "No", "--bits", "8"};
+}
+
+inline std::vector<std::string> Joined(std::vector<std::string> first, const std::vector<std::string>& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+}  // namespace lomvara::test
