@@ -194,6 +194,11 @@ Result<std::unique_ptr<SerialPort>> SerialPort::open(const std::string& portName
     // privileged process, which TIOCEXCL lets through. The lock comes first so that a refused
     // open never touches the exclusive flag of the program that holds the port.
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return PortError(errno, path, Stage::Open);
+    // Root passes another program's TIOCEXCL; it must still not share the line with it, nor
+    // clear that program's flag when it closes.
+    int exclusive = 0;
+    if (::ioctl(fd.get(), TIOCGEXCL, &exclusive) == 0 && exclusive)
+        return PortError(EBUSY, path, Stage::Open);
     if (::ioctl(fd.get(), TIOCEXCL) != 0) return PortError(errno, path, Stage::Open);
     const bool pseudoTerminal = IsPseudoTerminal(fd.get());
     return std::unique_ptr<SerialPort>(new SerialPort(fd.release(), std::move(path), pseudoTerminal));

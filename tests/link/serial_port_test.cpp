@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -58,6 +59,21 @@ TEST_F(SerialPortOnPty, IsExclusiveWhileOpenAndFreeAfterClose) {
     first.value().reset();
     const auto again = SerialPort::open(printer->path());
     EXPECT_TRUE(again.ok()) << again.error().message;
+}
+
+// Terminal programs such as minicom take a port with TIOCEXCL alone, without a lock.
+TEST_F(SerialPortOnPty, IsBusyWhileAnotherProgramHoldsItExclusively) {
+    const int other = ::open(printer->path().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::ioctl(other, TIOCEXCL), 0);
+
+    const auto port = SerialPort::open(printer->path());
+    ASSERT_FALSE(port.ok());
+    EXPECT_EQ(port.error().kind, ErrorKind::Busy);
+    int stillExclusive = 0;
+    ASSERT_EQ(::ioctl(other, TIOCGEXCL, &stillExclusive), 0);
+    EXPECT_TRUE(stillExclusive);
+    ::close(other);
 }
 
 TEST(SerialPortOpen, TellsWhyAPathIsNoPort) {
