@@ -69,15 +69,6 @@ void PrintPlan(const SettingsWritePlan& plan) {
         std::cout << FormatHex(frame.frame) << "  " << SettingInfo(frame.setting).key << '\n';
 }
 
-std::string Keys(const std::vector<PrinterSetting>& settings) {
-    std::string keys;
-    for (PrinterSetting setting : settings) {
-        if (!keys.empty()) keys += ", ";
-        keys += SettingInfo(setting).key;
-    }
-    return keys;
-}
-
 }  // namespace
 
 int RunWrite(const Arguments& arguments) {
@@ -103,7 +94,7 @@ int RunWrite(const Arguments& arguments) {
         std::cerr << InterruptedWriteReport(outcome);
         return kExitDeviceFailure;
     }
-    std::cout << "Записано: " << Keys(outcome.sent) << ".\n";
+    std::cout << "Записано: " << JoinSettingNames(outcome.sent, &PrinterSettingInfo::key) << ".\n";
     if (plan->portSetting)
         std::cout << "Принтер работает с новыми настройками порта: подключайтесь с ними.\n";
     return kExitSuccess;

@@ -284,4 +284,14 @@ std::string FormatHex(const Bytes& bytes) {
     return text;
 }
 
+std::string JoinSettingNames(const std::vector<PrinterSetting>& settings,
+                             std::string_view PrinterSettingInfo::*name) {
+    std::string text;
+    for (PrinterSetting setting : settings) {
+        if (!text.empty()) text += ", ";
+        text += SettingInfo(setting).*name;
+    }
+    return text;
+}
+
 }  // namespace lomvara

@@ -54,6 +54,10 @@ const std::array<PrinterSettingInfo, kPrinterSettingCount>& AllPrinterSettings()
 const PrinterSettingInfo& SettingInfo(PrinterSetting setting);
 std::optional<PrinterSetting> SettingByKey(std::string_view key);  // exact key, as in the file
 
+// "BaudRate, WidthPaper" or "Скорость порта, Ширина рулона бумаги": settings named in messages.
+std::string JoinSettingNames(const std::vector<PrinterSetting>& settings,
+                             std::string_view PrinterSettingInfo::*name);
+
 // Speeds both sides of the line understand, slowest first.
 inline constexpr std::array<int, 7> kLineSpeeds = {2400, 4800, 9600, 19200, 38400, 57600, 115200};
 

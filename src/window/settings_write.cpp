@@ -18,15 +18,6 @@ SettingTexts settingTexts(const Form& form) {
     return texts;
 }
 
-std::string labels(const std::vector<PrinterSetting>& settings) {
-    std::string text;
-    for (PrinterSetting setting : settings) {
-        if (!text.empty()) text += ", ";
-        text += SettingInfo(setting).label;
-    }
-    return text;
-}
-
 bool includesPortSetting(const std::vector<PrinterSetting>& settings) {
     for (PrinterSetting setting : settings)
         if (SettingInfo(setting).group == SettingGroup::Port) return true;
@@ -36,6 +27,9 @@ bool includesPortSetting(const std::vector<PrinterSetting>& settings) {
 }  // namespace
 
 std::string InterruptedWriteReport(const SettingsWriteOutcome& outcome) {
+    const auto labels = [](const std::vector<PrinterSetting>& settings) {
+        return JoinSettingNames(settings, &PrinterSettingInfo::label);
+    };
     std::string message = "Запись настроек прервана: " + outcome.error->message + ".\n";
     message += outcome.sent.empty() ? "Принтер не получил ни одной настройки.\n"
                                     : "Принтер получил: " + labels(outcome.sent) + ".\n";
