@@ -32,7 +32,9 @@ has_file share/doc/lomvara/README.md
 has_file share/icons/hicolor/scalable/apps/lomvara.svg
 has_file share/icons/hicolor/256x256/apps/lomvara.png
 has_file share/applications/lomvara.desktop
-[ -f "$root$help_dir/help.html" ] || fail "help.html is not in $help_dir, where the window looks for it"
+for page in help.html help.en.html; do
+  [ -f "$root$help_dir/$page" ] || fail "$page is not in $help_dir, where the window looks for it"
+done
 
 png="$usr/share/icons/hicolor/256x256/apps/lomvara.png"
 # Width and height are the two big-endian words after the IHDR tag.
@@ -58,6 +60,7 @@ fi
 
 if [ "$cli_built" = 1 ]; then
   has_file share/man/man1/lomvara-cli.1
+  has_file share/man/en/man1/lomvara-cli.1
   # Run from the scratch root with nothing pointing at the build tree.
   if ! help_text=$(cd "$scratch" && env -u LD_LIBRARY_PATH "$usr/bin/lomvara-cli" --help 2>&1); then
     fail "the installed lomvara-cli --help failed: $help_text"
