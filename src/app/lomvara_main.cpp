@@ -5,6 +5,7 @@
 
 #include <exception>
 
+#include "language_setup.h"
 #include "link/serial_port.h"
 #include "main.h"
 #include "system_ports.h"
@@ -12,6 +13,7 @@
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     SetApplicationIdentity();
+    UseLanguage(lomvara::UserLanguage());
     try {
         lomvara::SerialPortOpener opener;
         TForm1 Form1(opener, lomvara::ListSystemPorts);

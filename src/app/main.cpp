@@ -25,6 +25,7 @@
 #include <exception>
 
 #include "about_program.h"
+#include "language_setup.h"
 #include "port_combo_box.h"
 #include "search_dialog.h"
 #include "window/auto_settings.h"
@@ -37,6 +38,8 @@
 using lomvara::Control;
 using lomvara::StateButton;
 
+using lomvara::MessageId;
+
 namespace {
 
 const QStringList kBaudRates = {"2400", "4800", "9600", "19200", "38400", "57600", "115200"};
@@ -47,7 +50,11 @@ const QStringList kPaperWidths = {"60", "80"};
 const QStringList kContrasts = {"0", "1", "2", "3", "4", "5"};
 const QStringList kEjectLengths = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
 
-constexpr const char* kHelpDocument = "help.html";
+// The help page of the window's language.
+QString helpDocumentName() {
+    return lomvara::CurrentLanguage() == lomvara::Language::English ? QStringLiteral("help.en.html")
+                                                                    : QStringLiteral("help.html");
+}
 
 // The current directory comes first, as the technician may keep a help of his own next to
 // his settings files; then the copy beside the program, then the installed one (found from
@@ -58,7 +65,7 @@ QString findHelpDocument() {
                                  QDir(programFolder).filePath(QStringLiteral("../share/lomvara")),
                                  QStringLiteral(LOMVARA_DATA_DIR)};
     for (const QString& folder : folders) {
-        const QFileInfo candidate(QDir(folder).filePath(QString::fromLatin1(kHelpDocument)));
+        const QFileInfo candidate(QDir(folder).filePath(helpDocumentName()));
         if (candidate.isFile()) return candidate.absoluteFilePath();
     }
     return {};
@@ -91,7 +98,7 @@ TForm1::TForm1(lomvara::PortOpener& opener, PortLister listPorts, QWidget* paren
       context_{*this, opener, clock_, nullptr},
       listPorts_(std::move(listPorts)) {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Настройки принтера серии VLX-58** и VLX-80**"));
+    setWindowTitle(Text(MessageId::MainWindowTitle));
     buildWidgets();
     buildMenu();
     applyTabOrder();
@@ -278,7 +285,7 @@ std::optional<std::string> TForm1::askFileName(QFileDialog& dialog, QString& las
 
 QFileDialog* TForm1::openDialog() {
     if (!OpenDialog1) {
-        OpenDialog1 = new QFileDialog(this, QStringLiteral("Открыть файл настроек"));
+        OpenDialog1 = new QFileDialog(this, Text(MessageId::OpenDialogTitle));
         OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
         OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
         OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
@@ -290,7 +297,7 @@ QFileDialog* TForm1::openDialog() {
 
 QFileDialog* TForm1::saveDialog() {
     if (!SaveDialog1) {
-        SaveDialog1 = new QFileDialog(this, QStringLiteral("Сохранить настройки в файл"));
+        SaveDialog1 = new QFileDialog(this, Text(MessageId::SaveDialogTitle));
         SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
         SaveDialog1->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
         SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
@@ -362,7 +369,7 @@ QWidget* TForm1::buildLeftColumn() {
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    QPushButton* autoSettings = addButton("ButtonAutoSettings", QStringLiteral("Автоопределить настройки порта"));
+    QPushButton* autoSettings = addButton("ButtonAutoSettings", Text(MessageId::ButtonAutoSettings));
     setButton(StateButton::ButtonAutoSettings, autoSettings);
     layout->addWidget(autoSettings);
 
@@ -381,10 +388,10 @@ QWidget* TForm1::buildLeftColumn() {
 
     auto* connection = new QGridLayout;
     const std::pair<QLabel*, QWidget*> rows[] = {
-        {addLabel("StaticText1", QStringLiteral("Порт:")), ComboBoxPorts},
-        {addLabel("StaticText2", QStringLiteral("Скорость:")), baudRate},
-        {addLabel("StaticText20", QStringLiteral("Биты данных:")), bitData},
-        {addLabel("StaticText19", QStringLiteral("Четность:")), parity},
+        {addLabel("StaticText1", Text(MessageId::LabelPort)), ComboBoxPorts},
+        {addLabel("StaticText2", Text(MessageId::LabelSpeed)), baudRate},
+        {addLabel("StaticText20", Text(MessageId::LabelDataBits)), bitData},
+        {addLabel("StaticText19", Text(MessageId::LabelParity)), parity},
     };
     int row = 0;
     for (const auto& [label, widget] : rows) {
@@ -398,15 +405,15 @@ QWidget* TForm1::buildLeftColumn() {
     layout->addLayout(connection);
     layout->addSpacing(2 * layout->spacing());
 
-    QPushButton* connect = addButton("ButtonConnectPrinter", QStringLiteral("Подключить принтер"));
+    QPushButton* connect = addButton("ButtonConnectPrinter", Text(MessageId::ButtonConnectPrinter));
     setButton(StateButton::ButtonConnectPrinter, connect);
     layout->addWidget(connect);
-    QPushButton* disconnect = addButton("ButtonDisconnectPrinter", QStringLiteral("Отключить принтер"));
+    QPushButton* disconnect = addButton("ButtonDisconnectPrinter", Text(MessageId::ButtonDisconnectPrinter));
     setButton(StateButton::ButtonDisconnectPrinter, disconnect);
     layout->addWidget(disconnect);
     layout->addSpacing(6 * layout->spacing());
 
-    QLabel* commandTitle = addLabel("StaticText11", QStringLiteral("Команда принтера в формате hex:"));
+    QLabel* commandTitle = addLabel("StaticText11", Text(MessageId::LabelHexCommand));
     QLabel* commandExample = addLabel("StaticText12", QStringLiteral("00 00 00 ..."));
     QLineEdit* command = addEdit("EditCmd");
     setField(Control::EditCmd, command);
@@ -416,10 +423,10 @@ QWidget* TForm1::buildLeftColumn() {
         layout->addWidget(label);
     }
     layout->addWidget(command);
-    QPushButton* sendCommand = addButton("ButtonSetCmd", QStringLiteral("Послать команду"));
+    QPushButton* sendCommand = addButton("ButtonSetCmd", Text(MessageId::ButtonSetCmd));
     setButton(StateButton::ButtonSetCmd, sendCommand);
     layout->addWidget(sendCommand);
-    QPushButton* cut = addButton("ButtonCut", QStringLiteral("Полная обрезка чека"));
+    QPushButton* cut = addButton("ButtonCut", Text(MessageId::ButtonCut));
     setButton(StateButton::ButtonCut, cut);
     layout->addWidget(cut);
     layout->addStretch();
@@ -427,7 +434,7 @@ QWidget* TForm1::buildLeftColumn() {
 }
 
 QGroupBox* TForm1::buildPrinterSettingsGroup() {
-    auto* group = new QGroupBox(QStringLiteral("Настройки принтера"), this);
+    auto* group = new QGroupBox(Text(MessageId::GroupPrinterSettings), this);
     group->setObjectName(QStringLiteral("GroupBox1"));
     auto* grid = new QGridLayout(group);
 
@@ -451,32 +458,32 @@ QGroupBox* TForm1::buildPrinterSettingsGroup() {
     };
     const Row rows[] = {
         {Control::ComboBoxSetBaudRate, combo(Control::ComboBoxSetBaudRate, "ComboBoxSetBaudRate", kBaudRates),
-         {addLabel("StaticText4", QStringLiteral("Скорость порта:"))}, false},
+         {addLabel("StaticText4", Text(MessageId::LabelSetBaudRate))}, false},
         {Control::ComboBoxSetBitData, combo(Control::ComboBoxSetBitData, "ComboBoxSetBitData", kDataBits),
-         {addLabel("StaticText6", QStringLiteral("Биты данных:"))}, false},
+         {addLabel("StaticText6", Text(MessageId::LabelSetBitData))}, false},
         {Control::ComboBoxSetParity, combo(Control::ComboBoxSetParity, "ComboBoxSetParity", kParities),
-         {addLabel("StaticText7", QStringLiteral("Четность:"))}, false},
+         {addLabel("StaticText7", Text(MessageId::LabelSetParity))}, false},
         {Control::ComboBoxControlFlow, combo(Control::ComboBoxControlFlow, "ComboBoxControlFlow", kFlowControls),
-         {addLabel("StaticText8", QStringLiteral("Управление потоком:"))}, false},
+         {addLabel("StaticText8", Text(MessageId::LabelControlFlow))}, false},
         {Control::ComboBoxWidthPaper, combo(Control::ComboBoxWidthPaper, "ComboBoxWidthPaper", kPaperWidths),
-         {addLabel("StaticText18", QStringLiteral("Ширина рулона бумаги:"))}, false},
+         {addLabel("StaticText18", Text(MessageId::LabelWidthPaper))}, false},
         {Control::ComboBoxTypePaper, combo(Control::ComboBoxTypePaper, "ComboBoxTypePaper", kContrasts),
-         {addLabel("StaticText9", QStringLiteral("Контрастность печати:"))}, false},
+         {addLabel("StaticText9", Text(MessageId::LabelTypePaper))}, false},
         {Control::EditLengthPaperBeforeCut, edit(Control::EditLengthPaperBeforeCut, "EditLengthPaperBeforeCut"),
-         {addLabel("StaticText10", QStringLiteral("Длина перед отрезкой (0-255), мм.:"))}, true},
+         {addLabel("StaticText10", Text(MessageId::LabelLengthPaperBeforeCut))}, true},
         {Control::EditRetraction, edit(Control::EditRetraction, "EditRetraction"),
-         {addLabel("StaticText3", QStringLiteral("Ретракция, (0-255) ,сек.")),
-          addLabel("StaticText21", QStringLiteral("(0 - отключить ретракцию):"))}, true},
+         {addLabel("StaticText3", Text(MessageId::LabelRetraction)),
+          addLabel("StaticText21", Text(MessageId::LabelRetractionOff))}, true},
         {Control::ComboBoxTimePresenting, combo(Control::ComboBoxTimePresenting, "ComboBoxTimePresenting", kEjectLengths),
-         {addLabel("StaticText5", QStringLiteral("Величина длины выброса чека:"))}, true},
+         {addLabel("StaticText5", Text(MessageId::LabelTimePresenting))}, true},
         {Control::EditHeightPrintedLine, edit(Control::EditHeightPrintedLine, "EditHeightPrintedLine"),
-         {addLabel("StaticText13", QStringLiteral("Высота печатной строки (0-255),")),
-          addLabel("StaticText14", QStringLiteral(" в линиях ,1 линия = 0.125 мм.:"))}, true},
+         {addLabel("StaticText13", Text(MessageId::LabelHeightPrintedLine)),
+          addLabel("StaticText14", Text(MessageId::LabelHeightPrintedLineUnit))}, true},
         {Control::EditLengthPaperBeforeStop, edit(Control::EditLengthPaperBeforeStop, "EditLengthPaperBeforeStop"),
-         {addLabel("StaticText15", QStringLiteral("Длина бумаги до полной")),
-          addLabel("StaticText16", QStringLiteral("остановки, (0-2550) , см.:"))}, true},
+         {addLabel("StaticText15", Text(MessageId::LabelLengthPaperBeforeStop)),
+          addLabel("StaticText16", Text(MessageId::LabelLengthPaperBeforeStopUnit))}, true},
         {Control::EditIDPrinter, edit(Control::EditIDPrinter, "EditIDPrinter"),
-         {addLabel("StaticText17", QStringLiteral("Код ID принтера, (0-255):"))}, true},
+         {addLabel("StaticText17", Text(MessageId::LabelIDPrinter))}, true},
     };
 
     const int wideWidth = textWidth(this, 12);
@@ -500,7 +507,7 @@ QGroupBox* TForm1::buildPrinterSettingsGroup() {
     }
     grid->setRowStretch(row++, 1);
 
-    QPushButton* write = addButton("ButtonSetSettingsPrinter", QStringLiteral("Прошить настройки принтера"));
+    QPushButton* write = addButton("ButtonSetSettingsPrinter", Text(MessageId::ButtonSetSettingsPrinter));
     setButton(StateButton::ButtonSetSettingsPrinter, write);
     grid->addWidget(write, row, 0, 1, 3, Qt::AlignHCenter);
     return group;
@@ -509,15 +516,15 @@ QGroupBox* TForm1::buildPrinterSettingsGroup() {
 void TForm1::buildMenu() {
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
-    QMenu* file = bar->addMenu(QStringLiteral("Файл"));
+    QMenu* file = bar->addMenu(Text(MessageId::MenuFile));
     file->setObjectName(QStringLiteral("N4"));
-    addAction(file, "N5", QStringLiteral("Открыть файл настроек..."), QKeySequence(Qt::CTRL | Qt::Key_O));
-    addAction(file, "N6", QStringLiteral("Сохранить настройки в файл..."), QKeySequence(Qt::CTRL | Qt::Key_S));
-    addAction(file, "N7", QStringLiteral("Выход"), QKeySequence(Qt::ALT | Qt::Key_F4));
-    QMenu* help = bar->addMenu(QStringLiteral("Справка"));
+    addAction(file, "N5", Text(MessageId::MenuOpenSettings), QKeySequence(Qt::CTRL | Qt::Key_O));
+    addAction(file, "N6", Text(MessageId::MenuSaveSettings), QKeySequence(Qt::CTRL | Qt::Key_S));
+    addAction(file, "N7", Text(MessageId::MenuExit), QKeySequence(Qt::ALT | Qt::Key_F4));
+    QMenu* help = bar->addMenu(Text(MessageId::MenuHelp));
     help->setObjectName(QStringLiteral("N1"));
-    addAction(help, "N3", QStringLiteral("Справка"), QKeySequence(Qt::Key_F1));
-    addAction(help, "N2", QStringLiteral("О программе..."), QKeySequence());
+    addAction(help, "N3", Text(MessageId::MenuHelpContents), QKeySequence(Qt::Key_F1));
+    addAction(help, "N2", Text(MessageId::MenuAbout), QKeySequence());
 }
 
 // The Tab order the technicians know from the old tool, odd as it is: the connect button

@@ -10,9 +10,11 @@
 #include "commands.h"
 #include "exit_status.h"
 #include "help.h"
+#include "i18n/message.h"
 
 int main(int argc, char** argv) {
     using namespace lomvara::cli;
+    lomvara::SetCurrentLanguage(lomvara::UserLanguage());
     try {
         const auto arguments = ParseArguments(std::vector<std::string>(argv + 1, argv + argc));
         if (!arguments) {
@@ -26,7 +28,8 @@ int main(int argc, char** argv) {
         return RunCommand(*arguments);
     } catch (const std::exception& error) {
         // A fault of the program itself, not of the user or the device: say so, and stop.
-        std::cerr << "Внутренняя ошибка программы: " << error.what() << '\n';
+        std::cerr << Render(lomvara::Message(lomvara::MessageId::InternalError, {{"what", error.what()}}))
+                  << '\n';
         return kExitDeviceFailure;
     }
 }

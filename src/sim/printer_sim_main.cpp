@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "i18n/message.h"
 #include "printer/command_set.h"
 #include "sim/pty_printer.h"
 
@@ -70,7 +71,8 @@ void Configure(lomvara::sim::PtyPrinter& printer, const Options& options) {
 void PrintChunk(const lomvara::sim::ReceivedChunk& chunk,
                 std::chrono::steady_clock::time_point start) {
     const auto elapsed = std::chrono::duration<double>(chunk.at - start).count();
-    std::printf("%9.3f с  %7d бит/с  %s\n", elapsed, chunk.baudRate,
+    // The same line in every language: it is read by scripts and attached to support requests.
+    std::printf("%9.3f s  %7d bit/s  %s\n", elapsed, chunk.baudRate,
                 lomvara::FormatHex(chunk.bytes).c_str());
     std::fflush(stdout);
 }
@@ -78,9 +80,10 @@ void PrintChunk(const lomvara::sim::ReceivedChunk& chunk,
 }  // namespace
 
 int main(int argc, char** argv) {
+    lomvara::SetCurrentLanguage(lomvara::UserLanguage());
     const auto options = ParseOptions(argc, argv);
     if (!options) {
-        std::cerr << "Использование: lomvara-printer-sim [--answer-at СКОРОСТЬ,...|--silent]\n";
+        std::cerr << lomvara::Render(lomvara::MessageId::SimUsage) << '\n';
         return 2;
     }
     auto printer = lomvara::sim::PtyPrinter::create();
@@ -94,7 +97,7 @@ int main(int argc, char** argv) {
 
     // The path alone on the first line, so a script can read it.
     std::cout << (*printer)->path() << std::endl;
-    std::cerr << "Принтер ждёт на этом порту; Ctrl+C завершает.\n";
+    std::cerr << lomvara::Render(lomvara::MessageId::SimWaiting) << '\n';
     const auto start = std::chrono::steady_clock::now();
     std::size_t shown = 0;
     while (!stopRequested) {

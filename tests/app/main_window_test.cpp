@@ -24,6 +24,7 @@
 #include <memory>
 
 #include "about_program.h"
+#include "language_setup.h"
 #include "link/serial_port.h"
 #include "main.h"
 #include "sim/pty_printer.h"
@@ -108,7 +109,11 @@ class MainWindowTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { SetApplicationIdentity(); }
+    // The captions below are the Russian ones, whatever the locale of whoever runs the tests.
+    void initTestCase() {
+        SetApplicationIdentity();
+        UseLanguage(lomvara::Language::Russian);
+    }
 
     void init() {
         listed = std::make_unique<ListedPorts>();

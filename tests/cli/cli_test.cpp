@@ -308,5 +308,25 @@ TEST(CliIni, WriteTakesFileAndWordsInOrder) {
     EXPECT_THAT(before.out, HasSubstr("1B 26 50 35 50  WidthPaper\n"));
 }
 
+// The language comes from the environment strings alone: this machine may have no generated
+// locale, and C means the program's own Russian, as scripts have always read it.
+TEST(CliLanguage, HelpFollowsLang) {
+    const struct {
+        const char* locale;
+        const char* firstLine;
+    } cases[] = {
+        {"en_US.UTF-8", "lomvara-cli — set up a thermal receipt printer on a serial port from a terminal.\n"},
+        {"ru_RU.UTF-8", "lomvara-cli — настройка термопринтера чеков на последовательном порту из терминала.\n"},
+        {"C", "lomvara-cli — настройка термопринтера чеков на последовательном порту из терминала.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        const Finished run = RunCli({"--help"}, c.locale);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_THAT(run.out, testing::StartsWith(c.firstLine));
+    }
+    EXPECT_THAT(RunCli({"probe", "--help"}, "de_DE.UTF-8").out, HasSubstr("Connection (like the \"Connect printer\""));
+}
+
 }  // namespace
 }  // namespace lomvara::test
