@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "base/version.h"
 #include "language_setup.h"
 
 using lomvara::MessageId;
@@ -35,7 +36,7 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent) {
     logo->setPixmap(QPixmap(QStringLiteral(":/lomvara/logo.png")));
     layout->addWidget(logo, 0, Qt::AlignHCenter);
     addText(this, layout, "StaticText1", Text({MessageId::AboutProductName, {{"name", "Lomvara"}}}));
-    addText(this, layout, "StaticText2", Text({MessageId::AboutProductVersion, {{"version", "1.0.0"}}}));
+    addText(this, layout, "StaticText2", Text({MessageId::AboutProductVersion, {{"version", lomvara::kVersion}}}));
     addText(this, layout, "StaticText3", Text(MessageId::AboutContact));
     addText(this, layout, "StaticText4", QStringLiteral("support@lomvara.example"));
 

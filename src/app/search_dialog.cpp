@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "language_setup.h"
-#include "link/port_steps.h"
+#include "session/connection.h"
 
 using lomvara::MessageId;
 
@@ -120,7 +120,7 @@ QtSearchRunner::QtSearchRunner(QWidget* parent, PortLister listPorts,
 
 lomvara::Result<std::vector<std::string>> QtSearchRunner::listPorts() {
     auto ports = listPorts_();
-    if (!ports) return ports.error();
+    if (!ports.ok()) return ports.error();
     std::vector<std::string> paths;
     for (const lomvara::PortInfo& port : *ports) paths.push_back(port.path);
     return paths;

@@ -15,8 +15,9 @@
 #include <thread>
 #include <vector>
 
+#include "base/version.h"
 #include "i18n/message.h"
-#include "printer/command_set.h"
+#include "protocol/command_set.h"
 #include "sim/pty_printer.h"
 
 namespace {
@@ -81,13 +82,17 @@ void PrintChunk(const lomvara::sim::ReceivedChunk& chunk,
 
 int main(int argc, char** argv) {
     lomvara::SetCurrentLanguage(lomvara::UserLanguage());
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        std::cout << "lomvara-printer-sim " << lomvara::kVersion << '\n';
+        return 0;
+    }
     const auto options = ParseOptions(argc, argv);
     if (!options) {
         std::cerr << lomvara::Render(lomvara::MessageId::SimUsage) << '\n';
         return 2;
     }
     auto printer = lomvara::sim::PtyPrinter::create();
-    if (!printer) {
+    if (!printer.ok()) {
         std::cerr << printer.error().message << '\n';
         return 1;
     }

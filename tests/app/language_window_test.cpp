@@ -19,8 +19,8 @@
 
 #include "about_program.h"
 #include "language_setup.h"
-#include "link/serial_port.h"
-#include "main.h"
+#include "main_window.h"
+#include "serial/serial_port.h"
 
 namespace {
 

@@ -25,10 +25,10 @@
 
 #include "about_program.h"
 #include "language_setup.h"
-#include "link/serial_port.h"
-#include "main.h"
+#include "main_window.h"
+#include "serial/serial_port.h"
 #include "sim/pty_printer.h"
-#include "system_ports.h"
+#include "system_ports/system_ports.h"
 #include "window/states.h"
 
 namespace {

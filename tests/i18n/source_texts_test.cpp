@@ -84,9 +84,9 @@ TEST(StringLiterals, FindsLiteralsAndSkipsComments) {
 // layered libraries; until then these folders keep their Russian texts, and only these.
 bool AwaitsCatalogue(const std::filesystem::path& path) {
     const std::string relative = path.lexically_relative(LOMVARA_SOURCE_DIR).generic_string();
-    for (const char* folder : {"common/", "link/", "printer/", "settings_file/", "window/", "sim/pty_printer",
-                               "app/system_ports.h", "cli/arguments", "cli/commands", "cli/connection",
-                               "cli/detect_command", "cli/settings_commands"})
+    for (const char* folder : {"base/", "protocol/", "serial/", "settings_file/", "session/", "window/",
+                               "system_ports/", "sim/pty_printer", "cli/arguments", "cli/commands",
+                               "cli/connection", "cli/detect_command", "cli/settings_commands"})
         if (relative.starts_with(folder)) return true;
     return false;
 }
