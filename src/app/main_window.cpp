@@ -230,9 +230,9 @@ void TForm1::setEnabled(StateButton stateButton, bool enabled) {
 
 bool TForm1::isEnabled(StateButton stateButton) const { return button(stateButton)->isEnabled(); }
 
-void TForm1::showMessage(const std::string& text) {
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(),
-                    QString::fromStdString(text), QMessageBox::Ok, this);
+void TForm1::showMessage(const lomvara::Message& message) {
+    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), Text(message),
+                    QMessageBox::Ok, this);
     box.exec();
 }
 

@@ -48,7 +48,7 @@ public:
     void setText(lomvara::Control control, const std::string& text) override;
     void setEnabled(lomvara::StateButton button, bool enabled) override;
     bool isEnabled(lomvara::StateButton button) const override;
-    void showMessage(const std::string& text) override;
+    void showMessage(const lomvara::Message& message) override;
     std::optional<std::string> askOpenFileName() override;
     std::optional<std::string> askSaveFileName() override;
     void setBusy(bool busy) override;

@@ -25,12 +25,13 @@ std::string JoinedWords(const Arguments& arguments) {
     return text;
 }
 
-int SendToPrinter(const Arguments& arguments, const Bytes& bytes, const char* name) {
+int SendToPrinter(const Arguments& arguments, const Bytes& bytes, SentCommand command) {
     auto link = ConnectPrinter(arguments);
     if (!link.ok()) return Fail(StatusFor(link.error()), link.error().message);
     if (auto written = (*link)->write(bytes); !written.ok())
-        return Fail(kExitDeviceFailure, CommandNotSentMessage(name, written.error()));
-    std::cout << name << " отправлена: " << FormatHex(bytes) << '\n';
+        return Fail(kExitDeviceFailure, CommandNotSentMessage(command, written.error()));
+    const MessageId sent = command == SentCommand::Cut ? MessageId::CliCutCommandSent : MessageId::CliCommandSent;
+    std::cout << Render({sent, {{"bytes", FormatHex(bytes)}}}) << '\n';
     return kExitSuccess;
 }
 
@@ -70,25 +71,25 @@ int RunPorts(const Arguments& arguments) {
 int RunProbe(const Arguments& arguments) {
     auto link = ConnectPrinter(arguments);
     if (!link.ok()) return Fail(StatusFor(link.error()), link.error().message);
-    std::cout << "Принтер ответил.\n";
+    std::cout << Render(MessageId::CliPrinterAnswered) << '\n';
     return kExitSuccess;
 }
 
-int RunCut(const Arguments& arguments) { return SendToPrinter(arguments, FullCutFrame(), kCutCommandName); }
+int RunCut(const Arguments& arguments) { return SendToPrinter(arguments, FullCutFrame(), SentCommand::Cut); }
 
 int RunSend(const Arguments& arguments) {
     const std::string text = JoinedWords(arguments);
     // The bytes are checked before the port is touched: a typo never reaches the printer.
     const auto bytes = ParseHexCommand(text);
     if (!bytes.ok()) return Fail(kExitBadInput, CommandRefusedMessage(text, bytes.error()));
-    if (bytes->empty()) return Fail(kExitBadInput, kEmptyCommandMessage);
+    if (bytes->empty()) return Fail(kExitBadInput, MessageId::EmptyCommand);
     if (arguments.dryRun) {
         if (auto checked = CheckGivenConnectionOptions(arguments); !checked.ok())
             return Fail(kExitBadInput, checked.error().message);
         std::cout << FormatHex(*bytes) << '\n';
         return kExitSuccess;
     }
-    return SendToPrinter(arguments, *bytes, kRawCommandName);
+    return SendToPrinter(arguments, *bytes, SentCommand::Raw);
 }
 
 }  // namespace lomvara::cli

@@ -30,8 +30,8 @@ std::string MissingOptions(const Arguments& arguments) {
 
 }  // namespace
 
-int Fail(int status, const std::string& message) {
-    std::cerr << message << '\n';
+int Fail(int status, const Message& message) {
+    std::cerr << Render(message) << '\n';
     return status;
 }
 
@@ -42,7 +42,7 @@ int StatusFor(const Error& error) {
 Result<LineSettings> CheckConnectionOptions(const Arguments& arguments) {
     if (const std::string missing = MissingOptions(arguments); !missing.empty())
         return Error{ErrorKind::InvalidInput,
-                     std::string(kSetPortSettingsMessage) + "\nНе задано: " + missing + "."};
+                     Lines({MessageId::SetPortSettings, {MessageId::CliNotGiven, {{"options", missing}}}})};
     return ParseConnectionSettings(arguments.connectionTexts());
 }
 
@@ -59,7 +59,7 @@ Result<std::unique_ptr<Link>> ConnectPrinter(const Arguments& arguments) {
     if (!link.ok()) return link.error();
     const Result<ProbeAnswer> answer = ProbePrinter(**link);
     if (!answer.ok()) return answer.error();
-    if (*answer == ProbeAnswer::Silent) return Error{ErrorKind::Timeout, kNoAnswerMessage};
+    if (*answer == ProbeAnswer::Silent) return Error{ErrorKind::Timeout, {MessageId::WrongPortSettings}};
     return std::move(*link);
 }
 

@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
     try {
         const auto arguments = ParseArguments(std::vector<std::string>(argv + 1, argv + argc));
         if (!arguments.ok()) {
-            std::cerr << arguments.error().message << '\n';
+            std::cerr << arguments.error().text() << '\n';
             return kExitBadInput;
         }
         if (arguments->help) {

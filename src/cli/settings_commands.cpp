@@ -19,8 +19,6 @@ namespace lomvara::cli {
 
 namespace {
 
-std::string Quoted(std::string_view text) { return "«" + std::string(text) + "»"; }
-
 std::string AllKeys() {
     std::string keys;
     for (const PrinterSettingInfo& info : AllPrinterSettings()) {
@@ -34,10 +32,10 @@ std::string AllKeys() {
 Status Assign(SettingTexts& texts, const std::string& word) {
     const std::size_t equals = word.find('=');
     if (equals == std::string::npos)
-        return Error{ErrorKind::InvalidInput, Quoted(word) + ": нужно Ключ=Значение"};
+        return Error{ErrorKind::InvalidInput, {MessageId::CliNeedKeyValue, {{"word", word}}}};
     const std::string key = word.substr(0, equals);
     const auto setting = SettingByKey(key);
-    if (!setting) return Error{ErrorKind::InvalidInput, Quoted(key) + ": нет такого ключа настройки"};
+    if (!setting) return Error{ErrorKind::InvalidInput, {MessageId::CliNoSuchKey, {{"key", key}}}};
     texts[static_cast<std::size_t>(*setting)] = word.substr(equals + 1);
     return {};
 }
@@ -45,19 +43,20 @@ Status Assign(SettingTexts& texts, const std::string& word) {
 // The operands in command-line order, so a later value wins: a --file sets all twelve texts,
 // as loading it into the window does; a Key=Value word sets one. Every bad word is listed.
 Result<SettingTexts> CollectSettingTexts(std::span<const Operand> operands, SettingTexts texts) {
-    std::string refusals;
+    std::vector<Message> refusals;
     for (const Operand& operand : operands) {
         if (operand.kind == Operand::Kind::SettingsFile) {
             const auto content = ReadSettingsFileContent(operand.text);
             if (!content.ok()) return content.error();
             texts = ReadSettingTexts(*content);
         } else if (auto assigned = Assign(texts, operand.text); !assigned.ok()) {
-            if (!refusals.empty()) refusals += '\n';
-            refusals += assigned.error().message;
+            refusals.push_back(assigned.error().message);
         }
     }
-    if (!refusals.empty())
-        return Error{ErrorKind::InvalidInput, refusals + "\nКлючи: " + AllKeys() + "."};
+    if (!refusals.empty()) {
+        refusals.push_back({MessageId::CliKeys, {{"keys", AllKeys()}}});
+        return Error{ErrorKind::InvalidInput, Lines(std::move(refusals))};
+    }
     return texts;
 }
 
@@ -76,8 +75,8 @@ int RunWrite(const Arguments& arguments) {
     const auto texts = CollectSettingTexts(arguments.operands, SettingTexts{});
     if (!texts.ok()) return Fail(kExitBadInput, texts.error().message);
     const auto plan = PlanSettingsWrite(*texts);
-    if (!plan.ok()) return Fail(kExitBadInput, std::string(kWriteRefusedHeading) + "\n" + plan.error().message);
-    if (!plan->anySetting) return Fail(kExitBadInput, kNothingToWriteMessage);
+    if (!plan.ok()) return Fail(kExitBadInput, Lines({MessageId::WriteRefused, plan.error().message}));
+    if (!plan->anySetting) return Fail(kExitBadInput, MessageId::NothingToWrite);
 
     if (arguments.dryRun) {
         if (auto checked = CheckGivenConnectionOptions(arguments); !checked.ok())
@@ -91,12 +90,11 @@ int RunWrite(const Arguments& arguments) {
     SystemClock clock;
     const SettingsWriteOutcome outcome = ExecuteSettingsWrite(**link, clock, *plan);
     if (!outcome.ok()) {
-        std::cerr << InterruptedWriteReport(outcome);
+        std::cerr << Render(InterruptedWriteReport(outcome)) << '\n';
         return kExitDeviceFailure;
     }
-    std::cout << "Записано: " << JoinSettingNames(outcome.sent, &PrinterSettingInfo::key) << ".\n";
-    if (plan->portSetting)
-        std::cout << "Принтер работает с новыми настройками порта: подключайтесь с ними.\n";
+    std::cout << Render({MessageId::CliWritten, {{"keys", JoinSettingKeys(outcome.sent)}}}) << '\n';
+    if (plan->portSetting) std::cout << Render(MessageId::CliPrinterPortSwitched) << '\n';
     return kExitSuccess;
 }
 
@@ -113,11 +111,12 @@ int RunIniShow(const Arguments& arguments) {
         const std::string value = found.value_or(std::string(info.defaultText));
         if (arguments.json) {
             document["settings"].push_back({{"key", info.key},
-                                            {"label", info.label},
+                                            // JSON reads the same from any locale.
+                                            {"label", Render(info.label, Language::Russian)},
                                             {"value", value},
                                             {"default", !found}});
         } else {
-            std::cout << info.key << '=' << value << (found ? "" : "  (по умолчанию)") << '\n';
+            std::cout << info.key << '=' << value << (found ? "" : Render(MessageId::CliDefaultValue)) << '\n';
         }
     }
     if (arguments.json)
@@ -135,7 +134,7 @@ int RunIniSave(const Arguments& arguments) {
     if (!content.ok()) return Fail(kExitBadInput, content.error().message);
     if (auto written = WriteFileAtomically(path, *content); !written.ok())
         return Fail(kExitDeviceFailure, written.error().message);
-    std::cout << "Файл настроек сохранён: " << path << '\n';
+    std::cout << Render({MessageId::CliSettingsFileSaved, {{"path", path}}}) << '\n';
     return kExitSuccess;
 }
 

@@ -58,36 +58,34 @@ std::string DeviceGroupName(const std::string& path) {
 
 Error PermissionError(const std::string& path) {
     const std::string group = DeviceGroupName(path);
-    if (group.empty()) return {ErrorKind::Permission, "Нет доступа к порту " + path};
-    return {ErrorKind::Permission,
-            "Нет доступа к порту " + path + ". Добавьте пользователя в группу «" + group +
-                "» (sudo usermod -aG " + group + " $USER) и войдите в систему заново"};
+    if (group.empty()) return {ErrorKind::Permission, {MessageId::PortNoAccess, {{"port", path}}}};
+    return {ErrorKind::Permission, {MessageId::PortNoAccessJoinGroup, {{"port", path}, {"group", group}}}};
 }
 
 Error PortErrorText(int err, const std::string& path, Stage stage) {
     switch (err) {
     case ENOENT:
-        return {ErrorKind::NotFound, "Порт " + path + " не найден"};
+        return {ErrorKind::NotFound, {MessageId::PortNotFound, {{"port", path}}}};
     case ENODEV:
     case ENXIO:
     case EIO:
         if (stage == Stage::Transfer)
-            return {ErrorKind::Vanished, "Устройство порта " + path + " отключено"};
-        if (err != EIO) return {ErrorKind::NotFound, "Порт " + path + " не найден"};
+            return {ErrorKind::Vanished, {MessageId::PortVanished, {{"port", path}}}};
+        if (err != EIO) return {ErrorKind::NotFound, {MessageId::PortNotFound, {{"port", path}}}};
         break;
     case EBUSY:
     case EWOULDBLOCK:
-        return {ErrorKind::Busy, "Порт " + path + " занят другой программой"};
+        return {ErrorKind::Busy, {MessageId::PortBusy, {{"port", path}}}};
     case EACCES:
     case EPERM:
         return PermissionError(path);
     case ENOTTY:
     case EISDIR:
-        return {ErrorKind::NotSerial, path + " не является последовательным портом"};
+        return {ErrorKind::NotSerial, {MessageId::PortNotSerial, {{"port", path}}}};
     default:
         break;
     }
-    return {ErrorKind::Io, "Ошибка порта " + path + ": " + SystemText(err)};
+    return {ErrorKind::Io, {MessageId::PortSystemError, {{"port", path}, {"reason", SystemText(err)}}}};
 }
 
 // The one place where the system's error numbers become errors the user can act on.
@@ -182,11 +180,11 @@ int MillisecondsLeft(SteadyClock::time_point deadline) {
 }
 
 Error RefusedSettings(const std::string& path, const LineSettings& settings) {
-    return {ErrorKind::InvalidInput,
-            "Порт " + path + " не принимает настройки: скорость " +
-                std::to_string(settings.baudRate) + ", биты данных " +
-                std::to_string(settings.dataBits) + ", четность " +
-                std::string(ParityText(settings.parity))};
+    return {ErrorKind::InvalidInput, {MessageId::PortRefusesSettings,
+                                      {{"port", path},
+                                       {"speed", settings.baudRate},
+                                       {"bits", settings.dataBits},
+                                       {"parity", ParityText(settings.parity)}}}};
 }
 
 }  // namespace
@@ -276,8 +274,8 @@ Status SerialPort::write(std::span<const std::uint8_t> bytes) {
     while (sent < bytes.size()) {
         const int left = MillisecondsLeft(deadline);
         if (left == 0)
-            return Error{ErrorKind::Timeout, "Порт " + path_ + " не отправил данные за " +
-                                                 std::to_string(timeout.count()) + " мс"};
+            return Error{ErrorKind::Timeout, {MessageId::PortWriteTimeout,
+                                              {{"port", path_}, {"milliseconds", timeout.count()}}}};
         pollfd watch{device_->fd, POLLOUT, 0};
         const int ready = ::poll(&watch, 1, left);
         if (ready < 0 && errno != EINTR) return PortError(errno, path_, Stage::Transfer);

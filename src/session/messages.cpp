@@ -16,35 +16,32 @@ bool includesPortSetting(const std::vector<PrinterSetting>& settings) {
 
 }  // namespace
 
-std::string SearchNotFoundMessage(const SearchNotFound& notFound) {
-    std::string message = kPrinterNotConnected;
-    if (notFound.failedPorts.empty()) return message;
+Message SearchNotFoundMessage(const SearchNotFound& notFound) {
+    if (notFound.failedPorts.empty()) return MessageId::PrinterNotConnected;
     // Each error names its port and what to do (the group to join, the program to close).
-    message += "\n\nНе удалось проверить порты:";
-    for (const PortFailure& failure : notFound.failedPorts) message += "\n" + failure.error.message;
-    return message;
+    // An empty line between the verdict and the list.
+    std::vector<Message> lines = {MessageId::PrinterNotConnected, Lines({}), MessageId::PortsNotChecked};
+    for (const PortFailure& failure : notFound.failedPorts) lines.push_back(failure.error.message);
+    return Lines(std::move(lines));
 }
 
-std::string CommandRefusedMessage(std::string_view text, const Error& error) {
-    return "Команда «" + std::string(text) + "» не отправлена.\n" + error.message + ".";
+Message CommandRefusedMessage(std::string_view text, const Error& error) {
+    return {MessageId::CommandRefused, {{"command", text}, {"reason", error.message}}};
 }
 
-std::string CommandNotSentMessage(std::string_view name, const Error& error) {
-    return std::string(name) + " не отправлена: " + error.message + ".";
+Message CommandNotSentMessage(SentCommand command, const Error& error) {
+    return {command == SentCommand::Cut ? MessageId::CutCommandNotSent : MessageId::CommandNotSent,
+            {{"reason", error.message}}};
 }
 
-std::string InterruptedWriteReport(const SettingsWriteOutcome& outcome) {
-    const auto labels = [](const std::vector<PrinterSetting>& settings) {
-        return JoinSettingNames(settings, &PrinterSettingInfo::label);
-    };
-    std::string message = "Запись настроек прервана: " + outcome.error->message + ".\n";
-    message += outcome.sent.empty() ? "Принтер не получил ни одной настройки.\n"
-                                    : "Принтер получил: " + labels(outcome.sent) + ".\n";
-    message += "Не отправлены: " + labels(outcome.notSent) + ".\n";
+Message InterruptedWriteReport(const SettingsWriteOutcome& outcome) {
+    std::vector<Message> lines = {{MessageId::WriteInterrupted, {{"reason", outcome.error->message}}}};
+    lines.push_back(outcome.sent.empty() ? Message(MessageId::PrinterGotNoSetting)
+                                         : Message(MessageId::PrinterGot, {SettingLabels("settings", outcome.sent)}));
+    lines.emplace_back(MessageId::NotSent, std::vector<Argument>{SettingLabels("settings", outcome.notSent)});
     // A port setting the printer took means the old connection settings no longer reach it.
-    if (includesPortSetting(outcome.sent))
-        message += "Порт принтера уже работает с новыми настройками: подключайтесь с ними.\n";
-    return message;
+    if (includesPortSetting(outcome.sent)) lines.emplace_back(MessageId::PrinterPortSwitched);
+    return Lines(std::move(lines));
 }
 
 }  // namespace lomvara

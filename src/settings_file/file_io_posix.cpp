@@ -17,19 +17,19 @@ namespace lomvara {
 namespace {
 
 // What the user reads after "could not ...: ", for the failures a file can meet.
-std::string reasonText(int error) {
+Message reasonText(int error) {
     switch (error) {
-        case ENOENT: return "нет такого файла или папки";
+        case ENOENT: return MessageId::FileReasonNoSuchFile;
         case EACCES:
-        case EPERM: return "нет прав доступа";
-        case EISDIR: return "это папка, а не файл";
-        case ENOTDIR: return "часть пути не является папкой";
-        case ENOSPC: return "на диске нет свободного места";
-        case EDQUOT: return "превышена дисковая квота";
-        case EROFS: return "папка доступна только для чтения";
-        case ENAMETOOLONG: return "слишком длинное имя файла";
-        case EIO: return "ошибка ввода-вывода на диске";
-        default: return "системная ошибка " + std::to_string(error) + " (" + std::strerror(error) + ")";
+        case EPERM: return MessageId::FileReasonNoPermission;
+        case EISDIR: return MessageId::FileReasonIsFolder;
+        case ENOTDIR: return MessageId::FileReasonNotFolder;
+        case ENOSPC: return MessageId::FileReasonDiskFull;
+        case EDQUOT: return MessageId::FileReasonQuota;
+        case EROFS: return MessageId::FileReasonReadOnly;
+        case ENAMETOOLONG: return MessageId::FileReasonNameTooLong;
+        case EIO: return MessageId::FileReasonDiskIo;
+        default: return {MessageId::FileReasonSystem, {{"code", error}, {"text", std::strerror(error)}}};
     }
 }
 
@@ -45,8 +45,8 @@ ErrorKind kindOf(int error) {
     }
 }
 
-Error readError(const std::string& path, ErrorKind kind, const std::string& reason) {
-    return {kind, "Не удалось открыть файл настроек «" + path + "»: " + reason + "."};
+Error readError(const std::string& path, ErrorKind kind, Message reason) {
+    return {kind, {MessageId::SettingsFileNotOpened, {{"path", path}, {"reason", std::move(reason)}}}};
 }
 
 Error readError(const std::string& path, int error) {
@@ -56,8 +56,7 @@ Error readError(const std::string& path, int error) {
 }
 
 Error writeError(const std::string& path, int error) {
-    return {kindOf(error), "Не удалось сохранить файл «" + path + "»: " + reasonText(error) + ".",
-            error};
+    return {kindOf(error), {MessageId::FileNotSaved, {{"path", path}, {"reason", reasonText(error)}}}, error};
 }
 
 // The number of bytes read, or the errno.
@@ -165,7 +164,7 @@ Result<std::string> ReadSettingsFileContent(const std::string& path) {
     if (::fstat(fd.get(), &status) != 0) return readError(path, errno);
     if (S_ISDIR(status.st_mode)) return readError(path, EISDIR);
     if (!S_ISREG(status.st_mode))
-        return readError(path, ErrorKind::InvalidInput, "это не обычный файл");
+        return readError(path, ErrorKind::InvalidInput, MessageId::FileReasonNotRegular);
 
     // Read one byte past the limit, so that an oversized file is seen without reading it all.
     std::string content(kMaxSettingsFileSize + 1, '\0');
@@ -176,8 +175,7 @@ Result<std::string> ReadSettingsFileContent(const std::string& path) {
         if (count == 0) break;
         filled += count;
         if (filled > kMaxSettingsFileSize) {
-            return readError(path, ErrorKind::InvalidInput,
-                             "файл больше 1 МиБ, файл настроек не бывает таким большим");
+            return readError(path, ErrorKind::InvalidInput, MessageId::FileReasonTooLarge);
         }
     }
     content.resize(filled);

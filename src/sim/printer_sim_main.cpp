@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
     }
     auto printer = lomvara::sim::PtyPrinter::create();
     if (!printer.ok()) {
-        std::cerr << printer.error().message << '\n';
+        std::cerr << printer.error().text() << '\n';
         return 1;
     }
     Configure(**printer, *options);

@@ -19,7 +19,7 @@ bool anyConnectionFieldEmpty(const Form& form) {
 void ConnectPrinter(WindowContext& context) {
     Form& form = context.form;
     if (anyConnectionFieldEmpty(form)) {
-        form.showMessage(kSetPortSettingsMessage);
+        form.showMessage(MessageId::SetPortSettings);
         return;
     }
     // An unrecognised text is refused before any device is touched. Either way the fields
@@ -39,7 +39,7 @@ void ConnectPrinter(WindowContext& context) {
         return;
     }
     if (*answer == ProbeAnswer::Silent) {
-        form.showMessage(kNoAnswerMessage);
+        form.showMessage(MessageId::WrongPortSettings);
         port->reset();
         ClearConnectionFields(form);
         return;

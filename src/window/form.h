@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "i18n/message.h"
+
 namespace lomvara {
 
 // Every field the handlers read or write, named as the window's widgets are.
@@ -53,7 +55,7 @@ public:
     virtual bool isEnabled(StateButton button) const = 0;
 
     // A modal box with the text and one OK button; returns when it is dismissed.
-    virtual void showMessage(const std::string& text) = 0;
+    virtual void showMessage(const Message& message) = 0;
 
     // Modal file dialogs; nothing when the user cancels.
     virtual std::optional<std::string> askOpenFileName() = 0;

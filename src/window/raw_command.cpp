@@ -12,10 +12,10 @@ namespace {
 
 // A port that fails a write cannot be trusted with the next one: the window disconnects and
 // keeps every text, so the user can reconnect and send again.
-void sendOrDisconnect(WindowContext& context, const Bytes& bytes, std::string_view name) {
+void sendOrDisconnect(WindowContext& context, const Bytes& bytes, SentCommand command) {
     if (auto written = context.port->write(bytes); !written.ok()) {
-        context.form.showMessage(CommandNotSentMessage(name, written.error()) +
-                                 "\nПорт закрыт: подключитесь и повторите.");
+        context.form.showMessage(
+            Lines({CommandNotSentMessage(command, written.error()), MessageId::PortClosedTryAgain}));
         DisconnectPrinter(context);
     }
 }
@@ -23,7 +23,7 @@ void sendOrDisconnect(WindowContext& context, const Bytes& bytes, std::string_vi
 }  // namespace
 
 void SendFullCut(WindowContext& context) {
-    sendOrDisconnect(context, FullCutFrame(), kCutCommandName);
+    sendOrDisconnect(context, FullCutFrame(), SentCommand::Cut);
 }
 
 void SendHexCommand(WindowContext& context) {
@@ -34,10 +34,10 @@ void SendHexCommand(WindowContext& context) {
         return;
     }
     if (bytes->empty()) {
-        context.form.showMessage(kEmptyCommandMessage);
+        context.form.showMessage(MessageId::EmptyCommand);
         return;
     }
-    sendOrDisconnect(context, *bytes, kRawCommandName);
+    sendOrDisconnect(context, *bytes, SentCommand::Raw);
 }
 
 }  // namespace lomvara

@@ -14,11 +14,11 @@ void WritePrinterSettings(WindowContext& context) {
     Form& form = context.form;
     auto plan = PlanSettingsWrite(PrinterSettingsTexts(form));
     if (!plan.ok()) {
-        form.showMessage(std::string(kWriteRefusedHeading) + "\n" + plan.error().message);
+        form.showMessage(Lines({MessageId::WriteRefused, plan.error().message}));
         return;
     }
     if (!plan->anySetting) {
-        form.showMessage(kNothingToWriteMessage);
+        form.showMessage(MessageId::NothingToWrite);
         return;
     }
 
@@ -28,8 +28,7 @@ void WritePrinterSettings(WindowContext& context) {
     }();
 
     if (!outcome.ok()) {
-        form.showMessage(InterruptedWriteReport(outcome) +
-                         "Порт закрыт, поля сохранены: подключитесь и повторите запись.");
+        form.showMessage(Lines({InterruptedWriteReport(outcome), MessageId::PortClosedFieldsKept}));
         DisconnectPrinter(context);
         return;
     }

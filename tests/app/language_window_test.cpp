@@ -10,8 +10,10 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 #include <QtTest>
 
@@ -42,6 +44,16 @@ QStringList TooNarrow(QWidget& window) {
     return faults;
 }
 
+// The text of the next message box, read from inside its own event loop, then closed.
+void readNextBox(QString& text) {
+    QTimer::singleShot(10, [&text] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return readNextBox(text);
+        text = box->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+}
+
 }  // namespace
 
 class LanguageWindowTest : public QObject {
@@ -52,6 +64,8 @@ private slots:
     void cleanupTestCase() { UseLanguage(lomvara::Language::Russian); }
 
     void englishLocaleGivesEnglishCaptionsAndHelp();
+    void messageBoxInTheWindowsLanguage_data();
+    void messageBoxInTheWindowsLanguage();
     void noTextIsWiderThanItsWidget_data();
     void noTextIsWiderThanItsWidget();
 
@@ -95,6 +109,30 @@ void LanguageWindowTest::englishLocaleGivesEnglishCaptionsAndHelp() {
     QDir::setCurrent(previous);
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     QCOMPARE(openedUrls, QList<QUrl>{QUrl::fromLocalFile(folder.filePath(QStringLiteral("help.en.html")))});
+}
+
+void LanguageWindowTest::messageBoxInTheWindowsLanguage_data() {
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("Russian") << false << QStringLiteral("Порт /dev/lomvara-no-such-port не найден");
+    QTest::newRow("English") << true << QStringLiteral("Port /dev/lomvara-no-such-port not found");
+}
+
+// A message from the serial layer, rendered where the window shows it.
+void LanguageWindowTest::messageBoxInTheWindowsLanguage() {
+    QFETCH(bool, english);
+    QFETCH(QString, expected);
+    UseLanguage(english ? lomvara::Language::English : lomvara::Language::Russian);
+    TForm1 form(opener, NoPorts);
+    form.show();
+    form.setText(lomvara::Control::ComboBoxPorts, "/dev/lomvara-no-such-port");
+    form.setText(lomvara::Control::ComboBoxBaudRate, "9600");
+    form.setText(lomvara::Control::ComboBoxBitData, "8");
+    form.setText(lomvara::Control::ComboBoxParity, "No");
+    QString shown;
+    readNextBox(shown);
+    QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("ButtonConnectPrinter")), Qt::LeftButton);
+    QCOMPARE(shown, expected);
 }
 
 void LanguageWindowTest::noTextIsWiderThanItsWidget_data() {

@@ -84,7 +84,7 @@ public:
     bool fails = false;
     TForm1::PortLister lister() {
         return [this]() -> lomvara::Result<std::vector<PortInfo>> {
-            if (fails) return lomvara::Error{lomvara::ErrorKind::Io, lomvara::kPortListError};
+            if (fails) return lomvara::Error{lomvara::ErrorKind::Io, {lomvara::MessageId::PortListError}};
             return ports;
         };
     }

@@ -103,7 +103,7 @@ inline Finished RunCli(const std::vector<std::string>& arguments, const std::str
 
 inline std::unique_ptr<PtyPrinter> MakePrinter() {
     auto printer = PtyPrinter::create();
-    if (!printer.ok()) throw std::runtime_error(printer.error().message);
+    if (!printer.ok()) throw std::runtime_error(printer.error().text());
     return std::move(*printer);
 }
 

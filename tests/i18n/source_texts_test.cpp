@@ -80,21 +80,10 @@ TEST(StringLiterals, FindsLiteralsAndSkipsComments) {
                          {2, "текст"}, {3, "сырой \"текст\""}, {4, "\\\"кавычки\\\""}, {4, "юникод"}}));
 }
 
-// The core and the CLI's messages move to the catalogue together with the source's move into
-// layered libraries; until then these folders keep their Russian texts, and only these.
-bool AwaitsCatalogue(const std::filesystem::path& path) {
-    const std::string relative = path.lexically_relative(LOMVARA_SOURCE_DIR).generic_string();
-    for (const char* folder : {"base/", "protocol/", "serial/", "settings_file/", "session/", "window/",
-                               "system_ports/", "sim/pty_printer", "cli/arguments", "cli/commands",
-                               "cli/connection", "cli/detect_command", "cli/settings_commands"})
-        if (relative.starts_with(folder)) return true;
-    return false;
-}
-
 TEST(SourceTexts, NoCyrillicStringLiteralOutsideTheCatalogue) {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(LOMVARA_SOURCE_DIR)) {
         const auto extension = entry.path().extension();
-        if ((extension != ".cpp" && extension != ".h") || AwaitsCatalogue(entry.path())) continue;
+        if (extension != ".cpp" && extension != ".h") continue;
         std::ifstream file(entry.path(), std::ios::binary);
         std::ostringstream content;
         content << file.rdbuf();

@@ -19,7 +19,7 @@ public:
     void setText(Control control, const std::string& text) override;
     void setEnabled(StateButton button, bool enabled) override;
     bool isEnabled(StateButton button) const override;
-    void showMessage(const std::string& text) override;
+    void showMessage(const Message& message) override;
     std::optional<std::string> askOpenFileName() override;
     std::optional<std::string> askSaveFileName() override;
     void setBusy(bool busy) override;

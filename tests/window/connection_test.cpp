@@ -114,7 +114,7 @@ TEST_F(ConnectClick, UnrecognisedTextNamesItsFieldOpensNothingAndKeepsTheFields)
 
 TEST_F(ConnectClick, PortThatCannotBeOpenedSaysWhyAndKeepsTheFields) {
     const std::string why = "Нет доступа к /dev/ttyS0: добавьте пользователя в группу dialout";
-    opener.addBrokenPort("/dev/ttyS0", Error{ErrorKind::Permission, why});
+    opener.addBrokenPort("/dev/ttyS0", FakeError(ErrorKind::Permission, why));
     fillConnectionFields("/dev/ttyS0", "9600", "8", "No");
 
     ConnectPrinter(context);
