@@ -110,8 +110,8 @@ TEST_F(AutoSettingsTest, NothingFoundShowsOneMessageAndChangesNothingElse) {
 }
 
 TEST_F(AutoSettingsTest, NothingFoundNamesThePortsThatCouldNotBeTriedAndWhy) {
-    opener.addBrokenPort("/dev/ttyS0", {ErrorKind::Permission,
-                                        "Нет доступа к порту /dev/ttyS0: войдите в группу dialout"});
+    opener.addBrokenPort("/dev/ttyS0", FakeError(ErrorKind::Permission,
+                                                 "Нет доступа к порту /dev/ttyS0: войдите в группу dialout"));
     opener.addPort("/dev/ttyS1");
     runner.ports = {"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyUSB3"};
 

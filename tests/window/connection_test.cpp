@@ -29,9 +29,9 @@ public:
     void setText(Control control, const std::string& text) override { inner_.setText(control, text); }
     void setEnabled(StateButton button, bool enabled) override { inner_.setEnabled(button, enabled); }
     bool isEnabled(StateButton button) const override { return inner_.isEnabled(button); }
-    void showMessage(const std::string& text) override {
+    void showMessage(const Message& message) override {
         inner_.log.push_back(line_.open ? "port open" : "port closed");
-        inner_.showMessage(text);
+        inner_.showMessage(message);
     }
     std::optional<std::string> askOpenFileName() override { return inner_.askOpenFileName(); }
     std::optional<std::string> askSaveFileName() override { return inner_.askSaveFileName(); }
