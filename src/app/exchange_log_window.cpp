@@ -153,8 +153,12 @@ void ExchangeLogWindow::saveToFile() {
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     lastSavePath_ = dialog.selectedFiles().constFirst();
-    const auto written = lomvara::WriteFileAtomically(lastSavePath_.toStdString(), shownText().toStdString());
-    if (written) return;
+    saveTo(lastSavePath_);
+}
+
+void ExchangeLogWindow::saveTo(const QString& path) {
+    const auto written = lomvara::WriteFileAtomically(path.toStdString(), shownText().toStdString());
+    if (written.ok()) return;
     QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(),
                     QString::fromStdString(written.error().message), QMessageBox::Ok, this);
     box.exec();

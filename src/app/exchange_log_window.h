@@ -23,6 +23,8 @@ public:
 
     // The shown lines, as copied and saved.
     QString shownText() const;
+    // Replaces the file with the shown lines, or tells why it could not and leaves it as it was.
+    void saveTo(const QString& path);
 
 protected:
     void showEvent(QShowEvent* event) override;

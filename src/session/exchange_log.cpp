@@ -104,7 +104,7 @@ void Append(std::string& line, const std::string& part) {
 
 }  // namespace
 
-ExchangeFailure FailureOf(const Error& error) { return {error.kind, 0}; }
+ExchangeFailure FailureOf(const Error& error) { return {error.kind, error.systemError}; }
 
 std::string LineSettingsText(const LineSettings& settings) {
     const char parity = settings.parity == Parity::Odd    ? 'O'

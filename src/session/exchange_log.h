@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "common/clock.h"
-#include "common/result.h"
-#include "link/link.h"
+#include "base/clock.h"
+#include "base/result.h"
+#include "serial/link.h"
 
 namespace lomvara {
 

@@ -25,7 +25,7 @@ public:
     Status applyLineSettings(const LineSettings& settings) override {
         const TimePoint began = log_.now();
         Status applied = inner_->applyLineSettings(settings);
-        if (applied) settings_ = settings;
+        if (applied.ok()) settings_ = settings;
         log_.record(entry(ExchangeEvent::Settings, applied, settings), began);
         return applied;
     }
@@ -43,7 +43,7 @@ public:
         const TimePoint began = log_.now();
         auto read = inner_->readByte();
         ExchangeEntry record;
-        if (!read) {
+        if (!read.ok()) {
             record = entry(ExchangeEvent::Read, read.error());
         } else if (read->has_value()) {
             record = entry(ExchangeEvent::Read);
@@ -79,7 +79,7 @@ private:
         record.event = event;
         record.port = port_;
         record.settings = settings;
-        if (!status) record.failure = FailureOf(status.error());
+        if (!status.ok()) record.failure = FailureOf(status.error());
         return record;
     }
 
@@ -100,14 +100,14 @@ Result<std::unique_ptr<Link>> RecordingPortOpener::open(const std::string& portN
     auto link = inner_.open(portName);
     ExchangeEntry record;
     record.port = portName;
-    if (!link) {
+    if (!link.ok()) {
         record.event = ExchangeEvent::OpenFailed;
         record.failure = FailureOf(link.error());
         log_.record(std::move(record), began);
         return link.error();
     }
     const auto reported = (*link)->lineSettings();
-    const LineSettings settings = reported ? *reported : LineSettings{};
+    const LineSettings settings = reported.ok() ? *reported : LineSettings{};
     record.event = ExchangeEvent::Open;
     record.settings = settings;
     log_.record(std::move(record), began);

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "common/clock.h"
-#include "link/link.h"
+#include "base/clock.h"
+#include "serial/link.h"
 #include "session/exchange_log.h"
 
 namespace lomvara {

@@ -14,10 +14,10 @@ std::string SettingsWrittenResult(std::size_t count) {
     return "Записано настроек: " + std::to_string(count);
 }
 
-std::string PrinterCheckResult(const LineSettings& settings, const Result<PrinterCheck>& check) {
+std::string PrinterCheckResult(const LineSettings& settings, const Result<ProbeAnswer>& check) {
     const std::string where = LineSettingsText(settings);
-    if (!check) return "Принтер не проверен на " + where + ": " + check.error().message;
-    if (*check == PrinterCheck::Answered) return "Принтер отвечает на " + where + " — подключитесь заново";
+    if (!check.ok()) return "Принтер не проверен на " + where + ": " + check.error().message;
+    if (*check == ProbeAnswer::Answered) return "Принтер отвечает на " + where + " — подключитесь заново";
     // The printer's flow control is the usual culprit: the cable may lack the lines it now wants.
     return "Принтер не ответил на " + where + ": проверьте кабель (управление потоком?)";
 }

@@ -6,8 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "common/result.h"
-#include "link/link.h"
+#include "base/result.h"
+#include "serial/link.h"
+#include "session/connection.h"
 
 namespace lomvara {
 
@@ -21,9 +22,7 @@ std::string ConnectedStatus(std::string_view port, const LineSettings& settings)
 std::string BytesSentResult(std::size_t count);        // "Отправлено байт: 2"
 std::string SettingsWrittenResult(std::size_t count);  // "Записано настроек: 5"
 
-enum class PrinterCheck { Answered, Silent };
-
 // Where the printer went after a write of its port settings, and whether it answers there.
-std::string PrinterCheckResult(const LineSettings& settings, const Result<PrinterCheck>& check);
+std::string PrinterCheckResult(const LineSettings& settings, const Result<ProbeAnswer>& check);
 
 }  // namespace lomvara

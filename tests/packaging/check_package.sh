@@ -90,6 +90,9 @@ done
 if [ "$gui_built" = 1 ] && ! depends_on qt6-qpa-plugins; then
   fail "Depends lacks qt6-qpa-plugins: the window cannot start without a platform plugin"
 fi
+if [ "$gui_built" = 1 ] && ! depends_on qt6-translations-l10n; then
+  fail "Depends lacks qt6-translations-l10n: the file dialogs would speak English"
+fi
 
 [ "$failures" -eq 0 ] || exit 1
 echo "package check passed"

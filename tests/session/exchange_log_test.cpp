@@ -3,12 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <set>
 #include <thread>
 
-#include "link/port_steps.h"
-#include "printer/settings_write.h"
+#include "session/connection.h"
 #include "session/recording_link.h"
+#include "session/settings_write.h"
 #include "support/fake_link.h"
 
 namespace lomvara {
@@ -127,7 +126,7 @@ TEST_F(RecordedExchange, ConnectShowsTheProbeAndTheAnswer) {
     {
         auto link = OpenPortFromFields(opener, {"/dev/ttyUSB0", "19200", "8", "No"});
         ASSERT_TRUE(link.ok());
-        EXPECT_TRUE(ProbePrinter(**link).value());
+        EXPECT_EQ(ProbePrinter(**link).value(), ProbeAnswer::Answered);
         // The port itself got exactly the calls it gets without the log.
         EXPECT_EQ(printer->events.size(), 4u);
     }
@@ -162,7 +161,7 @@ TEST_F(RecordedExchange, SettingsWriteShowsEveryFrameWithItsTime) {
 }
 
 TEST_F(RecordedExchange, FailuresAreRecordedAndPassedOnUnchanged) {
-    ports.addBrokenPort("/dev/ttyS0", Error{ErrorKind::Busy, "занят"});
+    ports.addBrokenPort("/dev/ttyS0", Error{ErrorKind::Busy, "занят", 16});
     auto refused = opener.open("/dev/ttyS0");
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error().kind, ErrorKind::Busy);
@@ -179,6 +178,7 @@ TEST_F(RecordedExchange, FailuresAreRecordedAndPassedOnUnchanged) {
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[0].event, ExchangeEvent::OpenFailed);
     EXPECT_EQ(entries[0].failure->kind, ErrorKind::Busy);
+    EXPECT_EQ(entries[0].failure->systemError, 16);
     EXPECT_EQ(entries[2].failure->kind, ErrorKind::Vanished);
 }
 
