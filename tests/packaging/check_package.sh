@@ -124,9 +124,11 @@ dpkg-deb -f "${deb_of[lomvara-cli]}" Depends | grep -qi 'libqt6widgets' &&
 
 # Errors and warnings fail; a warning that cannot be fixed carries an override saying why.
 lintian_log="$scratch/lintian.log"
-lintian --pedantic --display-info "$scratch"/build/*.changes >"$lintian_log" 2>&1 || true
+if ! lintian --pedantic --display-info --fail-on error,warning "$scratch"/build/*.changes \
+  >"$lintian_log" 2>&1; then
+  fail "lintian reports errors or warnings, or could not check the packages"
+fi
 cat "$lintian_log"
-grep -qE '^[EW]: ' "$lintian_log" && fail "lintian reports errors or warnings"
 
 # Every compile and link line of the build carries Debian's hardening flags.
 blhc --bindnow "$build_log" || fail "blhc finds build lines without the hardening flags"
