@@ -80,6 +80,12 @@ for package in lomvara lomvara-cli; do
   grep -P '\]\((?!https?://|#)' <<<"$text" && fail "the user guide in $package links files that are not installed"
 done
 
+# The programs report the version the packages carry.
+for package in lomvara lomvara-cli lomvara-printer-sim; do
+  shown=$(env -u LD_LIBRARY_PATH -u DISPLAY "$scratch/$package/usr/bin/$package" --version 2>&1) || true
+  [ "$shown" = "$package $version" ] || fail "$package --version prints '$shown', not '$package $version'"
+done
+
 # Run from the scratch root with nothing pointing at the build tree.
 if ! help_text=$(cd "$scratch" && env -u LD_LIBRARY_PATH "$scratch/lomvara-cli/usr/bin/lomvara-cli" --help 2>&1); then
   fail "the installed lomvara-cli --help failed: $help_text"
