@@ -10,6 +10,7 @@ LOMVARA_PACKAGES=(
   libgtest-dev libgmock-dev
   xvfb xauth desktop-file-utils dpkg-dev
   clang libclang-rt-14-dev
+  gcc-mingw-w64-x86-64-posix wine wine64
 )
 
 ensure_packages() {

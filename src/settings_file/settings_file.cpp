@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <stdexcept>
@@ -11,6 +12,11 @@ namespace lomvara {
 namespace {
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
+constexpr std::string_view kUtf16BeBom = "\xFE\xFF";
+// What the Windows reader strips around lines, names and values: ASCII blanks and DOS's
+// end-of-file mark, but not a no-break space.
+constexpr std::string_view kBlanks = " \t\n\v\f\r\x1A";
 constexpr std::string_view kLineEnd = "\r\n";
 // The Windows reader hands back at most this many characters of a value.
 constexpr std::size_t kMaxValueCharacters = 2047;
@@ -82,8 +88,9 @@ std::string hexByte(char byte) {
 
 Error encodingError(std::string message) { return Error{ErrorKind::InvalidInput, std::move(message)}; }
 
-// A file must load whatever it holds: a byte that does not decode becomes U+FFFD.
-std::string decodeLeniently(std::string_view input, const char* from) {
+// A file must load whatever it holds: a unit that does not decode (a byte, or a UTF-16
+// code unit) becomes U+FFFD.
+std::string decodeLeniently(std::string_view input, const char* from, std::size_t unitSize) {
     static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
     Converter converter("UTF-8", from);
     std::string output;
@@ -91,15 +98,25 @@ std::string decodeLeniently(std::string_view input, const char* from) {
         input.remove_prefix(converter.convert(input, output));
         if (input.empty()) break;
         output += kReplacement;
-        input.remove_prefix(1);
+        input.remove_prefix(std::min(unitSize, input.size()));
     }
     return output;
 }
 
-// Files come from Windows machines in cp1251, unless a UTF-8 byte-order mark says otherwise.
+// Files come from Windows machines in cp1251, unless a byte-order mark says otherwise:
+// Notepad's "Unicode" is UTF-16 with a mark, and Windows reads such a file as text.
 std::string decodeFileContent(std::string_view content) {
-    if (content.starts_with(kUtf8Bom)) return decodeLeniently(content.substr(kUtf8Bom.size()), "UTF-8");
-    return decodeLeniently(content, "CP1251");
+    if (content.starts_with(kUtf8Bom)) {
+        return decodeLeniently(content.substr(kUtf8Bom.size()), "UTF-8", 1);
+    }
+    for (const auto& [mark, encoding] :
+         {std::pair{kUtf16LeBom, "UTF-16LE"}, std::pair{kUtf16BeBom, "UTF-16BE"}}) {
+        if (!content.starts_with(mark)) continue;
+        std::string_view units = content.substr(mark.size());
+        units.remove_suffix(units.size() % 2);  // Windows ignores a last odd byte
+        return decodeLeniently(units, encoding, 2);
+    }
+    return decodeLeniently(content, "CP1251", 1);
 }
 
 std::string_view trim(std::string_view text, std::string_view blanks) {
@@ -119,8 +136,10 @@ bool equalIgnoringAsciiCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+// Windows removes one pair of matching quotes, single or double.
 std::string_view withoutSurroundingQuotes(std::string_view value) {
-    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front()) {
         return value.substr(1, value.size() - 2);
     }
     return value;
@@ -136,28 +155,45 @@ std::string_view firstCharacters(std::string_view utf8, std::size_t count) {
     return utf8;
 }
 
-// Looks a key up in content already decoded to UTF-8. Only the first section of the name
-// counts, and within it the first entry of the key, as with the Windows reader.
+// Windows keeps names and values as C strings, so a NUL ends them.
+std::string_view upToNul(std::string_view text) { return text.substr(0, text.find('\0')); }
+
+// The name of a section header line: what stands between the '[' and the line's last ']',
+// so that "[Lomvara] ;note" and "[ Lomvara ]" both name Lomvara. Nothing for other lines.
+std::optional<std::string_view> sectionName(std::string_view line) {
+    if (!line.starts_with('[')) return std::nullopt;
+    const std::size_t close = line.rfind(']');
+    if (close == std::string_view::npos) return std::nullopt;
+    return upToNul(trim(line.substr(1, close - 1), kBlanks));
+}
+
+// Looks a key up in content already decoded to UTF-8, as the Windows reader does: only the
+// first section of the name counts, and within it the first line naming the key, even when
+// that line has no '=' and so no value. A line is a comment only by failing to be a header
+// or to name the key.
 std::optional<std::string> lookUp(std::string_view content, std::string_view section,
                                   std::string_view key) {
     bool inSection = false;
     while (!content.empty()) {
         // A lone CR ends a line too: files saved by old Mac editors use nothing else.
         const std::size_t lineEnd = content.find_first_of("\r\n");
-        const std::string_view line = trim(content.substr(0, lineEnd), " \t\r");
+        const std::string_view line = trim(content.substr(0, lineEnd), kBlanks);
         content.remove_prefix(lineEnd == std::string_view::npos ? content.size() : lineEnd + 1);
 
-        if (line.empty() || line.front() == ';' || line.front() == '#') continue;
-        if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+        if (line.empty()) continue;
+        if (const auto name = sectionName(line)) {
             if (inSection) break;  // the key is not in the first section of the name
-            inSection = equalIgnoringAsciiCase(line.substr(1, line.size() - 2), section);
+            inSection = equalIgnoringAsciiCase(*name, section);
             continue;
         }
+        if (!inSection) continue;
         const std::size_t equals = line.find('=');
-        if (!inSection || equals == std::string_view::npos) continue;
-        if (!equalIgnoringAsciiCase(trim(line.substr(0, equals), " \t"), key)) continue;
+        const std::string_view name = line.substr(0, equals);
+        if (!equalIgnoringAsciiCase(upToNul(trim(name, kBlanks)), key)) continue;
+        if (equals == std::string_view::npos) return std::nullopt;
 
-        const std::string_view value = withoutSurroundingQuotes(trim(line.substr(equals + 1), " \t"));
+        const std::string_view value =
+            withoutSurroundingQuotes(upToNul(trim(line.substr(equals + 1), kBlanks)));
         return std::string(firstCharacters(value, kMaxValueCharacters));
     }
     return std::nullopt;
