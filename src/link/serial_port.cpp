@@ -17,10 +17,10 @@
 
 #include <array>
 #include <cerrno>
-#include <cstring>
 #include <utility>
 #include <vector>
 
+#include "common/system_error_text.h"
 #include "common/unique_fd.h"
 #include "link/port_steps.h"
 
@@ -32,11 +32,6 @@ using SteadyClock = std::chrono::steady_clock;
 // Opening and transferring give some error numbers different meanings: ENXIO on open is a
 // device node without a device, during a transfer it is an adapter that was pulled out.
 enum class Stage { Open, Transfer };
-
-std::string SystemText(int err) {
-    char buffer[256];
-    return ::strerror_r(err, buffer, sizeof buffer);  // the GNU variant returns the text
-}
 
 std::string DeviceGroupName(const std::string& path) {
     struct stat status {};
@@ -81,7 +76,7 @@ Error PortError(int err, const std::string& path, Stage stage) {
     default:
         break;
     }
-    return {ErrorKind::Io, "Ошибка порта " + path + ": " + SystemText(err)};
+    return {ErrorKind::Io, "Ошибка порта " + path + ": " + SystemErrorText(err)};
 }
 
 struct SpeedCode {

@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 
+#include "common/system_error_text.h"
 #include "common/unique_fd.h"
 #include "link/serial_port.h"
 
@@ -21,7 +21,7 @@ constexpr std::uint8_t kStatusCommand = 0x76;
 
 Error PtyError(const char* step) {
     return {ErrorKind::Io, std::string("Не удалось создать псевдотерминал (") + step +
-                               "): " + std::strerror(errno)};
+                               "): " + SystemErrorText(errno)};
 }
 
 }  // namespace
