@@ -61,6 +61,13 @@ std::string JoinSettingNames(const std::vector<PrinterSetting>& settings,
 // Speeds both sides of the line understand, slowest first.
 inline constexpr std::array<int, 7> kLineSpeeds = {2400, 4800, 9600, 19200, 38400, 57600, 115200};
 
+// "2400, 4800, ..., 115200": the speeds in messages that list what is accepted.
+std::string LineSpeedList();
+
+// The whole text is decimal digits, and nothing else, naming a number up to 32 bits: what a
+// command line takes, where "9600abc" is a typing error rather than 9600.
+std::optional<std::int32_t> ExactDecimalNumber(std::string_view text);
+
 // Leading blanks, one sign, then decimal digits up to the first other character
 // ("9600 bps" is 9600). No digit at all, or a number beyond 32 bits, gives nothing.
 std::optional<std::int32_t> LeadingDecimalNumber(std::string_view text);

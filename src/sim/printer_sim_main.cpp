@@ -1,14 +1,11 @@
 // lomvara-printer-sim: a printer on a pseudo-terminal. Prints the port to connect to, then
 // every chunk that arrives (seconds since start, line speed, bytes), until Ctrl+C.
 //
-//   lomvara-printer-sim                      answers the status probe at any speed
-//   lomvara-printer-sim --answer-at 9600,19200   answers only at these speeds
-//   lomvara-printer-sim --silent             never answers
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -24,36 +21,64 @@ volatile std::sig_atomic_t stopRequested = 0;
 
 void RequestStop(int) { stopRequested = 1; }
 
+constexpr std::string_view kUsage =
+    "Использование: lomvara-printer-sim [--answer-at СКОРОСТЬ,...|--silent]\n"
+    "Имитатор принтера на псевдотерминале: печатает порт, к которому подключаться, затем\n"
+    "всё, что приходит в порт (секунды от запуска, скорость линии, байты), до Ctrl+C.\n"
+    "\n"
+    "  без параметров           отвечает на запрос состояния на любой скорости\n"
+    "  --answer-at СКОРОСТЬ,... отвечает только на этих скоростях (например, 9600,19200)\n"
+    "  --silent                 не отвечает никогда\n"
+    "  --help                   эта справка\n";
+
+constexpr const char* kNoSpeeds = "После --answer-at нужны скорости через запятую, например 9600,19200.";
+
 struct Options {
     enum class Answer { Always, Never, AtSpeeds } answer = Answer::Always;
     std::vector<int> speeds;
+    bool help = false;
 };
 
-std::optional<std::vector<int>> ParseSpeeds(std::string_view text) {
+// Only the speeds a printer can be set to: at any other the printer would never answer,
+// and a test built on it would prove nothing.
+lomvara::Result<std::vector<int>> ParseSpeeds(std::string_view text) {
     std::vector<int> speeds;
     std::stringstream stream{std::string(text)};
     for (std::string item; std::getline(stream, item, ',');) {
-        const auto speed = lomvara::LeadingDecimalNumber(item);
-        if (!speed || *speed <= 0) return std::nullopt;
+        const auto speed = lomvara::ExactDecimalNumber(item);
+        if (!speed || std::ranges::find(lomvara::kLineSpeeds, *speed) == lomvara::kLineSpeeds.end()) {
+            return lomvara::Error{lomvara::ErrorKind::InvalidInput,
+                                  "Скорость «" + item + "» у принтера не бывает; возможны: " +
+                                      lomvara::LineSpeedList() + "."};
+        }
         speeds.push_back(*speed);
     }
-    if (speeds.empty()) return std::nullopt;
+    if (speeds.empty() || text.ends_with(',')) {
+        return lomvara::Error{lomvara::ErrorKind::InvalidInput, kNoSpeeds};
+    }
     return speeds;
 }
 
-std::optional<Options> ParseOptions(int argc, char** argv) {
+lomvara::Error Refused(const std::string& message) {
+    return {lomvara::ErrorKind::InvalidInput, message + "\nСправка: lomvara-printer-sim --help"};
+}
+
+lomvara::Result<Options> ParseOptions(int argc, char** argv) {
     Options options;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
-        if (argument == "--silent") {
+        if (argument == "--help" || argument == "-h") {
+            options.help = true;
+        } else if (argument == "--silent") {
             options.answer = Options::Answer::Never;
-        } else if (argument == "--answer-at" && i + 1 < argc) {
-            const auto speeds = ParseSpeeds(argv[++i]);
-            if (!speeds) return std::nullopt;
+        } else if (argument == "--answer-at") {
+            if (i + 1 == argc) return Refused(kNoSpeeds);
+            auto speeds = ParseSpeeds(argv[++i]);
+            if (!speeds.ok()) return Refused(speeds.error().message);
             options.answer = Options::Answer::AtSpeeds;
             options.speeds = *speeds;
         } else {
-            return std::nullopt;
+            return Refused("Неизвестный параметр «" + std::string(argument) + "».");
         }
     }
     return options;
@@ -79,9 +104,13 @@ void PrintChunk(const lomvara::sim::ReceivedChunk& chunk,
 
 int main(int argc, char** argv) {
     const auto options = ParseOptions(argc, argv);
-    if (!options) {
-        std::cerr << "Использование: lomvara-printer-sim [--answer-at СКОРОСТЬ,...|--silent]\n";
+    if (!options.ok()) {
+        std::cerr << options.error().message << '\n';
         return 2;
+    }
+    if (options->help) {
+        std::cout << kUsage;
+        return 0;
     }
     auto printer = lomvara::sim::PtyPrinter::create();
     if (!printer) {

@@ -33,8 +33,9 @@ struct Finished {
 // up and stall it, and stderr is no terminal.
 class CliProcess {
 public:
-    explicit CliProcess(const std::vector<std::string>& arguments) {
-        std::vector<std::string> argv = {LOMVARA_CLI_PATH};
+    explicit CliProcess(const std::vector<std::string>& arguments,
+                        const std::string& program = LOMVARA_CLI_PATH) {
+        std::vector<std::string> argv = {program};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         std::vector<char*> pointers;
         for (std::string& argument : argv) pointers.push_back(argument.data());
