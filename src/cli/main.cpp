@@ -7,15 +7,18 @@
 #include <vector>
 
 #include "arguments.h"
+#include "common/standard_output.h"
 #include "commands.h"
 #include "exit_status.h"
 #include "help.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
     using namespace lomvara::cli;
     try {
         const auto arguments = ParseArguments(std::vector<std::string>(argv + 1, argv + argc));
-        if (!arguments) {
+        if (!arguments.ok()) {
             std::cerr << arguments.error().message << '\n';
             return kExitBadInput;
         }
@@ -29,4 +32,17 @@ int main(int argc, char** argv) {
         std::cerr << "Внутренняя ошибка программы: " << error.what() << '\n';
         return kExitDeviceFailure;
     }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    lomvara::GuardStandardStreams();
+    int status = Run(argc, argv);
+    // A result that did not reach its reader is no success, however the command went.
+    if (const auto failure = lomvara::StandardOutputFailure()) {
+        std::cerr << *failure << '\n';
+        if (status == lomvara::cli::kExitSuccess) status = lomvara::cli::kExitDeviceFailure;
+    }
+    return status;
 }

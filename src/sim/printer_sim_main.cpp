@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/standard_output.h"
 #include "printer/command_set.h"
 #include "sim/pty_printer.h"
 
@@ -100,9 +101,18 @@ void PrintChunk(const lomvara::sim::ReceivedChunk& chunk,
     std::fflush(stdout);
 }
 
+// 0 when all that was printed arrived; else the message, and exit status 1.
+int OutputStatus() {
+    const auto failure = lomvara::StandardOutputFailure();
+    if (!failure) return 0;
+    std::cerr << *failure << '\n';
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    lomvara::GuardStandardStreams();
     const auto options = ParseOptions(argc, argv);
     if (!options.ok()) {
         std::cerr << options.error().message << '\n';
@@ -110,10 +120,10 @@ int main(int argc, char** argv) {
     }
     if (options->help) {
         std::cout << kUsage;
-        return 0;
+        return OutputStatus();
     }
     auto printer = lomvara::sim::PtyPrinter::create();
-    if (!printer) {
+    if (!printer.ok()) {
         std::cerr << printer.error().message << '\n';
         return 1;
     }
@@ -123,6 +133,8 @@ int main(int argc, char** argv) {
 
     // The path alone on the first line, so a script can read it.
     std::cout << (*printer)->path() << std::endl;
+    // Whoever runs the printer needs this line; without it there is nothing to wait for.
+    if (const int status = OutputStatus(); status != 0) return status;
     std::cerr << "Принтер ждёт на этом порту; Ctrl+C завершает.\n";
     const auto start = std::chrono::steady_clock::now();
     std::size_t shown = 0;
@@ -131,5 +143,5 @@ int main(int argc, char** argv) {
         for (; shown < chunks.size(); ++shown) PrintChunk(chunks[shown], start);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    return 0;
+    return OutputStatus();
 }

@@ -134,6 +134,27 @@ TEST(CliHelp, ProgramAndEveryCommandHaveHelp) {
     }
 }
 
+// A result that never reached its reader is no success: a full disk, or no output at all.
+TEST(CliOutput, OutputThatCannotBeWrittenIsAFailure) {
+    TempFolder folder;
+    const std::string file = folder.file("kassa.ini");
+    WriteWholeFile(file, "[Lomvara]\r\nWidthPaper=80");
+    const std::vector<std::vector<std::string>> calls = {
+        {"send", "--dry-run", "1B", "69"}, {"ini", "show", file},  {"write", "--dry-run", "WidthPaper=80"},
+        {"ports", "--json"},               {"--help"},             {"ini", "show", "--json", file}};
+    for (const auto& call : calls) {
+        for (const auto& [output, reason] : {std::pair{StandardOutput::Full, "на диске нет свободного места"},
+                                             std::pair{StandardOutput::Closed, "стандартный вывод закрыт"}}) {
+            SCOPED_TRACE(call.front() + (output == StandardOutput::Full ? " >/dev/full" : " >&-"));
+            const Finished run = CliProcess(call, output).wait();
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.err, "Не удалось вывести результат: " + std::string(reason) + ".\n");
+        }
+    }
+    // A wrong call keeps its own status.
+    EXPECT_EQ(CliProcess({"send", "--dry-run", "XY"}, StandardOutput::Full).wait().status, 2);
+}
+
 // ---- Against printers on pseudo-terminals. ----
 
 struct PrinterCase {

@@ -12,8 +12,9 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-Finished RunSim(const std::vector<std::string>& arguments) {
-    return CliProcess(arguments, LOMVARA_PRINTER_SIM_PATH).wait();
+Finished RunSim(const std::vector<std::string>& arguments,
+                StandardOutput output = StandardOutput::Captured) {
+    return CliProcess(arguments, output, LOMVARA_PRINTER_SIM_PATH).wait();
 }
 
 TEST(PrinterSimProgram, HelpGoesToStandardOutput) {
@@ -24,6 +25,17 @@ TEST(PrinterSimProgram, HelpGoesToStandardOutput) {
         EXPECT_THAT(run.out, HasSubstr("--answer-at")) << help;
         EXPECT_EQ(run.err, "") << help;
     }
+}
+
+// Without the port's name on its output the printer is of no use: it stops at once.
+TEST(PrinterSimProgram, FailsWhenItsOutputCannotBeWritten) {
+    const Finished help = RunSim({"--help"}, StandardOutput::Full);
+    EXPECT_EQ(help.status, 1);
+    EXPECT_EQ(help.err, "Не удалось вывести результат: на диске нет свободного места.\n");
+
+    const Finished printer = RunSim({}, StandardOutput::Closed);
+    EXPECT_EQ(printer.status, 1);
+    EXPECT_EQ(printer.err, "Не удалось вывести результат: стандартный вывод закрыт.\n");
 }
 
 TEST(PrinterSimProgram, AnswersOnlyAtSpeedsAPrinterCanHave) {
