@@ -19,7 +19,7 @@ const std::array<LineSettings, kAttemptsPerPort>& SearchAttemptOrder() {
         std::size_t next = 0;
         for (auto speed = kLineSpeeds.rbegin(); speed != kLineSpeeds.rend(); ++speed)
             for (Parity parity : {Parity::None, Parity::Odd, Parity::Even})
-                for (int dataBits : {7, 8}) attempts[next++] = {*speed, dataBits, parity};
+                for (int dataBits : kDataBitCounts) attempts[next++] = {*speed, dataBits, parity};
         return attempts;
     }();
     return order;

@@ -61,6 +61,9 @@ std::string JoinSettingNames(const std::vector<PrinterSetting>& settings,
 // Speeds both sides of the line understand, slowest first.
 inline constexpr std::array<int, 7> kLineSpeeds = {2400, 4800, 9600, 19200, 38400, 57600, 115200};
 
+// Data bits both sides understand.
+inline constexpr std::array<int, 2> kDataBitCounts = {7, 8};
+
 // "2400, 4800, ..., 115200": the speeds in messages that list what is accepted.
 std::string LineSpeedList();
 
