@@ -10,6 +10,7 @@
 #include "printer/command_set.h"
 #include "system_ports.h"
 #include "window/raw_command.h"
+#include "terminal_text.h"
 
 namespace lomvara::cli {
 
@@ -61,7 +62,8 @@ int RunPorts(const Arguments& arguments) {
             items.push_back(JsonObject().text("path", port.path).text("description", port.description).str());
         std::cout << JsonObject().raw("ports", JsonArray(items)).str() << '\n';
     } else {
-        for (const PortInfo& port : *ports) std::cout << port.path << '\t' << port.description << '\n';
+        for (const PortInfo& port : *ports)
+            std::cout << ForTerminal(port.path) << '\t' << ForTerminal(port.description) << '\n';
     }
     return kExitSuccess;
 }

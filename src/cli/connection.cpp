@@ -9,6 +9,7 @@
 #include "link/serial_port.h"
 #include "exit_status.h"
 #include "window/connection.h"
+#include "terminal_text.h"
 
 namespace lomvara::cli {
 
@@ -65,7 +66,7 @@ Status CheckExactValues(const Arguments& arguments) {
 }  // namespace
 
 int Fail(int status, const std::string& message) {
-    std::cerr << message << '\n';
+    std::cerr << ForTerminal(message) << '\n';
     return status;
 }
 

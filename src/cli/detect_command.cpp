@@ -19,6 +19,7 @@
 #include "link/serial_port.h"
 #include "system_ports.h"
 #include "window/auto_settings.h"
+#include "terminal_text.h"
 
 namespace lomvara::cli {
 
@@ -28,7 +29,7 @@ namespace {
 class ProgressLine {
 public:
     void show(const SearchProgress& progress) {
-        const std::string text = "\rПорт " + std::string(progress.port) + ": скорость " +
+        const std::string text = "\rПорт " + ForTerminal(progress.port) + ": скорость " +
                                  std::to_string(progress.settings.baudRate) + ", четность " +
                                  std::string(ParityText(progress.settings.parity)) + ", биты данных " +
                                  std::to_string(progress.settings.dataBits) + " — " +
@@ -98,7 +99,7 @@ int RunDetect(const Arguments& arguments) {
         if (arguments.json)
             std::cout << FoundJson(*found) << '\n';
         else
-            std::cout << found->port << ' ' << found->settings.baudRate << ' '
+            std::cout << ForTerminal(found->port) << ' ' << found->settings.baudRate << ' '
                       << ParityText(found->settings.parity) << ' ' << found->settings.dataBits << '\n';
         return kExitSuccess;
     }

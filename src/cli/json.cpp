@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "terminal_text.h"
+
 namespace lomvara::cli {
 
 namespace {
@@ -19,7 +21,10 @@ std::string Join(const std::vector<std::string>& items) {
 
 std::string JsonString(std::string_view text) {
     std::string json = "\"";
-    for (const char c : text) {
+    while (!text.empty()) {
+        const char c = text[0];
+        const ControlCharacter control = ControlCharacterAt(text);
+        text.remove_prefix(control.length == 0 ? 1 : control.length);
         switch (c) {
         case '"': json += "\\\""; break;
         case '\\': json += "\\\\"; break;
@@ -29,12 +34,13 @@ std::string JsonString(std::string_view text) {
         case '\r': json += "\\r"; break;
         case '\t': json += "\\t"; break;
         default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                char escaped[7];
-                std::snprintf(escaped, sizeof escaped, "\\u%04X", static_cast<unsigned>(c));
-                json += escaped;
-            } else {
+            if (control.length == 0) {
                 json += c;
+            } else {
+                // DEL and C1 need no escape in JSON, but JSON is read on terminals too.
+                char escaped[7];
+                std::snprintf(escaped, sizeof escaped, "\\u%04X", control.code);
+                json += escaped;
             }
         }
     }

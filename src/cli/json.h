@@ -7,8 +7,8 @@
 
 namespace lomvara::cli {
 
-// A JSON string literal: quotes, backslashes and control characters escaped; other bytes,
-// UTF-8 included, pass through unchanged.
+// A JSON string literal: quotes, backslashes and control characters (DEL and C1 too)
+// escaped; other bytes, UTF-8 included, pass through unchanged.
 std::string JsonString(std::string_view text);
 
 class JsonObject {

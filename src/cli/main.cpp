@@ -11,6 +11,7 @@
 #include "commands.h"
 #include "exit_status.h"
 #include "help.h"
+#include "terminal_text.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ int Run(int argc, char** argv) {
     try {
         const auto arguments = ParseArguments(std::vector<std::string>(argv + 1, argv + argc));
         if (!arguments.ok()) {
-            std::cerr << arguments.error().message << '\n';
+            std::cerr << ForTerminal(arguments.error().message) << '\n';
             return kExitBadInput;
         }
         if (arguments->help) {

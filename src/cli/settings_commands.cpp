@@ -14,6 +14,7 @@
 #include "settings_file/file_io.h"
 #include "settings_file/settings_file.h"
 #include "window/settings_write.h"
+#include "terminal_text.h"
 
 namespace lomvara::cli {
 
@@ -91,7 +92,7 @@ int RunWrite(const Arguments& arguments) {
     SystemClock clock;
     const SettingsWriteOutcome outcome = ExecuteSettingsWrite(**link, clock, *plan);
     if (!outcome.ok()) {
-        std::cerr << InterruptedWriteReport(outcome);
+        std::cerr << ForTerminal(InterruptedWriteReport(outcome));
         return kExitDeviceFailure;
     }
     std::cout << "Записано: " << JoinSettingNames(outcome.sent, &PrinterSettingInfo::key) << ".\n";
@@ -117,7 +118,7 @@ int RunIniShow(const Arguments& arguments) {
                                     .flag("default", !found)
                                     .str());
         } else {
-            std::cout << info.key << '=' << value << (found ? "" : "  (по умолчанию)") << '\n';
+            std::cout << info.key << '=' << ForTerminal(value) << (found ? "" : "  (по умолчанию)") << '\n';
         }
     }
     if (arguments.json)
@@ -135,7 +136,7 @@ int RunIniSave(const Arguments& arguments) {
     if (!content) return Fail(kExitBadInput, content.error().message);
     if (auto written = WriteFileAtomically(path, *content); !written)
         return Fail(kExitDeviceFailure, written.error().message);
-    std::cout << "Файл настроек сохранён: " << path << '\n';
+    std::cout << "Файл настроек сохранён: " << ForTerminal(path) << '\n';
     return kExitSuccess;
 }
 

@@ -338,6 +338,28 @@ TEST(CliIni, ShowMarksDefaultsAndEscapesJson) {
     EXPECT_THAT(json.out, HasSubstr("\"value\":\"a\\\"b\\\\c\\td\\u0001\",\"default\":false}]}\n"));
 }
 
+// A value or a path may carry escape sequences; on the terminal they show, and do nothing.
+TEST(CliIni, ControlCharactersReachTheTerminalEscaped) {
+    TempFolder folder;
+    const std::string path = folder.file("hostile.ini");
+    WriteWholeFile(path, "\xEF\xBB\xBF[Lomvara]\r\nIDPrinter=\x1B[2J\x1B]0;TITLE\a\x7F\u009B1m\r\n");
+
+    const Finished text = RunCli({"ini", "show", path});
+    EXPECT_EQ(text.status, 0) << text.err;
+    EXPECT_THAT(text.out, HasSubstr("IDPrinter=\\x1B[2J\\x1B]0;TITLE\\x07\\x7F\\u009B1m\n"));
+
+    const Finished json = RunCli({"ini", "show", "--json", path});
+    EXPECT_THAT(json.out, HasSubstr("\"value\":\"\\u001B[2J\\u001B]0;TITLE\\u0007\\u007F\\u009B1m\""));
+
+    const Finished missing = RunCli({"ini", "show", folder.file("\x1B[2J.ini")});
+    EXPECT_THAT(missing.err, HasSubstr("/\\x1B[2J.ini»"));
+
+    for (const Finished& run : {text, json, missing}) {
+        EXPECT_EQ(run.out.find_first_of("\x1B\a\x7F"), std::string::npos);
+        EXPECT_EQ(run.err.find_first_of("\x1B\a\x7F"), std::string::npos);
+    }
+}
+
 TEST(CliIni, WriteTakesFileAndWordsInOrder) {
     TempFolder folder;
     const std::string path = folder.file("kassa.ini");
