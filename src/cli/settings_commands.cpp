@@ -43,15 +43,33 @@ Status Assign(SettingTexts& texts, const std::string& word) {
     return {};
 }
 
-// The operands in command-line order, so a later value wins: a --file sets all twelve texts,
-// as loading it into the window does; a Key=Value word sets one. Every bad word is listed.
+// Sets the texts of the keys the file holds, and no other. The window fills its missing
+// fields with defaults, where the user sees them before writing; here a default port setting
+// the file never named (BaudRate 115200, ControlFlow Hardware) could leave the printer
+// unreachable, and a file with none of the keys is the wrong file.
+Status AssignFromFile(SettingTexts& texts, const std::string& path) {
+    const auto content = ReadSettingsFileContent(path);
+    if (!content.ok()) return content.error();
+    bool anyKey = false;
+    for (const PrinterSettingInfo& info : AllPrinterSettings()) {
+        auto value = FindIniValue(*content, kSettingsSection, info.key);
+        if (!value) continue;
+        texts[static_cast<std::size_t>(info.setting)] = std::move(*value);
+        anyKey = true;
+    }
+    if (anyKey) return {};
+    return Error{ErrorKind::InvalidInput, "В файле " + Quoted(path) + " нет ни одной настройки в разделе [" +
+                                              std::string(kSettingsSection) + "]; ничего не отправлено.\n" +
+                                              "Ключи: " + AllKeys() + "."};
+}
+
+// The operands in command-line order, so a later value wins: a --file sets the texts of the
+// keys it holds; a Key=Value word sets one. Every bad word is listed.
 Result<SettingTexts> CollectSettingTexts(std::span<const Operand> operands, SettingTexts texts) {
     std::string refusals;
     for (const Operand& operand : operands) {
         if (operand.kind == Operand::Kind::SettingsFile) {
-            const auto content = ReadSettingsFileContent(operand.text);
-            if (!content) return content.error();
-            texts = ReadSettingTexts(*content);
+            if (auto assigned = AssignFromFile(texts, operand.text); !assigned.ok()) return assigned.error();
         } else if (auto assigned = Assign(texts, operand.text); !assigned) {
             if (!refusals.empty()) refusals += '\n';
             refusals += assigned.error().message;

@@ -376,5 +376,27 @@ TEST(CliIni, WriteTakesFileAndWordsInOrder) {
     EXPECT_THAT(before.out, HasSubstr("1B 26 50 35 50  WidthPaper\n"));
 }
 
+// A port setting the file never named must not reach the printer: on a three-wire cable a
+// default of ControlFlow=Hardware leaves it unreachable.
+TEST(CliIni, WriteSendsOnlyTheKeysTheFileHolds) {
+    TempFolder folder;
+    WriteWholeFile(folder.file("width.ini"), "[Lomvara]\r\nWidthPaper=80\r\n");
+    const Finished width = RunCli({"write", "--dry-run", "--file", folder.file("width.ini")});
+    EXPECT_EQ(width.status, 0) << width.err;
+    EXPECT_EQ(width.out, "1B 26 50 35 50  WidthPaper\n");
+
+    const std::string wrongFiles[] = {"[Other]\r\nWidthPaper=80\r\n", "WidthPaper=80\r\n", ""};
+    for (const std::string& content : wrongFiles) {
+        const std::string path = folder.file("wrong.ini");
+        WriteWholeFile(path, content);
+        const Finished wrong = RunCli({"write", "--dry-run", "--file", path, "TypePaper=2"});
+        EXPECT_EQ(wrong.status, 2) << content;
+        EXPECT_EQ(wrong.out, "") << content;
+        EXPECT_THAT(wrong.err, HasSubstr("В файле «" + path + "» нет ни одной настройки в разделе [Lomvara]; "
+                                         "ничего не отправлено.\nКлючи: BaudRate, "))
+            << content;
+    }
+}
+
 }  // namespace
 }  // namespace lomvara::test
