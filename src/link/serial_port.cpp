@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <pwd.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -15,6 +16,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <utility>
@@ -22,6 +24,7 @@
 
 #include "common/system_error_text.h"
 #include "common/unique_fd.h"
+#include "link/permission_advice.h"
 #include "link/port_steps.h"
 
 namespace lomvara {
@@ -33,23 +36,54 @@ using SteadyClock = std::chrono::steady_clock;
 // device node without a device, during a transfer it is an adapter that was pulled out.
 enum class Stage { Open, Transfer };
 
-std::string DeviceGroupName(const std::string& path) {
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) return {};
+std::string GroupName(gid_t id) {
     group entry{};
     group* found = nullptr;
     std::vector<char> buffer(16384);
-    if (::getgrgid_r(status.st_gid, &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
-        return {};
+    if (::getgrgid_r(id, &entry, buffer.data(), buffer.size(), &found) != 0 || !found) return {};
     return found->gr_name;
 }
 
+std::optional<passwd> UserEntry(uid_t id, std::vector<char>& buffer) {
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(id, &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
+        return std::nullopt;
+    return entry;
+}
+
+bool ProgramHasGroup(gid_t id) {
+    if (::getegid() == id) return true;
+    const int count = ::getgroups(0, nullptr);
+    if (count <= 0) return false;
+    std::vector<gid_t> groups(static_cast<std::size_t>(count));
+    groups.resize(static_cast<std::size_t>(std::max(::getgroups(count, groups.data()), 0)));
+    return std::ranges::find(groups, id) != groups.end();
+}
+
+// The groups the user database gives the user: what the next login will hold.
+bool UserListedInGroup(gid_t id) {
+    std::vector<char> buffer(16384);
+    const auto user = UserEntry(::getuid(), buffer);
+    if (!user) return false;
+    int count = 64;
+    std::vector<gid_t> groups(static_cast<std::size_t>(count));
+    if (::getgrouplist(user->pw_name, user->pw_gid, groups.data(), &count) < 0) {
+        groups.resize(static_cast<std::size_t>(count));
+        if (::getgrouplist(user->pw_name, user->pw_gid, groups.data(), &count) < 0) return false;
+    }
+    groups.resize(static_cast<std::size_t>(count));
+    return std::ranges::find(groups, id) != groups.end();
+}
+
 Error PermissionError(const std::string& path) {
-    const std::string group = DeviceGroupName(path);
-    if (group.empty()) return {ErrorKind::Permission, "Нет доступа к порту " + path};
-    return {ErrorKind::Permission,
-            "Нет доступа к порту " + path + ". Добавьте пользователя в группу «" + group +
-                "» (sudo usermod -aG " + group + " $USER) и войдите в систему заново"};
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return NoAccessError({path, {}, {}, false, false, false});
+    std::vector<char> buffer(16384);
+    const auto owner = UserEntry(status.st_uid, buffer);
+    return NoAccessError({path, owner ? owner->pw_name : std::string(), GroupName(status.st_gid),
+                          (status.st_mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP),
+                          ProgramHasGroup(status.st_gid), UserListedInGroup(status.st_gid)});
 }
 
 // The one place where the system's error numbers become errors the user can act on.

@@ -108,22 +108,16 @@ TEST(SerialPortOpen, TellsWhyAPathIsNoPort) {
 }
 
 // Root opens every device, so the refusal is seen from a child that drops to "nobody".
-TEST_F(SerialPortOnPty, NamesTheGroupToJoinWhenAccessIsDenied) {
-    if (::geteuid() != 0) GTEST_SKIP() << "needs root to hand the pty to a group and drop to nobody";
-    const group* dialout = ::getgrnam("dialout");
-    if (!dialout) GTEST_SKIP() << "no group dialout on this system";
-    ASSERT_EQ(::chown(printer->path().c_str(), 0, dialout->gr_gid), 0);
-    ASSERT_EQ(::chmod(printer->path().c_str(), 0660), 0);
-
+// The error's kind and message, "opened", or "cannot drop privileges".
+std::string OpenAsNobody(const std::string& path) {
     int report[2];
-    ASSERT_EQ(::pipe(report), 0);
+    if (::pipe(report) != 0) return "no pipe";
     const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
     if (child == 0) {
         ::close(report[0]);
         std::string outcome = "cannot drop privileges";
         if (::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0) {
-            const auto port = SerialPort::open(printer->path());
+            const auto port = SerialPort::open(path);
             outcome = port.ok() ? "opened"
                                 : std::to_string(static_cast<int>(port.error().kind)) + "|" +
                                       port.error().message;
@@ -137,12 +131,42 @@ TEST_F(SerialPortOnPty, NamesTheGroupToJoinWhenAccessIsDenied) {
     for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) > 0;) outcome.append(buffer, n);
     ::close(report[0]);
     ::waitpid(child, nullptr, 0);
+    return outcome;
+}
 
-    if (outcome == "cannot drop privileges") GTEST_SKIP() << "setuid is not allowed here";
-    EXPECT_EQ(outcome, std::to_string(static_cast<int>(ErrorKind::Permission)) +
-                           "|Нет доступа к порту " + printer->path() +
-                           ". Добавьте пользователя в группу «dialout» (sudo usermod -aG dialout "
-                           "$USER) и войдите в систему заново");
+// A group is named only when joining it would help: not root, and with read and write.
+TEST_F(SerialPortOnPty, AdvisesOnAccessOnlyWhatWouldLetTheUserIn) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to hand the pty to a group and drop to nobody";
+    // getgrnam answers in one static entry: each id is copied before the next call.
+    const group* entry = ::getgrnam("dialout");
+    if (!entry) GTEST_SKIP() << "no group dialout on this system";
+    const gid_t dialout = entry->gr_gid;
+    entry = ::getgrnam("tty");
+    if (!entry) GTEST_SKIP() << "no group tty on this system";
+    const gid_t tty = entry->gr_gid;
+    const std::string denied = std::to_string(static_cast<int>(ErrorKind::Permission)) +
+                               "|Нет доступа к порту " + printer->path() + ". ";
+    const struct {
+        gid_t group;
+        mode_t mode;
+        std::string message;
+    } cases[] = {
+        {dialout, 0660,
+         "Добавьте пользователя в группу «dialout» (sudo usermod -aG dialout $USER) и войдите в "
+         "систему заново"},
+        {0, 0660, "Открыть его может только администратор (root)"},
+        {0, 0600, "Открыть его может только администратор (root)"},
+        // A terminal's own group may only write to it.
+        {tty, 0620, "Открыть его может только администратор (root)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.group) + " " + std::to_string(c.mode));
+        ASSERT_EQ(::chown(printer->path().c_str(), 0, c.group), 0);
+        ASSERT_EQ(::chmod(printer->path().c_str(), c.mode), 0);
+        const std::string outcome = OpenAsNobody(printer->path());
+        if (outcome == "cannot drop privileges") GTEST_SKIP() << "setuid is not allowed here";
+        EXPECT_EQ(outcome, denied + c.message);
+    }
 }
 
 TEST_F(SerialPortOnPty, BytesLeaveAtTheAppliedSpeed) {
