@@ -285,14 +285,19 @@ Status SerialPort::applyLineSettings(const LineSettings& settings) {
 }
 
 Status SerialPort::write(std::span<const std::uint8_t> bytes) {
-    const auto timeout = WriteTimeout(bytes.size());
+    const auto settings = lineSettings();
+    if (!settings.ok()) return settings.error();
+    const auto timeout = WriteTimeout(bytes.size(), *settings);
     const auto deadline = SteadyClock::now() + timeout;
     std::size_t sent = 0;
     while (sent < bytes.size()) {
         const int left = MillisecondsLeft(deadline);
-        if (left == 0)
+        if (left == 0) {
+            const auto seconds = std::chrono::ceil<std::chrono::seconds>(timeout).count();
             return Error{ErrorKind::Timeout, "Порт " + path_ + " не отправил данные за " +
-                                                 std::to_string(timeout.count()) + " мс"};
+                                                 std::to_string(seconds) +
+                                                 " с: принтер перестал их принимать"};
+        }
         pollfd watch{fd_, POLLOUT, 0};
         const int ready = ::poll(&watch, 1, left);
         if (ready < 0 && errno != EINTR) return PortError(errno, path_, Stage::Transfer);

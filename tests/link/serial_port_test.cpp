@@ -169,6 +169,19 @@ TEST_F(SerialPortOnPty, AdvisesOnAccessOnlyWhatWouldLetTheUserIn) {
     }
 }
 
+// A printer that stops reading fills the tty until the write blocks: the write gives up in the
+// time its bytes would take on the line, not in hours.
+TEST_F(SerialPortOnPty, WriteToAPrinterThatStoppedReadingFailsWithATimeout) {
+    printer->stopReadingAfter(0);
+    auto port = openAt({115200, 8, Parity::None});
+    ASSERT_TRUE(port);
+    const Status written = port->write(Bytes(25000, 0x20));
+    ASSERT_FALSE(written.ok());
+    EXPECT_EQ(written.error().kind, ErrorKind::Timeout);
+    EXPECT_EQ(written.error().message,
+              "Порт " + printer->path() + " не отправил данные за 6 с: принтер перестал их принимать");
+}
+
 TEST_F(SerialPortOnPty, BytesLeaveAtTheAppliedSpeed) {
     auto port = openAt({19200, 8, Parity::None});
     ASSERT_TRUE(port);
