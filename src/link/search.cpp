@@ -1,6 +1,7 @@
 #include "link/search.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <limits>
 #include <memory>
@@ -63,16 +64,44 @@ private:
     std::atomic<std::size_t> done_{0};
 };
 
+// A line that never falls quiet (a device pouring out bytes) is waited for no longer.
+constexpr auto kLongestSettle = std::chrono::seconds(2);
+
+// Reads and drops what arrives until the line has been quiet for two read time-outs, longer
+// than the time between two probes of the search: an answer still on its way to any earlier
+// probe arrives no later than one such interval after the answer before it, so all of them
+// have come and gone when this returns.
+Status letLateAnswersPass(Link& link) {
+    const auto giveUp = std::chrono::steady_clock::now() + kLongestSettle;
+    int quietReads = 0;
+    while (quietReads < 2 && std::chrono::steady_clock::now() < giveUp) {
+        const auto byte = link.readByte();
+        if (!byte.ok()) return byte.error();
+        quietReads = byte->has_value() ? 0 : quietReads + 1;
+    }
+    return {};
+}
+
+// A printer that answers late makes the answer to one attempt arrive during the next, at
+// other settings. So an answer counts only when a second probe at the same settings, made
+// once every late answer has passed, is answered in time too.
+Result<bool> answeredTwice(Link& link) {
+    Result<bool> first = ProbePrinter(link);
+    if (!first.ok() || !*first) return first;
+    if (Status settled = letLateAnswersPass(link); !settled.ok()) return settled.error();
+    return ProbePrinter(link);
+}
+
 // Refused settings skip the attempt: a probe at the settings left in force could credit an
 // answer to settings the port is not running at. A device that went away fails the port, so
 // the user learns it was unplugged rather than that no printer answered.
 PortOutcome attemptAt(Link& link, const LineSettings& settings, std::size_t place) {
-    if (Status applied = link.applyLineSettings(settings); !applied) {
+    if (Status applied = link.applyLineSettings(settings); !applied.ok()) {
         if (applied.error().kind == ErrorKind::Vanished) return PortOutcome::failed(applied.error());
         return PortOutcome::ended(PortState::Silent);
     }
-    Result<bool> answered = ProbePrinter(link);
-    if (!answered) return PortOutcome::failed(answered.error());
+    Result<bool> answered = answeredTwice(link);
+    if (!answered.ok()) return PortOutcome::failed(answered.error());
     if (*answered) return PortOutcome::answered(settings, place);
     return PortOutcome::ended(PortState::Silent);
 }

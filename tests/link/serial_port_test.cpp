@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "link/port_steps.h"
+#include "link/search.h"
 #include "link/serial_port.h"
 #include "printer/command_set.h"
 #include "sim/pty_printer.h"
@@ -269,6 +270,19 @@ TEST_F(SerialPortOnPty, LateAnswerIsNotCreditedToTheNextProbe) {
     const auto next = ProbePrinter(*port);
     ASSERT_TRUE(next.ok()) << next.error().message;
     EXPECT_FALSE(*next);
+}
+
+// Answers 250 ms late arrive during the next attempt, at other settings: without a
+// confirmation the search reported 9600 No 8, or 4800 No 7, which the printer never answered.
+TEST_F(SerialPortOnPty, SearchFindsNothingWhenEveryAnswerComesTooLate) {
+    printer->answerAtSpeeds({9600});
+    printer->setAnswerDelay(250ms);
+    SerialPortOpener opener;
+    const SearchResult result = SearchPrinter({printer->path()}, opener, {}, {}, {});
+    const auto* found = std::get_if<SearchFound>(&result);
+    EXPECT_EQ(found, nullptr) << "found " << found->settings.baudRate << " " << found->settings.dataBits
+                              << " at attempt " << found->attempt;
+    EXPECT_TRUE(std::holds_alternative<SearchNotFound>(result));
 }
 
 TEST_F(SerialPortOnPty, UnpluggedDeviceIsAnErrorNotASilentPrinter) {
