@@ -81,11 +81,23 @@ std::string FoundJson(const SearchFound& found) {
         .str();
 }
 
+std::string JsonNames(const std::vector<std::string>& names) {
+    std::vector<std::string> items;
+    for (const std::string& name : names) items.push_back(JsonString(name));
+    return JsonArray(items);
+}
+
 std::string NotFoundJson(const SearchNotFound& notFound) {
     std::vector<std::string> failures;
     for (const PortFailure& failure : notFound.failedPorts)
         failures.push_back(JsonObject().text("port", failure.port).text("error", failure.error.message).str());
-    return JsonObject().text("result", "not_found").raw("failedPorts", JsonArray(failures)).str();
+    return JsonObject()
+        .text("result", "not_found")
+        .raw("triedPorts", JsonNames(notFound.triedPorts))
+        .number("attemptsPerPort", static_cast<long long>(kAttemptsPerPort))
+        .raw("failedPorts", JsonArray(failures))
+        .raw("untriedPorts", JsonNames(notFound.untriedPorts))
+        .str();
 }
 
 }  // namespace

@@ -61,8 +61,9 @@ constexpr std::string_view kDetect =
     "Ход поиска выводится в стандартный поток ошибок, если это терминал.\n"
     "Ctrl+C прерывает поиск: порты закрываются, код возврата 130.\n"
     "  --json    один документ JSON: {\"result\":\"found\",\"port\":…,\"speed\":…,\n"
-    "            \"parity\":…,\"bits\":…,\"attempt\":…}, либо \"not_found\" со списком\n"
-    "            \"failedPorts\", либо \"cancelled\"\n"
+    "            \"parity\":…,\"bits\":…,\"attempt\":…}, либо \"not_found\" со списками\n"
+    "            \"triedPorts\", \"failedPorts\" и \"untriedPorts\" (сверх 254 портов),\n"
+    "            либо \"cancelled\"\n"
     "\n"
     "Код возврата: 0 — найден, 1 — не найден, 2 — неверный вызов, 130 — прерван.\n";
 

@@ -130,7 +130,7 @@ PortOutcome tryAttempts(Link& link, std::string_view port, ProgressReporter& pro
 // The answer a search of one port after the other gives, from every port's outcome.
 SearchResult resultFrom(const std::vector<std::string>& ports,
                         const std::vector<PortOutcome>& outcomes) {
-    SearchNotFound notFound;
+    SearchNotFound notFound{ports, {}, {}};
     for (std::size_t i = 0; i < outcomes.size(); ++i) {
         const PortOutcome& outcome = outcomes[i];
         if (outcome.state == PortState::Answered)
@@ -235,10 +235,16 @@ private:
 SearchResult SearchPrinter(std::vector<std::string> ports, PortOpener& opener,
                            const SearchOptions& options, const SearchProgressCallback& progress,
                            std::stop_token cancel) {
-    if (ports.size() > kMaxSearchPorts) ports.resize(kMaxSearchPorts);
+    std::vector<std::string> untried;
+    if (ports.size() > kMaxSearchPorts) {
+        untried.assign(ports.begin() + kMaxSearchPorts, ports.end());
+        ports.resize(kMaxSearchPorts);
+    }
     ProgressReporter reporter(progress, ports.size());
-    if (!options.parallel) return searchOneAfterAnother(ports, opener, reporter, cancel);
-    return ParallelSearch(ports, reporter).run(opener, cancel);
+    SearchResult result = options.parallel ? ParallelSearch(ports, reporter).run(opener, cancel)
+                                           : searchOneAfterAnother(ports, opener, reporter, cancel);
+    if (auto* notFound = std::get_if<SearchNotFound>(&result)) notFound->untriedPorts = std::move(untried);
+    return result;
 }
 
 }  // namespace lomvara

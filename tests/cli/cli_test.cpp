@@ -142,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
         OfflineCase{"IniSaveRefusesLineBreak", {"ini", "save", "/nonexistent/x.ini", "IDPrinter=1\n2"}, 2,
                     "", "перевод строки нельзя сохранить"},
         OfflineCase{"DetectOnlyPortsThatCannotOpen", {"detect", "/dev/lomvara-none"}, 1, "",
-                    "Принтер не подключен\n\nНе удалось проверить порты:\n"}),
+                    "Принтер не подключен\n\nПоиск шёл на портах (1): /dev/lomvara-none"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CliHelp, ProgramAndEveryCommandHaveHelp) {
@@ -271,10 +271,20 @@ TEST(CliDetect, PrintsTheFirstAnsweringPortOfTheList) {
                             "\",\"speed\":57600,\"parity\":\"No\",\"bits\":7,\"attempt\":7}\n");
 }
 
-TEST(CliDetect, NotFoundInJsonListsThePortsThatFailed) {
+TEST(CliDetect, NotFoundSaysWhatWasTriedInTextAndJson) {
     const Finished run = RunCli({"detect", "--json", "/dev/lomvara-none"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_THAT(run.out, HasSubstr("{\"result\":\"not_found\",\"failedPorts\":[{\"port\":\"/dev/lomvara-none\",\"error\":\""));
+    EXPECT_THAT(run.out, HasSubstr("{\"result\":\"not_found\",\"triedPorts\":[\"/dev/lomvara-none\"],"
+                                   "\"attemptsPerPort\":42,\"failedPorts\":[{\"port\":\"/dev/lomvara-none\","
+                                   "\"error\":\""));
+    EXPECT_THAT(run.out, HasSubstr("\"untriedPorts\":[]}\n"));
+    EXPECT_THAT(run.err, HasSubstr("Поиск шёл на портах (1): /dev/lomvara-none; на каждом — 42 сочетания"));
+
+    std::vector<std::string> many = {"detect", "--json"};
+    for (int i = 0; i < 256; ++i) many.push_back("/dev/lomvara-none" + std::to_string(i));
+    const Finished tooMany = RunCli(many);
+    EXPECT_THAT(tooMany.out, HasSubstr("\"untriedPorts\":[\"/dev/lomvara-none254\",\"/dev/lomvara-none255\"]}"));
+    EXPECT_THAT(tooMany.err, HasSubstr("не проверены (2): /dev/lomvara-none254, /dev/lomvara-none255."));
 }
 
 TEST(CliDetect, CtrlCStopsTheSearchAndSaysSo) {
