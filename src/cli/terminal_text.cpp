@@ -1,8 +1,17 @@
 #include "terminal_text.h"
 
+#include <cstddef>
 #include <cstdio>
 
 namespace lomvara::cli {
+
+namespace {
+
+// A control character at the start of the text: its code and length in bytes; length 0 for none.
+struct ControlCharacter {
+    unsigned code = 0;
+    std::size_t length = 0;
+};
 
 ControlCharacter ControlCharacterAt(std::string_view text) {
     if (text.empty()) return {};
@@ -14,6 +23,8 @@ ControlCharacter ControlCharacterAt(std::string_view text) {
     }
     return {};
 }
+
+}  // namespace
 
 std::string ForTerminal(std::string_view text) {
     std::string shown;

@@ -12,8 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include "common/standard_output.h"
-#include "printer/command_set.h"
+#include "base/standard_output.h"
+#include "base/version.h"
+#include "protocol/command_set.h"
 #include "sim/pty_printer.h"
 
 namespace {
@@ -23,13 +24,14 @@ volatile std::sig_atomic_t stopRequested = 0;
 void RequestStop(int) { stopRequested = 1; }
 
 constexpr std::string_view kUsage =
-    "Использование: lomvara-printer-sim [--answer-at СКОРОСТЬ,...|--silent]\n"
+    "Использование: lomvara-printer-sim [--answer-at СКОРОСТЬ,...|--silent|--version]\n"
     "Имитатор принтера на псевдотерминале: печатает порт, к которому подключаться, затем\n"
     "всё, что приходит в порт (секунды от запуска, скорость линии, байты), до Ctrl+C.\n"
     "\n"
     "  без параметров           отвечает на запрос состояния на любой скорости\n"
     "  --answer-at СКОРОСТЬ,... отвечает только на этих скоростях (например, 9600,19200)\n"
     "  --silent                 не отвечает никогда\n"
+    "  --version                версия программы\n"
     "  --help                   эта справка\n";
 
 constexpr const char* kNoSpeeds = "После --answer-at нужны скорости через запятую, например 9600,19200.";
@@ -113,6 +115,10 @@ int OutputStatus() {
 
 int main(int argc, char** argv) {
     lomvara::GuardStandardStreams();
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        std::cout << "lomvara-printer-sim " << lomvara::kVersion << '\n';
+        return OutputStatus();
+    }
     const auto options = ParseOptions(argc, argv);
     if (!options.ok()) {
         std::cerr << options.error().message << '\n';

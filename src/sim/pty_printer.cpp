@@ -9,9 +9,9 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "common/system_error_text.h"
-#include "common/unique_fd.h"
-#include "link/serial_port.h"
+#include "base/system_error_text.h"
+#include "base/unique_fd.h"
+#include "serial/terminal_posix.h"
 
 namespace lomvara::sim {
 namespace {
@@ -21,7 +21,8 @@ constexpr std::uint8_t kStatusCommand = 0x76;
 
 Error PtyError(const char* step) {
     return {ErrorKind::Io, std::string("Не удалось создать псевдотерминал (") + step +
-                               "): " + SystemErrorText(errno)};
+                               "): " + SystemErrorText(errno),
+            errno};
 }
 
 }  // namespace

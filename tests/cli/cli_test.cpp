@@ -14,9 +14,12 @@
 #include <utility>
 #include <vector>
 
-#include "printer/command_set.h"
-#include "settings_file/settings_file.h"
+#include <nlohmann/json.hpp>
+
+#include "base/version.h"
 #include "cli_process.h"
+#include "protocol/command_set.h"
+#include "settings_file/settings_file.h"
 #include "sim/pty_printer.h"
 #include "support/temp_folder.h"
 
@@ -50,6 +53,8 @@ struct OfflineCase {
     std::string out;  // exact
     std::string errHas;
 };
+
+void PrintTo(const OfflineCase& c, std::ostream* os) { *os << c.name; }
 
 class OfflineTest : public ::testing::TestWithParam<OfflineCase> {};
 
@@ -192,6 +197,8 @@ struct PrinterCase {
     std::string errHas;
     std::vector<std::pair<int, std::string>> received;  // line speed, bytes
 };
+
+void PrintTo(const PrinterCase& c, std::ostream* os) { *os << c.name; }
 
 class PrinterTest : public ::testing::TestWithParam<PrinterCase> {};
 
@@ -358,16 +365,35 @@ TEST(CliIni, ControlCharactersReachTheTerminalEscaped) {
     EXPECT_EQ(text.status, 0) << text.err;
     EXPECT_THAT(text.out, HasSubstr("IDPrinter=\\x1B[2J\\x1B]0;TITLE\\x07\\x7F\\u009B1m\n"));
 
+    // JSON escapes the C0 codes; the reader's parser gives the text back as it was.
     const Finished json = RunCli({"ini", "show", "--json", path});
-    EXPECT_THAT(json.out, HasSubstr("\"value\":\"\\u001B[2J\\u001B]0;TITLE\\u0007\\u007F\\u009B1m\""));
+    EXPECT_EQ(json.out.find_first_of("\x1B\a"), std::string::npos);
+    EXPECT_EQ(nlohmann::json::parse(json.out)["settings"][11]["value"], "\x1B[2J\x1B]0;TITLE\a\x7F\u009B1m");
 
     const Finished missing = RunCli({"ini", "show", folder.file("\x1B[2J.ini")});
     EXPECT_THAT(missing.err, HasSubstr("/\\x1B[2J.ini»"));
 
-    for (const Finished& run : {text, json, missing}) {
+    for (const Finished& run : {text, missing}) {
         EXPECT_EQ(run.out.find_first_of("\x1B\a\x7F"), std::string::npos);
         EXPECT_EQ(run.err.find_first_of("\x1B\a\x7F"), std::string::npos);
     }
+}
+
+// A file name from another system need not be UTF-8; the document must still parse.
+TEST(CliIni, ShowJsonStaysValidForANameThatIsNoUtf8) {
+    TempFolder folder;
+    WriteWholeFile(folder.file("kassa\xFF.ini"), "[Lomvara]\r\nWidthPaper=80\r\n");
+
+    const Finished json = RunCli({"ini", "show", "--json", folder.file("kassa\xFF.ini")});
+    ASSERT_EQ(json.status, 0) << json.err;
+    ASSERT_TRUE(nlohmann::json::accept(json.out)) << json.out;
+    EXPECT_EQ(nlohmann::json::parse(json.out)["file"], folder.file("kassa\uFFFD.ini"));
+}
+
+TEST(Cli, VersionIsTheProjectVersion) {
+    const Finished run = RunCli({"--version"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "lomvara-cli " + std::string(kVersion) + "\n");
 }
 
 TEST(CliIni, WriteTakesFileAndWordsInOrder) {
