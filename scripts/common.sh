@@ -11,6 +11,7 @@ LOMVARA_PACKAGES=(
   xvfb xauth desktop-file-utils dpkg-dev
   clang libclang-rt-14-dev
   lintian devscripts blhc
+  gcc-mingw-w64-x86-64-posix wine wine64
 )
 
 ensure_packages() {
