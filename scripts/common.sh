@@ -6,7 +6,7 @@ LOMVARA_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # Debian packages the build, the tests and the window need.
 LOMVARA_PACKAGES=(
   build-essential cmake pkg-config
-  qt6-base-dev qt6-serialport-dev libgl-dev
+  qt6-base-dev qt6-serialport-dev libgl-dev qt6-translations-l10n
   libgtest-dev libgmock-dev nlohmann-json3-dev
   xvfb xauth desktop-file-utils dpkg-dev
   clang libclang-rt-14-dev

@@ -12,13 +12,18 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QStatusBar>
+#include <QTime>
 #include <QTimer>
+#include <QTranslator>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -26,6 +31,7 @@
 
 #include "about_program.h"
 #include "base/version.h"
+#include "exchange_log_window.h"
 #include "port_combo_box.h"
 #include "search_dialog.h"
 #include "window/auto_settings.h"
@@ -84,14 +90,24 @@ void SetApplicationIdentity() {
     QApplication::setApplicationVersion(fromUtf8(lomvara::kVersion));
 }
 
+bool LoadQtTranslation() {
+    static QTranslator translation;
+    if (!translation.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    return QCoreApplication::installTranslator(&translation);
+}
+
 TForm1::TForm1(lomvara::PortOpener& opener, PortLister listPorts, QWidget* parent)
     : QMainWindow(parent),
-      context_{*this, opener, clock_, nullptr},
+      recordingOpener_(opener, log_),
+      context_{*this, recordingOpener_, recordingClock_, nullptr},
       listPorts_(std::move(listPorts)) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Настройки принтера серии VLX-58** и VLX-80**"));
     buildWidgets();
     buildMenu();
+    buildStatusBar();
     applyTabOrder();
     lomvara::SetDisconnectedState(*this);
     connectHandlers();
@@ -130,6 +146,8 @@ void TForm1::runHandler(const std::function<void()>& handler) {
         QMessageBox::critical(this, QApplication::applicationDisplayName(),
                               QString::fromUtf8(error.what()));
     }
+    // Every change of the port happens inside a handler.
+    showConnectionStatus();
 }
 
 void TForm1::runHandler(void (*handler)(lomvara::WindowContext&)) {
@@ -172,6 +190,15 @@ void TForm1::N2Click() {
     runHandler([this] {
         if (!Form2) Form2 = new TForm2(this);  // kept hidden after, so it reopens where it was
         Form2->exec();
+    });
+}
+
+void TForm1::N9Click() {
+    runHandler([this] {
+        if (!logWindow_) logWindow_ = new ExchangeLogWindow(log_, this);
+        logWindow_->show();
+        logWindow_->raise();
+        logWindow_->activateWindow();
     });
 }
 
@@ -224,9 +251,21 @@ void TForm1::setEnabled(StateButton stateButton, bool enabled) {
 bool TForm1::isEnabled(StateButton stateButton) const { return button(stateButton)->isEnabled(); }
 
 void TForm1::showMessage(const std::string& text) {
+    showResult(text.substr(0, text.find('\n')));
     QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(),
                     QString::fromStdString(text), QMessageBox::Ok, this);
     box.exec();
+}
+
+void TForm1::showResult(const std::string& text) {
+    const QString result = QString::fromStdString(text);
+    statusResult_->setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")) +
+                           QStringLiteral("  ") + result);
+    statusResult_->setToolTip(result);
+}
+
+void TForm1::showConnectionStatus() {
+    statusConnection_->setText(QString::fromStdString(lomvara::ConnectionStatus(context_)));
 }
 
 std::optional<std::string> TForm1::askOpenFileName() {
@@ -461,10 +500,32 @@ void TForm1::buildMenu() {
     addAction(file, "N6", QStringLiteral("Сохранить настройки в файл..."), QKeySequence(Qt::CTRL | Qt::Key_S),
               &TForm1::N6Click);
     addAction(file, "N7", QStringLiteral("Выход"), QKeySequence(Qt::ALT | Qt::Key_F4), &TForm1::N7Click);
+    QMenu* view = bar->addMenu(QStringLiteral("Вид"));
+    view->setObjectName(QStringLiteral("N8"));
+    addAction(view, "N9", QStringLiteral("Журнал обмена"), QKeySequence(Qt::CTRL | Qt::Key_L), &TForm1::N9Click);
     QMenu* help = bar->addMenu(QStringLiteral("Справка"));
     help->setObjectName(QStringLiteral("N1"));
     addAction(help, "N3", QStringLiteral("Справка"), QKeySequence(Qt::Key_F1), &TForm1::N3Click);
     addAction(help, "N2", QStringLiteral("О программе..."), QKeySequence(), &TForm1::N2Click);
+}
+
+// The live connection on the right, always; the last action's result on the left, cut short
+// rather than widen the fixed window (the tooltip holds the whole text).
+void TForm1::buildStatusBar() {
+    QStatusBar* bar = statusBar();
+    bar->setSizeGripEnabled(false);
+    statusResult_ = new QLabel(bar);
+    statusResult_->setObjectName(QStringLiteral("StatusResult"));
+    statusResult_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    statusConnection_ = new QLabel(bar);
+    statusConnection_->setObjectName(QStringLiteral("StatusConnection"));
+    // The fixed window's edge would touch the text otherwise.
+    const int margin = fontMetrics().averageCharWidth();
+    statusResult_->setContentsMargins(margin, 0, margin, 0);
+    statusConnection_->setContentsMargins(margin, 0, margin, 0);
+    bar->addWidget(statusResult_, 1);
+    bar->addPermanentWidget(statusConnection_);
+    showConnectionStatus();
 }
 
 // The Tab order the technicians know from the old tool, odd as it is: the connect button

@@ -88,10 +88,21 @@ Status CheckGivenConnectionOptions(const Arguments& arguments) {
     return {};
 }
 
-Result<std::unique_ptr<Link>> ConnectPrinter(const Arguments& arguments) {
+PortAccess::PortAccess(std::FILE* trace) : trace_(trace) {
+    if (!trace_) return;
+    log_.setListener([trace](const ExchangeEntry& entry) {
+        for (const std::string& line : FormatExchangeEntry(entry)) {
+            std::fputs(line.c_str(), trace);
+            std::fputc('\n', trace);
+        }
+        // A trace is read when something went wrong; what it holds must be on disk by then.
+        std::fflush(trace);
+    });
+}
+
+Result<std::unique_ptr<Link>> ConnectPrinter(const Arguments& arguments, PortAccess& access) {
     if (auto checked = CheckConnectionOptions(arguments); !checked.ok()) return checked.error();
-    SerialPortOpener opener;
-    auto link = OpenPortFromFields(opener, arguments.connectionTexts());
+    auto link = OpenPortFromFields(access.opener(), arguments.connectionTexts());
     if (!link.ok()) return link.error();
     const Result<ProbeAnswer> answer = ProbePrinter(**link);
     if (!answer.ok()) return answer.error();

@@ -16,7 +16,6 @@
 #include "json.h"
 #include "session/connection.h"
 #include "session/search.h"
-#include "serial/serial_port.h"
 #include "system_ports/system_ports.h"
 #include "session/messages.h"
 #include "terminal_text.h"
@@ -58,11 +57,12 @@ Result<std::vector<std::string>> PortsToSearch(const Arguments& arguments) {
     return paths;
 }
 
-SearchResult Search(std::vector<std::string> ports) {
-    SerialPortOpener opener;
+SearchResult Search(std::vector<std::string> ports, PortAccess& access) {
+    PortOpener& opener = access.opener();
     std::stop_source stop;
     InterruptWatcher interrupts(stop);
-    if (!isatty(STDERR_FILENO))
+    // A line rewritten in place would tear the trace's lines apart.
+    if (!isatty(STDERR_FILENO) || access.tracesToStandardError())
         return SearchPrinter(std::move(ports), opener, {}, {}, stop.get_token());
     ProgressLine line;
     return SearchPrinter(std::move(ports), opener, {},
@@ -95,10 +95,10 @@ std::string NotFoundJson(const SearchNotFound& notFound) {
 
 }  // namespace
 
-int RunDetect(const Arguments& arguments) {
+int RunDetect(const Arguments& arguments, PortAccess& access) {
     auto ports = PortsToSearch(arguments);
     if (!ports.ok()) return Fail(kExitDeviceFailure, ports.error().message);
-    const SearchResult result = Search(std::move(*ports));
+    const SearchResult result = Search(std::move(*ports), access);
 
     if (const auto* found = std::get_if<SearchFound>(&result)) {
         if (arguments.json)

@@ -14,6 +14,14 @@ constexpr std::string_view kConnection =
     "  --parity No|Odd|Even    чётность, с учётом регистра\n"
     "  --bits 7|8              биты данных\n";
 
+constexpr std::string_view kTrace =
+    "Журнал обмена (как окно «Вид → Журнал обмена»), чтобы приложить к обращению в поддержку:\n"
+    "  --trace                 каждое открытие и закрытие порта, настройки линии, отправленные и\n"
+    "                          полученные байты, паузы, тайм-ауты и ошибки — в стандартный\n"
+    "                          поток ошибок, по строке на событие:\n"
+    "                              0.082 ms  /dev/ttyUSB0  write    1B 76 ...  |.v|\n"
+    "  --trace=Ф               то же в файл Ф\n";
+
 constexpr std::string_view kExitStatuses =
     "Код возврата: 0 — успех, 1 — принтер не ответил или сбой устройства,\n"
     "2 — неверный вызов или неверные данные.\n";
@@ -34,6 +42,7 @@ constexpr std::string_view kProgram =
     "  ini save Ф.ini [Ключ=Значение...]    сохранить файл настроек, как окно\n"
     "\n"
     "ПОДКЛЮЧЕНИЕ: --port П --speed С --parity No|Odd|Even --bits 7|8\n"
+    "detect, probe, write, cut и send принимают --trace[=Ф]: журнал обмена с портом.\n"
     "Справка по команде: lomvara-cli КОМАНДА --help\n"
     "\n"
     "Код возврата: 0 — успех, 1 — принтер не ответил или сбой устройства,\n"
@@ -86,7 +95,8 @@ constexpr std::string_view kWrite =
     "Если хотя бы одно значение неверно, выводятся все неверные и ничего не отправляется.\n"
     "Настройки порта принтера (BaudRate, BitData, Parity, ControlFlow) уходят по одной, и\n"
     "после каждой порт компьютера переходит на новые настройки; остальные — одним пакетом.\n"
-    "После записи настроек порта подключайтесь к принтеру на новых настройках.\n"
+    "После записи настроек порта программа один раз проверяет принтер на новых настройках\n"
+    "и пишет, отвечает ли он там; подключайтесь к нему уже на них.\n"
     "  --dry-run   не подключаться, а вывести кадры, которые были бы отправлены, по одному\n"
     "              в строке: «1B 26 50 01 0B  BaudRate». ПОДКЛЮЧЕНИЕ можно не задавать;\n"
     "              заданное проверяется.\n";
@@ -130,14 +140,17 @@ constexpr std::string_view kIni =
     "Читают и сохраняют файлы настроек окна. Справка: lomvara-cli ini show --help,\n"
     "lomvara-cli ini save --help.\n";
 
-// The commands that connect share one paragraph on the connection and the exit statuses.
+// The commands that connect share the paragraphs on the connection, the trace and the exit
+// statuses.
 std::string WithConnection(std::string_view command) {
-    return std::string(command) + "\n" + std::string(kConnection) + "\n" + std::string(kExitStatuses);
+    return std::string(command) + "\n" + std::string(kConnection) + "\n" + std::string(kTrace) + "\n" +
+           std::string(kExitStatuses);
 }
 
 }  // namespace
 
 std::string_view HelpText(Command command) {
+    static const std::string detect = std::string(kDetect) + "\n" + std::string(kTrace);
     static const std::string probe = WithConnection(kProbe);
     static const std::string write = WithConnection(kWrite);
     static const std::string cut = WithConnection(kCut);
@@ -145,7 +158,7 @@ std::string_view HelpText(Command command) {
     switch (command) {
     case Command::None: return kProgram;
     case Command::Ports: return kPorts;
-    case Command::Detect: return kDetect;
+    case Command::Detect: return detect;
     case Command::Probe: return probe;
     case Command::Write: return write;
     case Command::Cut: return cut;

@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "commands.h"
-#include "base/clock.h"
 #include "connection.h"
 #include "exit_status.h"
 #include "json.h"
 #include "protocol/settings_write_plan.h"
+#include "session/connection.h"
+#include "session/status_texts.h"
 #include "settings_file/file_io.h"
 #include "settings_file/settings_file.h"
 #include "session/messages.h"
@@ -90,7 +91,7 @@ void PrintPlan(const SettingsWritePlan& plan) {
 
 }  // namespace
 
-int RunWrite(const Arguments& arguments) {
+int RunWrite(const Arguments& arguments, PortAccess& access) {
     // Nothing the user left out is written: only the texts a file or a word gives.
     const auto texts = CollectSettingTexts(arguments.operands, SettingTexts{});
     if (!texts.ok()) return Fail(kExitBadInput, texts.error().message);
@@ -105,17 +106,24 @@ int RunWrite(const Arguments& arguments) {
         return kExitSuccess;
     }
 
-    auto link = ConnectPrinter(arguments);
+    auto link = ConnectPrinter(arguments, access);
     if (!link.ok()) return Fail(StatusFor(link.error()), link.error().message);
-    SystemClock clock;
-    const SettingsWriteOutcome outcome = ExecuteSettingsWrite(**link, clock, *plan);
+    const auto connection = (*link)->lineSettings();
+    const SettingsWriteOutcome outcome = ExecuteSettingsWrite(**link, access.clock(), *plan);
     if (!outcome.ok()) {
         std::cerr << ForTerminal(InterruptedWriteReport(outcome));
         return kExitDeviceFailure;
     }
     std::cout << "Записано: " << JoinSettingNames(outcome.sent, &PrinterSettingInfo::key) << ".\n";
-    if (plan->portSetting)
-        std::cout << "Принтер работает с новыми настройками порта: подключайтесь с ними.\n";
+    // As the window does: the port is closed, then tried once where the printer went. The
+    // settings are written either way, so the answer is told but does not fail the command.
+    if (plan->portSetting && connection.ok()) {
+        link->reset();
+        const LineSettings moved = SettingsAfterWrite(*connection, *plan);
+        std::cout << PrinterCheckResult(
+                         moved, CheckPrinterAt(access.opener(), access.clock(), *arguments.port, moved))
+                  << '\n';
+    }
     return kExitSuccess;
 }
 

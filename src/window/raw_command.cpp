@@ -4,6 +4,7 @@
 
 #include "protocol/command_set.h"
 #include "session/messages.h"
+#include "session/status_texts.h"
 #include "window/connection.h"
 
 namespace lomvara {
@@ -12,18 +13,21 @@ namespace {
 
 // A port that fails a write cannot be trusted with the next one: the window disconnects and
 // keeps every text, so the user can reconnect and send again.
-void sendOrDisconnect(WindowContext& context, const Bytes& bytes, std::string_view name) {
+void sendOrDisconnect(WindowContext& context, const Bytes& bytes, std::string_view name,
+                      const std::string& result) {
     if (auto written = context.port->write(bytes); !written.ok()) {
         context.form.showMessage(CommandNotSentMessage(name, written.error()) +
                                  "\nПорт закрыт: подключитесь и повторите.");
-        DisconnectPrinter(context);
+        ClosePort(context);
+        return;
     }
+    context.form.showResult(result);
 }
 
 }  // namespace
 
 void SendFullCut(WindowContext& context) {
-    sendOrDisconnect(context, FullCutFrame(), kCutCommandName);
+    sendOrDisconnect(context, FullCutFrame(), kCutCommandName, kCutSentResult);
 }
 
 void SendHexCommand(WindowContext& context) {
@@ -37,7 +41,7 @@ void SendHexCommand(WindowContext& context) {
         context.form.showMessage(kEmptyCommandMessage);
         return;
     }
-    sendOrDisconnect(context, *bytes, kRawCommandName);
+    sendOrDisconnect(context, *bytes, kRawCommandName, BytesSentResult(bytes->size()));
 }
 
 }  // namespace lomvara

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -238,11 +240,17 @@ INSTANTIATE_TEST_SUITE_P(
                     {{9600, "1B 76 1B 40"}}},
         PrinterCase{"SendBadHexTouchesNoPort", {"send", "1B 4"}, {9600}, "9600", 2, "",
                     "не отправлена", {}},
-        // The speed frame goes at the old speed; the batch follows at the new one.
-        PrinterCase{"WriteFollowsNewSpeed", {"write", "WidthPaper=80", "BaudRate=115200"}, {9600}, "9600", 0,
+        // The speed frame goes at the old speed; the batch follows at the new one, and then
+        // one probe there says whether the printer answers at the new settings.
+        PrinterCase{"WriteFollowsNewSpeed", {"write", "WidthPaper=80", "BaudRate=115200"}, {9600, 115200},
+                    "9600", 0,
                     "Записано: BaudRate, WidthPaper.\n"
-                    "Принтер работает с новыми настройками порта: подключайтесь с ними.\n",
-                    "", {{9600, "1B 76 1B 26 50 01 0B"}, {115200, "1B 26 50 35 50"}}},
+                    "Принтер отвечает на 115200 8-N-1 — подключитесь заново\n",
+                    "", {{9600, "1B 76 1B 26 50 01 0B"}, {115200, "1B 26 50 35 50 1B 76"}}},
+        PrinterCase{"WriteToPrinterSilentAtNewSpeed", {"write", "BaudRate=19200"}, {9600}, "9600", 0,
+                    "Записано: BaudRate.\n"
+                    "Принтер не ответил на 19200 8-N-1: проверьте кабель (управление потоком?)\n",
+                    "", {{9600, "1B 76 1B 26 50 01 13"}, {19200, "1B 76"}}},
         PrinterCase{"WriteBatchOnly", {"write", "IDPrinter=44", "TypePaper=5"}, {9600}, "9600", 0,
                     "Записано: TypePaper, IDPrinter.\n", "",
                     {{9600, "1B 76 1B 26 50 05 05 1B 26 50 98 2C"}}},
@@ -306,6 +314,59 @@ TEST(CliDetect, CtrlCStopsTheSearchAndSaysSo) {
     EXPECT_EQ(run.status, 130);
     EXPECT_EQ(run.out, "{\"result\":\"cancelled\"}\n");
     EXPECT_THAT(run.err, HasSubstr("Поиск прерван"));
+}
+
+// ---- The exchange log: the window's lines, on standard error or in a file. ----
+
+// The event words of a trace, in order ("open", "set", ...), for lines about this port.
+std::vector<std::string> TracedEvents(const std::string& trace, const std::string& port) {
+    std::vector<std::string> events;
+    std::istringstream lines(trace);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t at = line.find("  " + port + "  ");
+        if (at == std::string::npos) continue;
+        std::istringstream rest(line.substr(at + port.size() + 4));
+        std::string word;
+        rest >> word;
+        events.push_back(word);
+    }
+    return events;
+}
+
+TEST(CliTrace, ShowsTheProbeAndTheAnswerOnStandardErrorOrInAFile) {
+    auto printer = MakePrinter();
+    printer->answerAtSpeeds({9600});
+    const std::vector<std::string> exchange = {"open", "set", "discard", "write", "read", "write", "close"};
+
+    const Finished traced = RunCli(Joined({"cut", "--trace"}, Connection(*printer, "9600")));
+    EXPECT_EQ(traced.status, 0) << traced.err;
+    EXPECT_EQ(TracedEvents(traced.err, printer->path()), exchange);
+    EXPECT_THAT(traced.err, HasSubstr("  " + printer->path() + "  set      9600 8-N-1\n"));
+    EXPECT_THAT(traced.err, HasSubstr("  write    1B 76 "));
+    EXPECT_THAT(traced.err, HasSubstr("|.v|\n"));
+    EXPECT_THAT(traced.err, HasSubstr("  write    1B 69 "));
+    EXPECT_EQ(traced.out, "Команда обрезки отправлена: 1B 69\n");
+
+    TempFolder folder;
+    const std::string file = folder.file("trace.txt");
+    const Finished toFile = RunCli(Joined({"probe", "--trace=" + file}, Connection(*printer, "19200")));
+    EXPECT_EQ(toFile.status, 1);
+    EXPECT_THAT(toFile.err, Not(HasSubstr(" ms  ")));
+    std::ifstream saved(file);
+    const std::string trace((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(TracedEvents(trace, printer->path()),
+              (std::vector<std::string>{"open", "set", "discard", "write", "timeout", "close"}));
+    EXPECT_THAT(trace, HasSubstr("  timeout  no byte within "));
+}
+
+TEST(CliTrace, IsRefusedWhereNoPortIsTouchedAndNeedsAFileNameAfterTheSign) {
+    for (const std::vector<std::string>& call :
+         {std::vector<std::string>{"ports", "--trace"}, {"ini", "show", "--trace", "a.ini"},
+          {"probe", "--trace="}}) {
+        const Finished run = RunCli(call);
+        EXPECT_EQ(run.status, 2) << call.front();
+        EXPECT_THAT(run.err, HasSubstr("--trace"));
+    }
 }
 
 // ---- Settings files: the same bytes as the window's save, read back as the window loads. ----
