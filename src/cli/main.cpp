@@ -8,13 +8,15 @@
 
 #include "arguments.h"
 #include "commands.h"
+#include "console.h"
 #include "exit_status.h"
 #include "help.h"
 
 int main(int argc, char** argv) {
     using namespace lomvara::cli;
+    const Utf8Console console;
     try {
-        const auto arguments = ParseArguments(std::vector<std::string>(argv + 1, argv + argc));
+        const auto arguments = ParseArguments(CommandLineWords(argc, argv));
         if (!arguments) {
             std::cerr << arguments.error().message << '\n';
             return kExitBadInput;

@@ -25,6 +25,13 @@
 #include "link/port_steps.h"
 
 namespace lomvara {
+
+struct SerialPort::Device {
+    int fd;
+    // A pseudo-terminal always reports 8 data bits and no parity, whatever was asked.
+    bool pseudoTerminal;
+};
+
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
@@ -201,22 +208,23 @@ Result<std::unique_ptr<SerialPort>> SerialPort::open(const std::string& portName
         return PortError(EBUSY, path, Stage::Open);
     if (::ioctl(fd.get(), TIOCEXCL) != 0) return PortError(errno, path, Stage::Open);
     const bool pseudoTerminal = IsPseudoTerminal(fd.get());
-    return std::unique_ptr<SerialPort>(new SerialPort(fd.release(), std::move(path), pseudoTerminal));
+    auto device = std::make_unique<Device>(fd.release(), pseudoTerminal);
+    return std::unique_ptr<SerialPort>(new SerialPort(std::move(device), std::move(path)));
 }
 
-SerialPort::SerialPort(int fd, std::string path, bool pseudoTerminal)
-    : fd_(fd), path_(std::move(path)), pseudoTerminal_(pseudoTerminal) {}
+SerialPort::SerialPort(std::unique_ptr<Device> device, std::string path)
+    : device_(std::move(device)), path_(std::move(path)) {}
 
 SerialPort::~SerialPort() {
     // The exclusive flag belongs to the tty, not to our descriptor: a tty kept open elsewhere
     // would refuse our next open if it stayed set.
-    ::ioctl(fd_, TIOCNXCL);
-    ::close(fd_);
+    ::ioctl(device_->fd, TIOCNXCL);
+    ::close(device_->fd);
 }
 
 Result<LineSettings> SerialPort::lineSettings() {
     termios attrs{};
-    if (::tcgetattr(fd_, &attrs) != 0) return PortError(errno, path_, Stage::Transfer);
+    if (::tcgetattr(device_->fd, &attrs) != 0) return PortError(errno, path_, Stage::Transfer);
     LineSettings settings;
     settings.baudRate = BitsPerSecondOf(::cfgetospeed(&attrs));
     settings.dataBits = DataBitsOf(attrs.c_cflag);
@@ -232,24 +240,24 @@ Status SerialPort::applyLineSettings(const LineSettings& settings) {
         return RefusedSettings(path_, settings);
 
     termios old{};
-    if (::tcgetattr(fd_, &old) != 0) return PortError(errno, path_, Stage::Transfer);
+    if (::tcgetattr(device_->fd, &old) != 0) return PortError(errno, path_, Stage::Transfer);
     termios wanted = old;
     // A pty keeps 8 data bits and no parity whatever is asked, and recent kernels refuse some
     // requests for others with EINVAL (7 data bits asked twice, say): ask for what it keeps.
     LineSettings onLine = settings;
-    if (pseudoTerminal_) onLine = {settings.baudRate, 8, Parity::None};
+    if (device_->pseudoTerminal) onLine = {settings.baudRate, 8, Parity::None};
     SetLine(wanted, *speed, onLine);
-    if (::tcsetattr(fd_, TCSANOW, &wanted) != 0) {
+    if (::tcsetattr(device_->fd, TCSANOW, &wanted) != 0) {
         const int err = errno;
-        ::tcsetattr(fd_, TCSANOW, &old);
+        ::tcsetattr(device_->fd, TCSANOW, &old);
         if (err == EINVAL) return RefusedSettings(path_, settings);
         return PortError(err, path_, Stage::Transfer);
     }
     // tcsetattr succeeds when any part was taken, so only reading back shows a refusal.
     termios actual{};
-    if (::tcgetattr(fd_, &actual) != 0) return PortError(errno, path_, Stage::Transfer);
+    if (::tcgetattr(device_->fd, &actual) != 0) return PortError(errno, path_, Stage::Transfer);
     if (!LineTaken(wanted, actual)) {
-        ::tcsetattr(fd_, TCSANOW, &old);
+        ::tcsetattr(device_->fd, TCSANOW, &old);
         return RefusedSettings(path_, settings);
     }
     return {};
@@ -264,11 +272,11 @@ Status SerialPort::write(std::span<const std::uint8_t> bytes) {
         if (left == 0)
             return Error{ErrorKind::Timeout, "Порт " + path_ + " не отправил данные за " +
                                                  std::to_string(timeout.count()) + " мс"};
-        pollfd watch{fd_, POLLOUT, 0};
+        pollfd watch{device_->fd, POLLOUT, 0};
         const int ready = ::poll(&watch, 1, left);
         if (ready < 0 && errno != EINTR) return PortError(errno, path_, Stage::Transfer);
         if (ready <= 0) continue;
-        const ssize_t written = ::write(fd_, bytes.data() + sent, bytes.size() - sent);
+        const ssize_t written = ::write(device_->fd, bytes.data() + sent, bytes.size() - sent);
         if (written < 0) {
             if (errno == EAGAIN || errno == EINTR) continue;
             return PortError(errno, path_, Stage::Transfer);
@@ -283,12 +291,12 @@ Result<std::optional<std::uint8_t>> SerialPort::readByte() {
     for (;;) {
         const int left = MillisecondsLeft(deadline);
         if (left == 0) return std::optional<std::uint8_t>{};
-        pollfd watch{fd_, POLLIN, 0};
+        pollfd watch{device_->fd, POLLIN, 0};
         const int ready = ::poll(&watch, 1, left);
         if (ready < 0 && errno != EINTR) return PortError(errno, path_, Stage::Transfer);
         if (ready <= 0) continue;
         std::uint8_t byte = 0;
-        const ssize_t count = ::read(fd_, &byte, 1);
+        const ssize_t count = ::read(device_->fd, &byte, 1);
         if (count == 1) return std::optional<std::uint8_t>{byte};
         // Readable with nothing to read: the other end is gone (a hung-up tty reads as EOF).
         if (count == 0) return PortError(EIO, path_, Stage::Transfer);
@@ -297,12 +305,12 @@ Result<std::optional<std::uint8_t>> SerialPort::readByte() {
 }
 
 Status SerialPort::discardInput() {
-    if (::tcflush(fd_, TCIFLUSH) != 0) return PortError(errno, path_, Stage::Transfer);
+    if (::tcflush(device_->fd, TCIFLUSH) != 0) return PortError(errno, path_, Stage::Transfer);
     return {};
 }
 
 Status SerialPort::drainOutput() {
-    if (::tcdrain(fd_) != 0) return PortError(errno, path_, Stage::Transfer);
+    if (::tcdrain(device_->fd) != 0) return PortError(errno, path_, Stage::Transfer);
     return {};
 }
 

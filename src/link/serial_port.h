@@ -1,6 +1,6 @@
 #pragma once
-// The serial port on a Linux tty device. Only serial_port.cpp knows termios; everything else
-// sees the Link interface.
+// The serial port: a tty device on Linux (serial_port.cpp, termios), a COM port on Windows
+// (serial_port_win32.cpp). Everything else sees the Link interface.
 
 #include <memory>
 #include <optional>
@@ -11,7 +11,8 @@
 
 namespace lomvara {
 
-// A bare name ("ttyUSB0") means the device of that name under /dev; a name with a '/' is a path.
+// A bare name means the system's device of that name: "ttyUSB0" is /dev/ttyUSB0 (a name with
+// a '/' is a path), "COM12" is \\.\COM12.
 std::string DevicePath(std::string_view portName);
 
 class SerialPort final : public Link {
@@ -34,15 +35,15 @@ public:
     Status drainOutput() override;
 
 private:
-    SerialPort(int fd, std::string path, bool pseudoTerminal);
+    struct Device;  // the system's handle, and what the platform's file knows of the device
 
-    int fd_;
+    SerialPort(std::unique_ptr<Device> device, std::string path);
+
+    std::unique_ptr<Device> device_;
     std::string path_;
-    // A pseudo-terminal always reports 8 data bits and no parity, whatever was asked.
-    bool pseudoTerminal_;
 };
 
-// For the pseudo-terminal printer, which holds the other side of a tty and must not include
+// POSIX only. For the pseudo-terminal printer, which holds the other side of a tty and must not include
 // termios itself: the line speed in force (on a pty master it is the slave's), and raw mode,
 // so that the tty neither echoes nor translates the bytes before a program sets it up.
 std::optional<int> TerminalLineSpeed(int fd);

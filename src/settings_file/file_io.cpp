@@ -6,56 +6,15 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <random>
 
 #include "common/unique_fd.h"
+#include "settings_file/file_errors.h"
 
 namespace lomvara {
 
 namespace {
-
-// What the user reads after "could not ...: ", for the failures a file can meet.
-std::string reasonText(int error) {
-    switch (error) {
-        case ENOENT: return "нет такого файла или папки";
-        case EACCES:
-        case EPERM: return "нет прав доступа";
-        case EISDIR: return "это папка, а не файл";
-        case ENOTDIR: return "часть пути не является папкой";
-        case ENOSPC: return "на диске нет свободного места";
-        case EDQUOT: return "превышена дисковая квота";
-        case EROFS: return "папка доступна только для чтения";
-        case ENAMETOOLONG: return "слишком длинное имя файла";
-        case EIO: return "ошибка ввода-вывода на диске";
-        default: return "системная ошибка " + std::to_string(error) + " (" + std::strerror(error) + ")";
-    }
-}
-
-ErrorKind kindOf(int error) {
-    switch (error) {
-        case ENOENT: return ErrorKind::NotFound;
-        case EACCES:
-        case EPERM:
-        case EROFS: return ErrorKind::Permission;
-        case EISDIR:
-        case ENOTDIR: return ErrorKind::InvalidInput;
-        default: return ErrorKind::Io;
-    }
-}
-
-Error readError(const std::string& path, ErrorKind kind, const std::string& reason) {
-    return {kind, "Не удалось открыть файл настроек «" + path + "»: " + reason + "."};
-}
-
-Error readError(const std::string& path, int error) {
-    return readError(path, kindOf(error), reasonText(error));
-}
-
-Error writeError(const std::string& path, int error) {
-    return {kindOf(error), "Не удалось сохранить файл «" + path + "»: " + reasonText(error) + "."};
-}
 
 // The number of bytes read, or the errno.
 struct ReadOutcome {
@@ -157,24 +116,23 @@ void syncFolder(const std::string& folder) {
 Result<std::string> ReadSettingsFileContent(const std::string& path) {
     // Non-blocking, so that a FIFO or a device picked by mistake cannot hang the window.
     UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (fd.get() < 0) return readError(path, errno);
+    if (fd.get() < 0) return FileReadError(path, errno);
     struct stat status {};
-    if (::fstat(fd.get(), &status) != 0) return readError(path, errno);
-    if (S_ISDIR(status.st_mode)) return readError(path, EISDIR);
+    if (::fstat(fd.get(), &status) != 0) return FileReadError(path, errno);
+    if (S_ISDIR(status.st_mode)) return FileReadError(path, EISDIR);
     if (!S_ISREG(status.st_mode))
-        return readError(path, ErrorKind::InvalidInput, "это не обычный файл");
+        return FileReadError(path, ErrorKind::InvalidInput, kNotRegularFileReason);
 
     // Read one byte past the limit, so that an oversized file is seen without reading it all.
     std::string content(kMaxSettingsFileSize + 1, '\0');
     std::size_t filled = 0;
     for (;;) {
         auto [count, error] = readSome(fd.get(), content.data() + filled, content.size() - filled);
-        if (error != 0) return readError(path, error);
+        if (error != 0) return FileReadError(path, error);
         if (count == 0) break;
         filled += count;
         if (filled > kMaxSettingsFileSize) {
-            return readError(path, ErrorKind::InvalidInput,
-                             "файл больше 1 МиБ, файл настроек не бывает таким большим");
+            return FileReadError(path, ErrorKind::InvalidInput, kTooLargeFileReason);
         }
     }
     content.resize(filled);
@@ -199,16 +157,16 @@ std::string followLink(const std::string& path) {
 Status WriteFileAtomically(const std::string& requestedPath, std::string_view content) {
     const std::string path = followLink(requestedPath);
     const ModeToKeep kept = modeToKeep(path);
-    if (kept.error != 0) return writeError(path, kept.error);
+    if (kept.error != 0) return FileWriteError(path, kept.error);
     const PathParts parts = splitPath(path);
     const CreatedFile created = createUniqueFile(parts);
-    if (created.error != 0) return writeError(path, created.error);
+    if (created.error != 0) return FileWriteError(path, created.error);
 
     int error = fillAndClose(created.fd, content, kept.mode);
     if (error == 0 && ::rename(created.path.c_str(), path.c_str()) != 0) error = errno;
     if (error != 0) {
         ::unlink(created.path.c_str());
-        return writeError(path, error);
+        return FileWriteError(path, error);
     }
     syncFolder(parts.folder);
     return {};
