@@ -2,9 +2,10 @@
 # tested under Wine. Sourced after common.sh by scripts/test, scripts/windows-cli and
 # scripts/windows (which adds the window on top).
 
-# What the Windows CLI's build and its tests need besides the Linux build's packages:
-# the compilers, Wine to run the .exe files, and GoogleTest's sources to build it for Windows.
-LOMVARA_WINDOWS_CLI_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64 googletest)
+# What the Windows CLI's build and its tests need (with cmake; the tests also take the Linux build):
+# the compilers, Wine to run the .exe files, GoogleTest's sources to build it for Windows,
+# and the JSON library's headers.
+LOMVARA_WINDOWS_CLI_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64 googletest nlohmann-json3-dev)
 
 # windows_cli_configure BUILD_DIR [extra cmake arguments...]
 # -O2 rather than CMake's -O3: at -O3 GCC 12 warns falsely inside std::string's operator+

@@ -4,7 +4,7 @@
 // After windows.h, which it needs.
 #include <shellapi.h>
 
-#include "common/text_win32.h"
+#include "base/text_win32.h"
 
 namespace lomvara::cli {
 

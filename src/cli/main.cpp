@@ -4,9 +4,11 @@
 #include <exception>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "arguments.h"
+#include "base/version.h"
 #include "commands.h"
 #include "console.h"
 #include "exit_status.h"
@@ -15,9 +17,13 @@
 int main(int argc, char** argv) {
     using namespace lomvara::cli;
     const Utf8Console console;
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        std::cout << "lomvara-cli " << lomvara::kVersion << '\n';
+        return kExitSuccess;
+    }
     try {
         const auto arguments = ParseArguments(CommandLineWords(argc, argv));
-        if (!arguments) {
+        if (!arguments.ok()) {
             std::cerr << arguments.error().message << '\n';
             return kExitBadInput;
         }

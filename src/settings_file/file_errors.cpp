@@ -46,7 +46,9 @@ Error FileReadError(const std::string& path, ErrorKind kind, const std::string& 
 }
 
 Error FileReadError(const std::string& path, int error) {
-    return FileReadError(path, kindOf(error), reasonText(error));
+    Error failure = FileReadError(path, kindOf(error), reasonText(error));
+    failure.systemError = error;
+    return failure;
 }
 
 Error FileWriteError(const std::string& path, ErrorKind kind, const std::string& reason) {
@@ -54,7 +56,9 @@ Error FileWriteError(const std::string& path, ErrorKind kind, const std::string&
 }
 
 Error FileWriteError(const std::string& path, int error) {
-    return FileWriteError(path, kindOf(error), reasonText(error));
+    Error failure = FileWriteError(path, kindOf(error), reasonText(error));
+    failure.systemError = error;
+    return failure;
 }
 
 }  // namespace lomvara

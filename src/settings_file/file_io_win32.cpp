@@ -10,7 +10,7 @@
 #include <random>
 #include <utility>
 
-#include "common/text_win32.h"
+#include "base/text_win32.h"
 #include "settings_file/file_errors.h"
 
 namespace lomvara {
@@ -40,11 +40,14 @@ std::optional<int> ErrnoOf(DWORD error) {
     }
 }
 
+// Worded as the errno of the same meaning; the log keeps Windows' own number.
 template <class MakeError>
 Error SystemFileError(const std::string& path, DWORD error, MakeError make) {
-    if (const auto number = ErrnoOf(error)) return make(path, *number);
-    return make(path, ErrorKind::Io, "системная ошибка " + std::to_string(error) + " (" +
-                                         WindowsErrorText(error) + ")");
+    Error failure = ErrnoOf(error) ? make(path, *ErrnoOf(error))
+                                   : make(path, ErrorKind::Io, "системная ошибка " + std::to_string(error) +
+                                                                   " (" + WindowsErrorText(error) + ")");
+    failure.systemError = static_cast<int>(error);
+    return failure;
 }
 
 Error ReadError(const std::string& path, DWORD error) {

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "base/text.h"
 #include "settings_file/text_encoding.h"
 
 namespace lomvara {
@@ -13,31 +14,11 @@ constexpr std::string_view kLineEnd = "\r\n";
 // The Windows reader hands back at most this many characters of a value.
 constexpr std::size_t kMaxValueCharacters = 2047;
 
-bool isUtf8Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
-// The UTF-8 character that starts the text, as far as the text holds one.
-std::string_view firstCharacter(std::string_view text) {
-    std::size_t end = 1;
-    while (end < text.size() && end < 4 && isUtf8Continuation(text[end])) ++end;
-    return text.substr(0, end);
-}
-
-bool isWholeUtf8(std::string_view text) {
-    return !ConvertStrictly(text, Encoding::Utf8, Encoding::Utf8).failedAt.has_value();
-}
-
-std::string hexByte(char byte) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    const auto value = static_cast<unsigned char>(byte);
-    return {kDigits[value >> 4], kDigits[value & 0x0F]};
-}
-
-Error encodingError(std::string message) { return Error{ErrorKind::InvalidInput, std::move(message)}; }
-
 // Files come from Windows machines in cp1251, unless a UTF-8 byte-order mark says otherwise.
 std::string decodeFileContent(std::string_view content) {
-    if (content.starts_with(kUtf8Bom)) return DecodeLeniently(content.substr(kUtf8Bom.size()), Encoding::Utf8);
-    return DecodeLeniently(content, Encoding::Cp1251);
+    if (content.starts_with(kUtf8Bom))
+        return DecodeLeniently(content.substr(kUtf8Bom.size()), TextEncoding::Utf8);
+    return DecodeLeniently(content, TextEncoding::Cp1251);
 }
 
 std::string_view trim(std::string_view text, std::string_view blanks) {
@@ -69,7 +50,7 @@ std::string_view firstCharacters(std::string_view utf8, std::size_t count) {
     for (std::size_t characters = 0; index < utf8.size(); ++characters) {
         if (characters == count) return utf8.substr(0, index);
         ++index;
-        while (index < utf8.size() && isUtf8Continuation(utf8[index])) ++index;
+        while (index < utf8.size() && IsUtf8Continuation(utf8[index])) ++index;
     }
     return utf8;
 }
@@ -122,7 +103,7 @@ Result<std::string> ComposeSettingsFile(const SettingTexts& texts) {
                              "»: перевод строки нельзя сохранить в файле настроек"};
         }
         Result<std::string> value = Utf8ToCp1251(text);
-        if (!value) {
+        if (!value.ok()) {
             return Error{value.error().kind,
                          "Поле «" + std::string(info.label) + "»: " + value.error().message};
         }
@@ -152,25 +133,6 @@ SettingTexts ReadSettingTexts(std::string_view content) {
             lookUp(decoded, kSettingsSection, info.key).value_or(std::string(info.defaultText));
     }
     return texts;
-}
-
-Result<std::string> Utf8ToCp1251(std::string_view utf8) {
-    StrictConversion conversion = ConvertStrictly(utf8, Encoding::Utf8, Encoding::Cp1251);
-    if (!conversion.failedAt) return std::move(conversion.output);
-    const std::string_view rest = utf8.substr(*conversion.failedAt);
-    const std::string_view character = firstCharacter(rest);
-    if (!isWholeUtf8(character)) {
-        return encodingError("текст не в кодировке UTF-8 (байт " + hexByte(rest.front()) + ")");
-    }
-    return encodingError("символ «" + std::string(character) +
-                         "» нельзя сохранить в кодировке Windows-1251");
-}
-
-Result<std::string> Cp1251ToUtf8(std::string_view cp1251) {
-    StrictConversion conversion = ConvertStrictly(cp1251, Encoding::Cp1251, Encoding::Utf8);
-    if (!conversion.failedAt) return std::move(conversion.output);
-    return encodingError("байт " + hexByte(cp1251[*conversion.failedAt]) +
-                         " не определён в кодировке Windows-1251");
 }
 
 }  // namespace lomvara

@@ -1,27 +1,21 @@
 #pragma once
-// The two encodings settings files come in, converted by the system's own means: iconv on
-// Linux (text_encoding_posix.cpp), the Windows code page functions on Windows
-// (text_encoding_win32.cpp), so a file reads as the system it came from reads it.
+// Conversions between the program's UTF-8 and the encodings files arrive in.
 
-#include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 
+#include "base/result.h"
+
 namespace lomvara {
 
-enum class Encoding { Utf8, Cp1251 };
+enum class TextEncoding { Utf8, Cp1251 };
 
-// The converted text, and the offset of the first input byte that is no character of the
-// source or has no place in the target; the conversion stops there.
-struct StrictConversion {
-    std::string output;
-    std::optional<std::size_t> failedAt;
-};
+// A file must load whatever it holds: a byte that does not decode becomes U+FFFD.
+std::string DecodeLeniently(std::string_view input, TextEncoding from);
 
-StrictConversion ConvertStrictly(std::string_view input, Encoding from, Encoding to);
-
-// To UTF-8, whatever the input holds: a byte that does not decode becomes U+FFFD.
-std::string DecodeLeniently(std::string_view input, Encoding from);
+// A character Windows-1251 cannot hold, or bytes that are no UTF-8, are an error naming them.
+Result<std::string> Utf8ToCp1251(std::string_view utf8);
+// A byte Windows-1251 leaves undefined is an error naming it.
+Result<std::string> Cp1251ToUtf8(std::string_view cp1251);
 
 }  // namespace lomvara

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "system_ports.h"
+#include "system_ports/system_ports.h"
 
 namespace lomvara {
 namespace {
