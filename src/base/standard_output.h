@@ -1,7 +1,7 @@
 #pragma once
 // A command-line program's result is what it writes to standard output. When that cannot get
 // there (a full disk, a closed descriptor), the program must say so and fail, not report
-// success. Platform code: standard_output_posix.cpp.
+// success. Platform code: standard_output_posix.cpp, standard_output_win32.cpp.
 
 #include <optional>
 #include <string>
@@ -16,5 +16,8 @@ void GuardStandardStreams();
 // For the end of main: flushes standard output and gives the message to show when any of it
 // was lost.
 std::optional<std::string> StandardOutputFailure();
+
+// Whether GuardStandardStreams found standard output closed; platform code.
+bool StandardOutputWasClosed();
 
 }  // namespace lomvara

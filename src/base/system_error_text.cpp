@@ -16,7 +16,9 @@ std::string SystemErrorText(int error) {
         case ENAMETOOLONG: return "слишком длинное имя файла";
         case ELOOP: return "символические ссылки в пути ссылаются друг на друга по кругу";
         case ENOSPC: return "на диске нет свободного места";
+#ifdef EDQUOT  // not on Windows
         case EDQUOT: return "превышена дисковая квота";
+#endif
         case EROFS: return "файловая система доступна только для чтения";
         case EIO: return "ошибка ввода-вывода на устройстве";
         case ENXIO:

@@ -1,7 +1,5 @@
 // detect: the window's search for the printer, from a terminal.
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <iostream>
 #include <mutex>
@@ -11,6 +9,7 @@
 
 #include "commands.h"
 #include "connection.h"
+#include "console.h"
 #include "exit_status.h"
 #include "interrupt.h"
 #include "json.h"
@@ -62,7 +61,7 @@ SearchResult Search(std::vector<std::string> ports, PortAccess& access) {
     std::stop_source stop;
     InterruptWatcher interrupts(stop);
     // A line rewritten in place would tear the trace's lines apart.
-    if (!isatty(STDERR_FILENO) || access.tracesToStandardError())
+    if (!StandardErrorIsTerminal() || access.tracesToStandardError())
         return SearchPrinter(std::move(ports), opener, {}, {}, stop.get_token());
     ProgressLine line;
     return SearchPrinter(std::move(ports), opener, {},

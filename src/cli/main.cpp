@@ -11,6 +11,7 @@
 #include "base/standard_output.h"
 #include "base/version.h"
 #include "commands.h"
+#include "console.h"
 #include "exit_status.h"
 #include "help.h"
 #include "terminal_text.h"
@@ -19,12 +20,13 @@ namespace {
 
 int Run(int argc, char** argv) {
     using namespace lomvara::cli;
+    const Utf8Console console;
     if (argc == 2 && std::string_view(argv[1]) == "--version") {
         std::cout << "lomvara-cli " << lomvara::kVersion << '\n';
         return kExitSuccess;
     }
     try {
-        const auto arguments = ParseArguments(std::vector<std::string>(argv + 1, argv + argc));
+        const auto arguments = ParseArguments(CommandLineWords(argc, argv));
         if (!arguments.ok()) {
             std::cerr << ForTerminal(arguments.error().message) << '\n';
             return kExitBadInput;

@@ -210,14 +210,6 @@ int MillisecondsLeft(SteadyClock::time_point deadline) {
     return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
-Error RefusedSettings(const std::string& path, const LineSettings& settings) {
-    return {ErrorKind::InvalidInput,
-            "Порт " + path + " не принимает настройки: скорость " +
-                std::to_string(settings.baudRate) + ", биты данных " +
-                std::to_string(settings.dataBits) + ", четность " +
-                std::string(ParityText(settings.parity))};
-}
-
 }  // namespace
 
 std::string DevicePath(std::string_view portName) {
@@ -272,7 +264,7 @@ Status SerialPort::applyLineSettings(const LineSettings& settings) {
     const auto speed = SpeedCodeOf(settings.baudRate);
     // B0 would hang up the line rather than set a speed.
     if (!speed || settings.baudRate == 0 || settings.dataBits < 5 || settings.dataBits > 8)
-        return RefusedSettings(path_, settings);
+        return RefusedSettingsError(path_, settings);
 
     termios old{};
     if (::tcgetattr(device_->fd, &old) != 0) return PortError(errno, path_, Stage::Transfer);
@@ -285,7 +277,7 @@ Status SerialPort::applyLineSettings(const LineSettings& settings) {
     if (::tcsetattr(device_->fd, TCSANOW, &wanted) != 0) {
         const int err = errno;
         ::tcsetattr(device_->fd, TCSANOW, &old);
-        if (err == EINVAL) return RefusedSettings(path_, settings);
+        if (err == EINVAL) return RefusedSettingsError(path_, settings);
         return PortError(err, path_, Stage::Transfer);
     }
     // tcsetattr succeeds when any part was taken, so only reading back shows a refusal.
@@ -293,7 +285,7 @@ Status SerialPort::applyLineSettings(const LineSettings& settings) {
     if (::tcgetattr(device_->fd, &actual) != 0) return PortError(errno, path_, Stage::Transfer);
     if (!LineTaken(wanted, actual)) {
         ::tcsetattr(device_->fd, TCSANOW, &old);
-        return RefusedSettings(path_, settings);
+        return RefusedSettingsError(path_, settings);
     }
     return {};
 }
@@ -365,12 +357,6 @@ bool MakeTerminalRaw(int fd) {
     if (::tcgetattr(fd, &attrs) != 0) return false;
     ::cfmakeraw(&attrs);
     return ::tcsetattr(fd, TCSANOW, &attrs) == 0;
-}
-
-Result<std::unique_ptr<Link>> SerialPortOpener::open(const std::string& portName) {
-    auto port = SerialPort::open(portName);
-    if (!port.ok()) return port.error();
-    return std::unique_ptr<Link>(std::move(port.value()));
 }
 
 }  // namespace lomvara

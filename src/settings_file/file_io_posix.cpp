@@ -9,46 +9,12 @@
 #include <optional>
 #include <random>
 
-#include "base/system_error_text.h"
 #include "base/unique_fd.h"
+#include "settings_file/file_errors.h"
 
 namespace lomvara {
 
 namespace {
-
-ErrorKind kindOf(int error) {
-    switch (error) {
-        case ENOENT: return ErrorKind::NotFound;
-        case EACCES:
-        case EPERM:
-        case EROFS: return ErrorKind::Permission;
-        case EISDIR:
-        case ENOTDIR: return ErrorKind::InvalidInput;
-        default: return ErrorKind::Io;
-    }
-}
-
-constexpr std::string_view kNotARegularFile = "это не обычный файл";
-
-Error readError(const std::string& path, ErrorKind kind, std::string_view reason) {
-    return {kind, "Не удалось открыть файл настроек «" + path + "»: " + std::string(reason) + "."};
-}
-
-Error readError(const std::string& path, int error) {
-    Error failure = readError(path, kindOf(error), SystemErrorText(error));
-    failure.systemError = error;
-    return failure;
-}
-
-Error writeError(const std::string& path, ErrorKind kind, std::string_view reason) {
-    return {kind, "Не удалось сохранить файл «" + path + "»: " + std::string(reason) + "."};
-}
-
-Error writeError(const std::string& path, int error) {
-    Error failure = writeError(path, kindOf(error), SystemErrorText(error));
-    failure.systemError = error;
-    return failure;
-}
 
 // The number of bytes read, or the errno.
 struct ReadOutcome {
@@ -118,13 +84,13 @@ Replaced fileToReplace(const std::string& path) {
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0) {
         if (errno == ENOENT) return {};
-        return {std::nullopt, writeError(path, errno)};
+        return {std::nullopt, FileWriteError(path, errno)};
     }
-    if (S_ISDIR(status.st_mode)) return {std::nullopt, writeError(path, EISDIR)};
+    if (S_ISDIR(status.st_mode)) return {std::nullopt, FileWriteError(path, EISDIR)};
     if (!S_ISREG(status.st_mode)) {
-        return {std::nullopt, writeError(path, ErrorKind::InvalidInput, kNotARegularFile)};
+        return {std::nullopt, FileWriteError(path, ErrorKind::InvalidInput, kNotRegularFileReason)};
     }
-    if (::access(path.c_str(), W_OK) != 0) return {std::nullopt, writeError(path, errno)};
+    if (::access(path.c_str(), W_OK) != 0) return {std::nullopt, FileWriteError(path, errno)};
     return {Replaced::Keep{status.st_mode & 07777, status.st_uid, status.st_gid}, std::nullopt};
 }
 
@@ -174,24 +140,23 @@ void syncFolder(const std::string& folder) {
 Result<std::string> ReadSettingsFileContent(const std::string& path) {
     // Non-blocking, so that a FIFO or a device picked by mistake cannot hang the window.
     UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (fd.get() < 0) return readError(path, errno);
+    if (fd.get() < 0) return FileReadError(path, errno);
     struct stat status {};
-    if (::fstat(fd.get(), &status) != 0) return readError(path, errno);
-    if (S_ISDIR(status.st_mode)) return readError(path, EISDIR);
+    if (::fstat(fd.get(), &status) != 0) return FileReadError(path, errno);
+    if (S_ISDIR(status.st_mode)) return FileReadError(path, EISDIR);
     if (!S_ISREG(status.st_mode))
-        return readError(path, ErrorKind::InvalidInput, kNotARegularFile);
+        return FileReadError(path, ErrorKind::InvalidInput, kNotRegularFileReason);
 
     // Read one byte past the limit, so that an oversized file is seen without reading it all.
     std::string content(kMaxSettingsFileSize + 1, '\0');
     std::size_t filled = 0;
     for (;;) {
         auto [count, error] = readSome(fd.get(), content.data() + filled, content.size() - filled);
-        if (error != 0) return readError(path, error);
+        if (error != 0) return FileReadError(path, error);
         if (count == 0) break;
         filled += count;
         if (filled > kMaxSettingsFileSize) {
-            return readError(path, ErrorKind::InvalidInput,
-                             "файл больше 1 МиБ, файл настроек не бывает таким большим");
+            return FileReadError(path, ErrorKind::InvalidInput, kTooLargeFileReason);
         }
     }
     content.resize(filled);
@@ -219,13 +184,13 @@ Status WriteFileAtomically(const std::string& requestedPath, std::string_view co
     if (replaced.refusal) return *replaced.refusal;
     const PathParts parts = splitPath(path);
     const CreatedFile created = createUniqueFile(parts);
-    if (created.error != 0) return writeError(path, created.error);
+    if (created.error != 0) return FileWriteError(path, created.error);
 
     int error = fillAndClose(created.fd, content, replaced.keep);
     if (error == 0 && ::rename(created.path.c_str(), path.c_str()) != 0) error = errno;
     if (error != 0) {
         ::unlink(created.path.c_str());
-        return writeError(path, error);
+        return FileWriteError(path, error);
     }
     syncFolder(parts.folder);
     return {};
