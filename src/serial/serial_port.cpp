@@ -11,6 +11,13 @@ Error RefusedSettingsError(const std::string& portName, const LineSettings& sett
                 std::string(ParityText(settings.parity))};
 }
 
+Error WriteTimedOutError(const std::string& portName, std::chrono::milliseconds timeout) {
+    const auto seconds = std::chrono::ceil<std::chrono::seconds>(timeout).count();
+    return Error{ErrorKind::Timeout, "Порт " + portName + " не отправил данные за " +
+                                         std::to_string(seconds) +
+                                         " с: принтер перестал их принимать"};
+}
+
 Result<std::unique_ptr<Link>> SerialPortOpener::open(const std::string& portName) {
     auto port = SerialPort::open(portName);
     if (!port.ok()) return port.error();
