@@ -20,6 +20,7 @@ int main(int argc, char* argv[]) {
     }
     QApplication application(argc, argv);
     SetApplicationIdentity();
+    LoadQtTranslation();
     try {
         lomvara::SerialPortOpener opener;
         TForm1 Form1(opener, lomvara::ListSystemPorts);

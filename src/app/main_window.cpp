@@ -12,13 +12,18 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QStatusBar>
+#include <QTime>
 #include <QTimer>
+#include <QTranslator>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -27,6 +32,7 @@
 #include "about_program.h"
 #include "base/version.h"
 #include "language_setup.h"
+#include "exchange_log_window.h"
 #include "port_combo_box.h"
 #include "search_dialog.h"
 #include "window/auto_settings.h"
@@ -91,14 +97,24 @@ void SetApplicationIdentity() {
     QApplication::setApplicationVersion(fromUtf8(lomvara::kVersion));
 }
 
+bool LoadQtTranslation() {
+    static QTranslator translation;
+    if (!translation.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    return QCoreApplication::installTranslator(&translation);
+}
+
 TForm1::TForm1(lomvara::PortOpener& opener, PortLister listPorts, QWidget* parent)
     : QMainWindow(parent),
-      context_{*this, opener, clock_, nullptr},
+      recordingOpener_(opener, log_),
+      context_{*this, recordingOpener_, recordingClock_, nullptr},
       listPorts_(std::move(listPorts)) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(Text(MessageId::MainWindowTitle));
     buildWidgets();
     buildMenu();
+    buildStatusBar();
     applyTabOrder();
     lomvara::SetDisconnectedState(*this);
     connectHandlers();
@@ -137,6 +153,8 @@ void TForm1::runHandler(const std::function<void()>& handler) {
         QMessageBox::critical(this, QApplication::applicationDisplayName(),
                               QString::fromUtf8(error.what()));
     }
+    // Every change of the port happens inside a handler.
+    showConnectionStatus();
 }
 
 void TForm1::runHandler(void (*handler)(lomvara::WindowContext&)) {
@@ -179,6 +197,15 @@ void TForm1::N2Click() {
     runHandler([this] {
         if (!Form2) Form2 = new TForm2(this);  // kept hidden after, so it reopens where it was
         Form2->exec();
+    });
+}
+
+void TForm1::N9Click() {
+    runHandler([this] {
+        if (!logWindow_) logWindow_ = new ExchangeLogWindow(log_, this);
+        logWindow_->show();
+        logWindow_->raise();
+        logWindow_->activateWindow();
     });
 }
 
@@ -231,9 +258,22 @@ void TForm1::setEnabled(StateButton stateButton, bool enabled) {
 bool TForm1::isEnabled(StateButton stateButton) const { return button(stateButton)->isEnabled(); }
 
 void TForm1::showMessage(const lomvara::Message& message) {
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), Text(message),
-                    QMessageBox::Ok, this);
+    const QString text = Text(message);
+    showResultText(text.section(QLatin1Char('\n'), 0, 0));
+    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text, QMessageBox::Ok, this);
     box.exec();
+}
+
+void TForm1::showResult(const lomvara::Message& message) { showResultText(Text(message)); }
+
+void TForm1::showResultText(const QString& result) {
+    statusResult_->setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")) +
+                           QStringLiteral("  ") + result);
+    statusResult_->setToolTip(result);
+}
+
+void TForm1::showConnectionStatus() {
+    statusConnection_->setText(Text(lomvara::ConnectionStatus(context_)));
 }
 
 std::optional<std::string> TForm1::askOpenFileName() {
@@ -467,10 +507,32 @@ void TForm1::buildMenu() {
     addAction(file, "N6", Text(MessageId::MenuSaveSettings), QKeySequence(Qt::CTRL | Qt::Key_S),
               &TForm1::N6Click);
     addAction(file, "N7", Text(MessageId::MenuExit), QKeySequence(Qt::ALT | Qt::Key_F4), &TForm1::N7Click);
+    QMenu* view = bar->addMenu(Text(MessageId::MenuView));
+    view->setObjectName(QStringLiteral("N8"));
+    addAction(view, "N9", Text(MessageId::MenuExchangeLog), QKeySequence(Qt::CTRL | Qt::Key_L), &TForm1::N9Click);
     QMenu* help = bar->addMenu(Text(MessageId::MenuHelp));
     help->setObjectName(QStringLiteral("N1"));
     addAction(help, "N3", Text(MessageId::MenuHelpContents), QKeySequence(Qt::Key_F1), &TForm1::N3Click);
     addAction(help, "N2", Text(MessageId::MenuAbout), QKeySequence(), &TForm1::N2Click);
+}
+
+// The live connection on the right, always; the last action's result on the left, cut short
+// rather than widen the fixed window (the tooltip holds the whole text).
+void TForm1::buildStatusBar() {
+    QStatusBar* bar = statusBar();
+    bar->setSizeGripEnabled(false);
+    statusResult_ = new QLabel(bar);
+    statusResult_->setObjectName(QStringLiteral("StatusResult"));
+    statusResult_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    statusConnection_ = new QLabel(bar);
+    statusConnection_->setObjectName(QStringLiteral("StatusConnection"));
+    // The fixed window's edge would touch the text otherwise.
+    const int margin = fontMetrics().averageCharWidth();
+    statusResult_->setContentsMargins(margin, 0, margin, 0);
+    statusConnection_->setContentsMargins(margin, 0, margin, 0);
+    bar->addWidget(statusResult_, 1);
+    bar->addPermanentWidget(statusConnection_);
+    showConnectionStatus();
 }
 
 // The Tab order the technicians know from the old tool, odd as it is: the connect button

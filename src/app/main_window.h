@@ -16,6 +16,8 @@
 #include "protocol/command_set.h"
 #include "serial/link.h"
 #include "serial/port_list.h"
+#include "session/exchange_log.h"
+#include "session/recording_link.h"
 #include "window/form.h"
 #include "window/window_context.h"
 
@@ -30,9 +32,13 @@ class QPushButton;
 class QWidget;
 class PortComboBox;
 class TForm2;
+class ExchangeLogWindow;
 
 // Name, display name and version, as the message boxes and the About box show them.
 void SetApplicationIdentity();
+// Qt's own Russian, so that file dialogs and standard buttons speak the window's language.
+// False when the system lacks it (qt6-translations-l10n): the dialogs then stay in English.
+bool LoadQtTranslation();
 
 class TForm1 final : public QMainWindow, public lomvara::Form {
     Q_OBJECT
@@ -49,11 +55,13 @@ public:
     void setEnabled(lomvara::StateButton button, bool enabled) override;
     bool isEnabled(lomvara::StateButton button) const override;
     void showMessage(const lomvara::Message& message) override;
+    void showResult(const lomvara::Message& message) override;
     std::optional<std::string> askOpenFileName() override;
     std::optional<std::string> askSaveFileName() override;
     void setBusy(bool busy) override;
 
     lomvara::WindowContext& context() { return context_; }
+    lomvara::ExchangeLog& exchangeLog() { return log_; }
 
 private:
     // Handlers, bound in connectHandlers().
@@ -69,6 +77,7 @@ private:
     void N7Click();
     void N3Click();
     void N2Click();
+    void N9Click();
 
     // Runs a handler so that an escaped exception becomes an error box and the window goes on.
     void runHandler(const std::function<void()>& handler);
@@ -80,6 +89,9 @@ private:
     QWidget* buildLeftColumn();
     QGroupBox* buildPrinterSettingsGroup();
     void buildMenu();
+    void buildStatusBar();
+    void showResultText(const QString& result);
+    void showConnectionStatus();
     void applyTabOrder();
     void fillPortList();
     void centreOnScreen();
@@ -100,6 +112,11 @@ private:
     static std::optional<std::string> askFileName(QFileDialog& dialog, QString& lastPath);
 
     lomvara::SystemClock clock_;
+    // Every port the window opens, and every pause of a settings write, goes into the log;
+    // declared before the context so the port's close is recorded while the log still exists.
+    lomvara::ExchangeLog log_{clock_};
+    lomvara::RecordingPortOpener recordingOpener_;
+    lomvara::RecordingClock recordingClock_{clock_, log_};
     lomvara::WindowContext context_;
     PortLister listPorts_;
 
@@ -111,4 +128,7 @@ private:
     QString lastOpenPath_;
     QString lastSavePath_;
     TForm2* Form2 = nullptr;
+    ExchangeLogWindow* logWindow_ = nullptr;  // made on first use
+    QLabel* statusResult_ = nullptr;
+    QLabel* statusConnection_ = nullptr;
 };

@@ -15,6 +15,7 @@ enum OptionSet : unsigned {
     kDryRunOption = 1U << 1,
     kConnectionOptions = 1U << 2,  // --port, --speed, --parity, --bits
     kFileOption = 1U << 3,
+    kTraceOption = 1U << 4,
 };
 
 constexpr std::size_t kAny = std::numeric_limits<std::size_t>::max();
@@ -29,11 +30,11 @@ struct Syntax {
 
 constexpr std::array<Syntax, 9> kSyntax = {{
     {Command::Ports, "ports", kJsonOption, 0, 0},
-    {Command::Detect, "detect", kJsonOption, 0, kAny},
-    {Command::Probe, "probe", kConnectionOptions, 0, 0},
-    {Command::Write, "write", kConnectionOptions | kFileOption | kDryRunOption, 0, kAny},
-    {Command::Cut, "cut", kConnectionOptions, 0, 0},
-    {Command::Send, "send", kConnectionOptions | kDryRunOption, 0, kAny},
+    {Command::Detect, "detect", kJsonOption | kTraceOption, 0, kAny},
+    {Command::Probe, "probe", kConnectionOptions | kTraceOption, 0, 0},
+    {Command::Write, "write", kConnectionOptions | kFileOption | kDryRunOption | kTraceOption, 0, kAny},
+    {Command::Cut, "cut", kConnectionOptions | kTraceOption, 0, 0},
+    {Command::Send, "send", kConnectionOptions | kDryRunOption | kTraceOption, 0, kAny},
     {Command::IniShow, "ini show", kJsonOption, 1, 1},
     {Command::IniSave, "ini save", kNoOptions, 1, kAny},
     {Command::Ini, "ini", kNoOptions, 0, 0},  // only for `ini --help`
@@ -107,15 +108,31 @@ Status ReadOption(const std::vector<std::string>& arguments, std::size_t& index,
                      syntax.command);
     };
 
+    const auto twice = [&] { return Usage({MessageId::CliOptionTwice, {{"option", name}}}, syntax.command); };
+
+    // Its value is optional, so it never takes the next argument: that may be a command's word.
+    if (name == "--trace") {
+        if (!(syntax.options & kTraceOption)) return refused();
+        if (equals != std::string::npos && equals + 1 == argument.size())
+            return Usage(MessageId::CliTraceNeedsFile, syntax.command);
+        if (parsed.trace) return twice();
+        parsed.trace = equals == std::string::npos ? "" : argument.substr(equals + 1);
+        return {};
+    }
     for (const FlagOption& option : kFlagOptions) {
         if (option.name != name) continue;
-        if (!(syntax.options & option.set) || equals != std::string::npos) return refused();
+        if (!(syntax.options & option.set)) return refused();
+        if (equals != std::string::npos)
+            return Usage({MessageId::CliOptionTakesNoValue, {{"option", name}}}, syntax.command);
+        if (parsed.*option.field) return twice();
         parsed.*option.field = true;
         return {};
     }
     for (const ValueOption& option : kValueOptions) {
         if (option.name != name) continue;
         if (!(syntax.options & option.set)) return refused();
+        // A second --file is a second file to read; any other option twice is a slip.
+        if (option.field && parsed.*option.field) return twice();
         std::string value;
         if (equals != std::string::npos) {
             value = argument.substr(equals + 1);
@@ -180,6 +197,12 @@ Result<Arguments> ParseArguments(const std::vector<std::string>& arguments) {
         }
     }
 
+    // detect's words are ports; an empty one is a script's unset variable, not a port.
+    if (parsed.command == Command::Detect) {
+        for (const std::string& word : parsed.words())
+            if (word.find_first_not_of(" \t") == std::string::npos)
+                return Usage(MessageId::CliEmptyPortName, syntax.command);
+    }
     const std::size_t wordCount = parsed.words().size();
     if (wordCount < syntax.minWords)
         return Usage({MessageId::CliTooFewArguments, {{"command", syntax.name}}}, syntax.command);

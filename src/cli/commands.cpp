@@ -1,15 +1,21 @@
 #include "commands.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "connection.h"
 #include "exit_status.h"
 #include "json.h"
+#include "base/system_error_text.h"
 #include "protocol/command_set.h"
 #include "system_ports/system_ports.h"
 #include "session/messages.h"
+#include "terminal_text.h"
 
 namespace lomvara::cli {
 
@@ -25,8 +31,8 @@ std::string JoinedWords(const Arguments& arguments) {
     return text;
 }
 
-int SendToPrinter(const Arguments& arguments, const Bytes& bytes, SentCommand command) {
-    auto link = ConnectPrinter(arguments);
+int SendToPrinter(const Arguments& arguments, PortAccess& access, const Bytes& bytes, SentCommand command) {
+    auto link = ConnectPrinter(arguments, access);
     if (!link.ok()) return Fail(StatusFor(link.error()), link.error().message);
     if (auto written = (*link)->write(bytes); !written.ok())
         return Fail(kExitDeviceFailure, CommandNotSentMessage(command, written.error()));
@@ -35,16 +41,34 @@ int SendToPrinter(const Arguments& arguments, const Bytes& bytes, SentCommand co
     return kExitSuccess;
 }
 
+using TraceFile = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
+// Standard error for a bare --trace; a file is written as the trace goes, so a run that hangs
+// or is killed still leaves what happened up to then.
+Result<TraceFile> OpenTrace(const Arguments& arguments) {
+    if (!arguments.trace) return TraceFile(nullptr, &std::fclose);
+    if (arguments.trace->empty()) return TraceFile(stderr, [](std::FILE*) { return 0; });
+    std::FILE* file = std::fopen(arguments.trace->c_str(), "w");
+    if (!file)
+        return Error{ErrorKind::Io,
+                     {MessageId::CliTraceNotOpened, {{"path", *arguments.trace}, {"reason", SystemErrorText(errno)}}},
+                     errno};
+    return TraceFile(file, &std::fclose);
+}
+
 }  // namespace
 
 int RunCommand(const Arguments& arguments) {
+    auto trace = OpenTrace(arguments);
+    if (!trace.ok()) return Fail(kExitDeviceFailure, trace.error().message);
+    PortAccess access(trace->get());
     switch (arguments.command) {
     case Command::Ports: return RunPorts(arguments);
-    case Command::Detect: return RunDetect(arguments);
-    case Command::Probe: return RunProbe(arguments);
-    case Command::Write: return RunWrite(arguments);
-    case Command::Cut: return RunCut(arguments);
-    case Command::Send: return RunSend(arguments);
+    case Command::Detect: return RunDetect(arguments, access);
+    case Command::Probe: return RunProbe(arguments, access);
+    case Command::Write: return RunWrite(arguments, access);
+    case Command::Cut: return RunCut(arguments, access);
+    case Command::Send: return RunSend(arguments, access);
     case Command::IniShow: return RunIniShow(arguments);
     case Command::IniSave: return RunIniSave(arguments);
     case Command::None:
@@ -63,21 +87,24 @@ int RunPorts(const Arguments& arguments) {
             document["ports"].push_back({{"path", port.path}, {"description", port.description}});
         std::cout << JsonText(document) << '\n';
     } else {
-        for (const PortInfo& port : *ports) std::cout << port.path << '\t' << port.description << '\n';
+        for (const PortInfo& port : *ports)
+            std::cout << ForTerminal(port.path) << '\t' << ForTerminal(port.description) << '\n';
     }
     return kExitSuccess;
 }
 
-int RunProbe(const Arguments& arguments) {
-    auto link = ConnectPrinter(arguments);
+int RunProbe(const Arguments& arguments, PortAccess& access) {
+    auto link = ConnectPrinter(arguments, access);
     if (!link.ok()) return Fail(StatusFor(link.error()), link.error().message);
     std::cout << Render(MessageId::CliPrinterAnswered) << '\n';
     return kExitSuccess;
 }
 
-int RunCut(const Arguments& arguments) { return SendToPrinter(arguments, FullCutFrame(), SentCommand::Cut); }
+int RunCut(const Arguments& arguments, PortAccess& access) {
+    return SendToPrinter(arguments, access, FullCutFrame(), SentCommand::Cut);
+}
 
-int RunSend(const Arguments& arguments) {
+int RunSend(const Arguments& arguments, PortAccess& access) {
     const std::string text = JoinedWords(arguments);
     // The bytes are checked before the port is touched: a typo never reaches the printer.
     const auto bytes = ParseHexCommand(text);
@@ -89,7 +116,7 @@ int RunSend(const Arguments& arguments) {
         std::cout << FormatHex(*bytes) << '\n';
         return kExitSuccess;
     }
-    return SendToPrinter(arguments, *bytes, SentCommand::Raw);
+    return SendToPrinter(arguments, access, *bytes, SentCommand::Raw);
 }
 
 }  // namespace lomvara::cli

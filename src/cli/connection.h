@@ -1,14 +1,42 @@
 #pragma once
 // Reaching the printer as the window's connect does, for every command that sends to it.
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
 #include "arguments.h"
+#include "base/clock.h"
 #include "base/result.h"
 #include "serial/link.h"
+#include "serial/serial_port.h"
+#include "session/exchange_log.h"
+#include "session/recording_link.h"
 
 namespace lomvara::cli {
+
+// Where the commands open ports and pause: straight on the system, or, with --trace, through
+// the exchange log, whose every line goes out to the trace as it happens.
+class PortAccess {
+public:
+    // The trace, if any, must stay open as long as this lives.
+    explicit PortAccess(std::FILE* trace);
+    PortAccess(const PortAccess&) = delete;
+    PortAccess& operator=(const PortAccess&) = delete;
+
+    PortOpener& opener() { return trace_ ? static_cast<PortOpener&>(recordingOpener_) : serial_; }
+    Clock& clock() { return trace_ ? static_cast<Clock&>(recordingClock_) : clock_; }
+    bool tracesToStandardError() const { return trace_ == stderr; }
+
+private:
+    SerialPortOpener serial_;
+    SystemClock clock_;
+    // The lines leave at once, so the log itself need keep none of them.
+    ExchangeLog log_{clock_, 1};
+    RecordingPortOpener recordingOpener_{serial_, log_};
+    RecordingClock recordingClock_{clock_, log_};
+    std::FILE* trace_;
+};
 
 // Prints the message on standard error and gives the status back, for `return Fail(...)`.
 int Fail(int status, const Message& message);
@@ -25,6 +53,6 @@ Status CheckGivenConnectionOptions(const Arguments& arguments);
 
 // Opens the port at the options and sends the status probe: the link once the printer
 // answered, else the window's message for the same situation.
-Result<std::unique_ptr<Link>> ConnectPrinter(const Arguments& arguments);
+Result<std::unique_ptr<Link>> ConnectPrinter(const Arguments& arguments, PortAccess& access);
 
 }  // namespace lomvara::cli

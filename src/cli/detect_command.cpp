@@ -1,7 +1,5 @@
 // detect: the window's search for the printer, from a terminal.
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <iostream>
 #include <mutex>
@@ -11,14 +9,15 @@
 
 #include "commands.h"
 #include "connection.h"
+#include "console.h"
 #include "exit_status.h"
 #include "interrupt.h"
 #include "json.h"
 #include "session/connection.h"
 #include "session/search.h"
-#include "serial/serial_port.h"
 #include "system_ports/system_ports.h"
 #include "session/messages.h"
+#include "terminal_text.h"
 
 namespace lomvara::cli {
 
@@ -30,7 +29,7 @@ public:
     void show(const SearchProgress& progress) {
         const std::string text = "\r" +
                                  Render({MessageId::SearchProgressLine,
-                                         {{"port", progress.port},
+                                         {{"port", ForTerminal(progress.port)},
                                           {"speed", progress.settings.baudRate},
                                           {"parity", ParityText(progress.settings.parity)},
                                           {"bits", progress.settings.dataBits},
@@ -60,11 +59,12 @@ Result<std::vector<std::string>> PortsToSearch(const Arguments& arguments) {
     return paths;
 }
 
-SearchResult Search(std::vector<std::string> ports) {
-    SerialPortOpener opener;
+SearchResult Search(std::vector<std::string> ports, PortAccess& access) {
+    PortOpener& opener = access.opener();
     std::stop_source stop;
     InterruptWatcher interrupts(stop);
-    if (!isatty(STDERR_FILENO))
+    // A line rewritten in place would tear the trace's lines apart.
+    if (!StandardErrorIsTerminal() || access.tracesToStandardError())
         return SearchPrinter(std::move(ports), opener, {}, {}, stop.get_token());
     ProgressLine line;
     return SearchPrinter(std::move(ports), opener, {},
@@ -86,24 +86,27 @@ std::string FoundJson(const SearchFound& found) {
 std::string NotFoundJson(const SearchNotFound& notFound) {
     Json document;
     document["result"] = "not_found";
+    document["triedPorts"] = notFound.triedPorts;
+    document["attemptsPerPort"] = kAttemptsPerPort;
     document["failedPorts"] = Json::array();
     for (const PortFailure& failure : notFound.failedPorts)
         document["failedPorts"].push_back({{"port", failure.port}, {"error", Render(failure.error.message, Language::Russian)}});
+    document["untriedPorts"] = notFound.untriedPorts;
     return JsonText(document);
 }
 
 }  // namespace
 
-int RunDetect(const Arguments& arguments) {
+int RunDetect(const Arguments& arguments, PortAccess& access) {
     auto ports = PortsToSearch(arguments);
     if (!ports.ok()) return Fail(kExitDeviceFailure, ports.error().message);
-    const SearchResult result = Search(std::move(*ports));
+    const SearchResult result = Search(std::move(*ports), access);
 
     if (const auto* found = std::get_if<SearchFound>(&result)) {
         if (arguments.json)
             std::cout << FoundJson(*found) << '\n';
         else
-            std::cout << found->port << ' ' << found->settings.baudRate << ' '
+            std::cout << ForTerminal(found->port) << ' ' << found->settings.baudRate << ' '
                       << ParityText(found->settings.parity) << ' ' << found->settings.dataBits << '\n';
         return kExitSuccess;
     }

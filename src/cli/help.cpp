@@ -8,10 +8,11 @@ namespace lomvara::cli {
 
 namespace {
 
-// The commands that connect share one paragraph on the connection and the exit statuses.
+// The commands that connect share the paragraphs on the connection, the trace and the exit
+// statuses.
 std::string WithConnection(MessageId command) {
-    return Render(command) + "\n" + Render(MessageId::HelpConnection) + "\n" +
-           Render(MessageId::HelpExitStatuses);
+    return Render(command) + "\n" + Render(MessageId::HelpConnection) + "\n" + Render(MessageId::HelpTrace) +
+           "\n" + Render(MessageId::HelpExitStatuses);
 }
 
 }  // namespace
@@ -20,7 +21,7 @@ std::string HelpText(Command command) {
     switch (command) {
     case Command::None: return Render(MessageId::HelpProgram);
     case Command::Ports: return Render(MessageId::HelpPorts);
-    case Command::Detect: return Render(MessageId::HelpDetect);
+    case Command::Detect: return Render(MessageId::HelpDetect) + "\n" + Render(MessageId::HelpTrace);
     case Command::Probe: return WithConnection(MessageId::HelpProbe);
     case Command::Write: return WithConnection(MessageId::HelpWrite);
     case Command::Cut: return WithConnection(MessageId::HelpCut);

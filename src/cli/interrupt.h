@@ -1,18 +1,13 @@
 #pragma once
 // Ctrl+C during the search asks it to stop instead of killing the program, so every port is
-// closed before the program says it was interrupted.
+// closed before the program says it was interrupted. How Ctrl+C is taken is the platform's:
+// interrupt.cpp (a signal on POSIX), interrupt_win32.cpp (a console control handler).
 
-#include <signal.h>
-
-#include <atomic>
+#include <memory>
 #include <stop_token>
-#include <thread>
 
 namespace lomvara::cli {
 
-// While one lives, SIGINT is blocked in this thread and in every thread it starts, and one
-// watcher thread takes it with sigwait: no handler runs, so nothing async-signal-unsafe can
-// happen, and no system call of the search is interrupted.
 class InterruptWatcher {
 public:
     explicit InterruptWatcher(std::stop_source stop);
@@ -22,13 +17,8 @@ public:
     InterruptWatcher& operator=(const InterruptWatcher&) = delete;
 
 private:
-    void watch();
-
-    std::stop_source stop_;
-    sigset_t interrupt_;
-    sigset_t previousMask_;
-    std::atomic<bool> finished_{false};
-    std::thread thread_;
+    struct Watch;
+    std::unique_ptr<Watch> watch_;
 };
 
 }  // namespace lomvara::cli

@@ -8,23 +8,29 @@
 #include <vector>
 
 #include "arguments.h"
+#include "base/standard_output.h"
 #include "base/version.h"
 #include "commands.h"
+#include "console.h"
 #include "exit_status.h"
 #include "help.h"
 #include "i18n/message.h"
+#include "terminal_text.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
     using namespace lomvara::cli;
+    const Utf8Console console;
     lomvara::SetCurrentLanguage(lomvara::UserLanguage());
     if (argc == 2 && std::string_view(argv[1]) == "--version") {
         std::cout << "lomvara-cli " << lomvara::kVersion << '\n';
         return kExitSuccess;
     }
     try {
-        const auto arguments = ParseArguments(std::vector<std::string>(argv + 1, argv + argc));
+        const auto arguments = ParseArguments(CommandLineWords(argc, argv));
         if (!arguments.ok()) {
-            std::cerr << arguments.error().text() << '\n';
+            std::cerr << ForTerminal(arguments.error().text()) << '\n';
             return kExitBadInput;
         }
         if (arguments->help) {
@@ -38,4 +44,17 @@ int main(int argc, char** argv) {
                   << '\n';
         return kExitDeviceFailure;
     }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    lomvara::GuardStandardStreams();
+    int status = Run(argc, argv);
+    // A result that did not reach its reader is no success, however the command went.
+    if (const auto failure = lomvara::StandardOutputFailure()) {
+        std::cerr << lomvara::Render(*failure) << '\n';
+        if (status == lomvara::cli::kExitSuccess) status = lomvara::cli::kExitDeviceFailure;
+    }
+    return status;
 }

@@ -6,14 +6,16 @@
 #include <vector>
 
 #include "commands.h"
-#include "base/clock.h"
 #include "connection.h"
 #include "exit_status.h"
 #include "json.h"
 #include "protocol/settings_write_plan.h"
+#include "session/connection.h"
+#include "session/status_texts.h"
 #include "settings_file/file_io.h"
 #include "settings_file/settings_file.h"
 #include "session/messages.h"
+#include "terminal_text.h"
 
 namespace lomvara::cli {
 
@@ -40,15 +42,32 @@ Status Assign(SettingTexts& texts, const std::string& word) {
     return {};
 }
 
-// The operands in command-line order, so a later value wins: a --file sets all twelve texts,
-// as loading it into the window does; a Key=Value word sets one. Every bad word is listed.
+// Sets the texts of the keys the file holds, and no other. The window fills its missing
+// fields with defaults, where the user sees them before writing; here a default port setting
+// the file never named (BaudRate 115200, ControlFlow Hardware) could leave the printer
+// unreachable, and a file with none of the keys is the wrong file.
+Status AssignFromFile(SettingTexts& texts, const std::string& path) {
+    const auto content = ReadSettingsFileContent(path);
+    if (!content.ok()) return content.error();
+    bool anyKey = false;
+    for (const PrinterSettingInfo& info : AllPrinterSettings()) {
+        auto value = FindIniValue(*content, kSettingsSection, info.key);
+        if (!value) continue;
+        texts[static_cast<std::size_t>(info.setting)] = std::move(*value);
+        anyKey = true;
+    }
+    if (anyKey) return {};
+    return Error{ErrorKind::InvalidInput,
+                 {MessageId::CliFileHasNoSetting, {{"path", path}, {"section", kSettingsSection}, {"keys", AllKeys()}}}};
+}
+
+// The operands in command-line order, so a later value wins: a --file sets the texts of the
+// keys it holds; a Key=Value word sets one. Every bad word is listed.
 Result<SettingTexts> CollectSettingTexts(std::span<const Operand> operands, SettingTexts texts) {
     std::vector<Message> refusals;
     for (const Operand& operand : operands) {
         if (operand.kind == Operand::Kind::SettingsFile) {
-            const auto content = ReadSettingsFileContent(operand.text);
-            if (!content.ok()) return content.error();
-            texts = ReadSettingTexts(*content);
+            if (auto assigned = AssignFromFile(texts, operand.text); !assigned.ok()) return assigned.error();
         } else if (auto assigned = Assign(texts, operand.text); !assigned.ok()) {
             refusals.push_back(assigned.error().message);
         }
@@ -70,7 +89,7 @@ void PrintPlan(const SettingsWritePlan& plan) {
 
 }  // namespace
 
-int RunWrite(const Arguments& arguments) {
+int RunWrite(const Arguments& arguments, PortAccess& access) {
     // Nothing the user left out is written: only the texts a file or a word gives.
     const auto texts = CollectSettingTexts(arguments.operands, SettingTexts{});
     if (!texts.ok()) return Fail(kExitBadInput, texts.error().message);
@@ -85,16 +104,24 @@ int RunWrite(const Arguments& arguments) {
         return kExitSuccess;
     }
 
-    auto link = ConnectPrinter(arguments);
+    auto link = ConnectPrinter(arguments, access);
     if (!link.ok()) return Fail(StatusFor(link.error()), link.error().message);
-    SystemClock clock;
-    const SettingsWriteOutcome outcome = ExecuteSettingsWrite(**link, clock, *plan);
+    const auto connection = (*link)->lineSettings();
+    const SettingsWriteOutcome outcome = ExecuteSettingsWrite(**link, access.clock(), *plan);
     if (!outcome.ok()) {
-        std::cerr << Render(InterruptedWriteReport(outcome)) << '\n';
+        std::cerr << ForTerminal(Render(InterruptedWriteReport(outcome))) << '\n';
         return kExitDeviceFailure;
     }
     std::cout << Render({MessageId::CliWritten, {{"keys", JoinSettingKeys(outcome.sent)}}}) << '\n';
-    if (plan->portSetting) std::cout << Render(MessageId::CliPrinterPortSwitched) << '\n';
+    // As the window does: the port is closed, then tried once where the printer went. The
+    // settings are written either way, so the answer is told but does not fail the command.
+    if (plan->portSetting && connection.ok()) {
+        link->reset();
+        const LineSettings moved = SettingsAfterWrite(*connection, *plan);
+        std::cout << Render(PrinterCheckResult(
+                         moved, CheckPrinterAt(access.opener(), access.clock(), *arguments.port, moved)))
+                  << '\n';
+    }
     return kExitSuccess;
 }
 
@@ -116,7 +143,7 @@ int RunIniShow(const Arguments& arguments) {
                                             {"value", value},
                                             {"default", !found}});
         } else {
-            std::cout << info.key << '=' << value << (found ? "" : Render(MessageId::CliDefaultValue)) << '\n';
+            std::cout << info.key << '=' << ForTerminal(value) << (found ? "" : Render(MessageId::CliDefaultValue)) << '\n';
         }
     }
     if (arguments.json)
@@ -134,7 +161,7 @@ int RunIniSave(const Arguments& arguments) {
     if (!content.ok()) return Fail(kExitBadInput, content.error().message);
     if (auto written = WriteFileAtomically(path, *content); !written.ok())
         return Fail(kExitDeviceFailure, written.error().message);
-    std::cout << Render({MessageId::CliSettingsFileSaved, {{"path", path}}}) << '\n';
+    std::cout << ForTerminal(Render({MessageId::CliSettingsFileSaved, {{"path", path}}})) << '\n';
     return kExitSuccess;
 }
 

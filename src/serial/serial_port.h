@@ -1,6 +1,7 @@
 #pragma once
 // The serial port of the system the program runs on. One source file per platform implements
-// it (serial_port_posix.cpp on termios); everything else sees the Link interface.
+// it (serial_port_posix.cpp on termios, serial_port_win32.cpp on Win32 communications);
+// everything else sees the Link interface.
 
 #include <memory>
 #include <optional>
@@ -11,7 +12,8 @@
 
 namespace lomvara {
 
-// A bare name ("ttyUSB0") means the device of that name under /dev; a name with a '/' is a path.
+// A bare name means the system's device of that name: "ttyUSB0" is /dev/ttyUSB0 (a name with
+// a '/' is a path), "COM12" is \\.\COM12.
 std::string DevicePath(std::string_view portName);
 
 class SerialPort final : public Link {
@@ -40,6 +42,9 @@ private:
     std::unique_ptr<Device> device_;
     std::string path_;
 };
+
+// For the platforms' files: settings the port does not take leave it as it was, and say so.
+Error RefusedSettingsError(const std::string& portName, const LineSettings& settings);
 
 class SerialPortOpener final : public PortOpener {
 public:

@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <pwd.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -15,13 +16,15 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstring>
 #include <utility>
 #include <vector>
 
+#include "base/system_error_text.h"
 #include "base/unique_fd.h"
+#include "serial/permission_advice.h"
 #include "serial/terminal_posix.h"
 
 namespace lomvara {
@@ -40,26 +43,54 @@ using SteadyClock = std::chrono::steady_clock;
 // device node without a device, during a transfer it is an adapter that was pulled out.
 enum class Stage { Open, Transfer };
 
-std::string SystemText(int err) {
-    char buffer[256];
-    return ::strerror_r(err, buffer, sizeof buffer);  // the GNU variant returns the text
-}
-
-std::string DeviceGroupName(const std::string& path) {
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) return {};
+std::string GroupName(gid_t id) {
     group entry{};
     group* found = nullptr;
     std::vector<char> buffer(16384);
-    if (::getgrgid_r(status.st_gid, &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
-        return {};
+    if (::getgrgid_r(id, &entry, buffer.data(), buffer.size(), &found) != 0 || !found) return {};
     return found->gr_name;
 }
 
+std::optional<passwd> UserEntry(uid_t id, std::vector<char>& buffer) {
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(id, &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
+        return std::nullopt;
+    return entry;
+}
+
+bool ProgramHasGroup(gid_t id) {
+    if (::getegid() == id) return true;
+    const int count = ::getgroups(0, nullptr);
+    if (count <= 0) return false;
+    std::vector<gid_t> groups(static_cast<std::size_t>(count));
+    groups.resize(static_cast<std::size_t>(std::max(::getgroups(count, groups.data()), 0)));
+    return std::ranges::find(groups, id) != groups.end();
+}
+
+// The groups the user database gives the user: what the next login will hold.
+bool UserListedInGroup(gid_t id) {
+    std::vector<char> buffer(16384);
+    const auto user = UserEntry(::getuid(), buffer);
+    if (!user) return false;
+    int count = 64;
+    std::vector<gid_t> groups(static_cast<std::size_t>(count));
+    if (::getgrouplist(user->pw_name, user->pw_gid, groups.data(), &count) < 0) {
+        groups.resize(static_cast<std::size_t>(count));
+        if (::getgrouplist(user->pw_name, user->pw_gid, groups.data(), &count) < 0) return false;
+    }
+    groups.resize(static_cast<std::size_t>(count));
+    return std::ranges::find(groups, id) != groups.end();
+}
+
 Error PermissionError(const std::string& path) {
-    const std::string group = DeviceGroupName(path);
-    if (group.empty()) return {ErrorKind::Permission, {MessageId::PortNoAccess, {{"port", path}}}};
-    return {ErrorKind::Permission, {MessageId::PortNoAccessJoinGroup, {{"port", path}, {"group", group}}}};
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return NoAccessError({path, {}, {}, false, false, false});
+    std::vector<char> buffer(16384);
+    const auto owner = UserEntry(status.st_uid, buffer);
+    return NoAccessError({path, owner ? owner->pw_name : std::string(), GroupName(status.st_gid),
+                          (status.st_mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP),
+                          ProgramHasGroup(status.st_gid), UserListedInGroup(status.st_gid)});
 }
 
 Error PortErrorText(int err, const std::string& path, Stage stage) {
@@ -85,7 +116,7 @@ Error PortErrorText(int err, const std::string& path, Stage stage) {
     default:
         break;
     }
-    return {ErrorKind::Io, {MessageId::PortSystemError, {{"port", path}, {"reason", SystemText(err)}}}};
+    return {ErrorKind::Io, {MessageId::PortSystemError, {{"port", path}, {"reason", SystemErrorText(err)}}}};
 }
 
 // The one place where the system's error numbers become errors the user can act on.
@@ -179,14 +210,6 @@ int MillisecondsLeft(SteadyClock::time_point deadline) {
     return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
-Error RefusedSettings(const std::string& path, const LineSettings& settings) {
-    return {ErrorKind::InvalidInput, {MessageId::PortRefusesSettings,
-                                      {{"port", path},
-                                       {"speed", settings.baudRate},
-                                       {"bits", settings.dataBits},
-                                       {"parity", ParityText(settings.parity)}}}};
-}
-
 }  // namespace
 
 std::string DevicePath(std::string_view portName) {
@@ -241,7 +264,7 @@ Status SerialPort::applyLineSettings(const LineSettings& settings) {
     const auto speed = SpeedCodeOf(settings.baudRate);
     // B0 would hang up the line rather than set a speed.
     if (!speed || settings.baudRate == 0 || settings.dataBits < 5 || settings.dataBits > 8)
-        return RefusedSettings(path_, settings);
+        return RefusedSettingsError(path_, settings);
 
     termios old{};
     if (::tcgetattr(device_->fd, &old) != 0) return PortError(errno, path_, Stage::Transfer);
@@ -254,7 +277,7 @@ Status SerialPort::applyLineSettings(const LineSettings& settings) {
     if (::tcsetattr(device_->fd, TCSANOW, &wanted) != 0) {
         const int err = errno;
         ::tcsetattr(device_->fd, TCSANOW, &old);
-        if (err == EINVAL) return RefusedSettings(path_, settings);
+        if (err == EINVAL) return RefusedSettingsError(path_, settings);
         return PortError(err, path_, Stage::Transfer);
     }
     // tcsetattr succeeds when any part was taken, so only reading back shows a refusal.
@@ -262,20 +285,23 @@ Status SerialPort::applyLineSettings(const LineSettings& settings) {
     if (::tcgetattr(device_->fd, &actual) != 0) return PortError(errno, path_, Stage::Transfer);
     if (!LineTaken(wanted, actual)) {
         ::tcsetattr(device_->fd, TCSANOW, &old);
-        return RefusedSettings(path_, settings);
+        return RefusedSettingsError(path_, settings);
     }
     return {};
 }
 
 Status SerialPort::write(std::span<const std::uint8_t> bytes) {
-    const auto timeout = WriteTimeout(bytes.size());
+    const auto settings = lineSettings();
+    if (!settings.ok()) return settings.error();
+    const auto timeout = WriteTimeout(bytes.size(), *settings);
     const auto deadline = SteadyClock::now() + timeout;
     std::size_t sent = 0;
     while (sent < bytes.size()) {
         const int left = MillisecondsLeft(deadline);
-        if (left == 0)
-            return Error{ErrorKind::Timeout, {MessageId::PortWriteTimeout,
-                                              {{"port", path_}, {"milliseconds", timeout.count()}}}};
+        if (left == 0) {
+            const auto seconds = std::chrono::ceil<std::chrono::seconds>(timeout).count();
+            return Error{ErrorKind::Timeout, {MessageId::PortStoppedTakingData, {{"port", path_}, {"seconds", seconds}}}};
+        }
         pollfd watch{device_->fd, POLLOUT, 0};
         const int ready = ::poll(&watch, 1, left);
         if (ready < 0 && errno != EINTR) return PortError(errno, path_, Stage::Transfer);
@@ -329,12 +355,6 @@ bool MakeTerminalRaw(int fd) {
     if (::tcgetattr(fd, &attrs) != 0) return false;
     ::cfmakeraw(&attrs);
     return ::tcsetattr(fd, TCSANOW, &attrs) == 0;
-}
-
-Result<std::unique_ptr<Link>> SerialPortOpener::open(const std::string& portName) {
-    auto port = SerialPort::open(portName);
-    if (!port.ok()) return port.error();
-    return std::unique_ptr<Link>(std::move(port.value()));
 }
 
 }  // namespace lomvara

@@ -6,6 +6,7 @@
 
 #include "base/text.h"
 #include "protocol/command_set.h"
+#include "session/settings_write.h"
 
 namespace lomvara {
 namespace {
@@ -67,26 +68,49 @@ Result<ProbeAnswer> ProbePrinter(Link& link) {
     return IsProbeAnswered(answer->has_value() ? 1 : 0) ? ProbeAnswer::Answered : ProbeAnswer::Silent;
 }
 
-Status ChangeLineSetting(Link& link, LineField field, int value) {
-    if (auto drained = link.drainOutput(); !drained.ok()) return drained;
-    auto settings = link.lineSettings();
-    if (!settings.ok()) return settings.error();
+Result<LineSettings> WithLineField(LineSettings settings, LineField field, int value) {
     switch (field) {
     case LineField::BaudRate:
-        settings->baudRate = value;
+        settings.baudRate = value;
         break;
     case LineField::DataBits:
-        settings->dataBits = value;
+        settings.dataBits = value;
         break;
     case LineField::Parity:
         if (value < 0 || value >= static_cast<int>(kParities.size()))
             return Unsupported(MessageId::FieldParity, std::to_string(value));
-        settings->parity = kParities[static_cast<std::size_t>(value)];
+        settings.parity = kParities[static_cast<std::size_t>(value)];
         break;
     case LineField::None:
         break;
     }
-    return link.applyLineSettings(*settings);
+    return settings;
+}
+
+Status ChangeLineSetting(Link& link, LineField field, int value) {
+    if (auto drained = link.drainOutput(); !drained.ok()) return drained;
+    auto settings = link.lineSettings();
+    if (!settings.ok()) return settings.error();
+    auto changed = WithLineField(*settings, field, value);
+    if (!changed.ok()) return changed.error();
+    return link.applyLineSettings(*changed);
+}
+
+LineSettings SettingsAfterWrite(LineSettings connection, const SettingsWritePlan& plan) {
+    for (const PortSettingStep& step : plan.portSteps)
+        if (auto changed = WithLineField(connection, step.field, step.value); changed.ok())
+            connection = *changed;
+    return connection;
+}
+
+Result<ProbeAnswer> CheckPrinterAt(PortOpener& opener, Clock& clock, const std::string& port,
+                                   const LineSettings& settings) {
+    auto link = opener.open(port);
+    if (!link.ok()) return link.error();
+    if (auto applied = (*link)->applyLineSettings(settings); !applied.ok()) return applied.error();
+    // The printer may still be taking the last frame of the write.
+    clock.sleepFor(kPrinterSettleTime);
+    return ProbePrinter(**link);
 }
 
 }  // namespace lomvara

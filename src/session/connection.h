@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/clock.h"
 #include "base/result.h"
 #include "protocol/settings_write_plan.h"
 #include "serial/link.h"
@@ -33,8 +34,20 @@ enum class ProbeAnswer { Answered, Silent };
 // earlier attempt is never credited to this one.
 Result<ProbeAnswer> ProbePrinter(Link& link);
 
+// The settings with one field changed (None changes nothing).
+Result<LineSettings> WithLineField(LineSettings settings, LineField field, int value);
+
 // Lets the last frame leave at the old settings, then changes one field (None re-applies
 // the settings as the port reports them).
 Status ChangeLineSetting(Link& link, LineField field, int value);
+
+// After a write of the printer's port settings the printer listens elsewhere: the
+// connection's settings, changed as the plan changes the printer's own line.
+LineSettings SettingsAfterWrite(LineSettings connection, const SettingsWritePlan& plan);
+
+// Opens the port at the settings, gives the printer its settle time, sends the status probe
+// once and closes the port again: whether the printer answers where it went.
+Result<ProbeAnswer> CheckPrinterAt(PortOpener& opener, Clock& clock, const std::string& port,
+                                   const LineSettings& settings);
 
 }  // namespace lomvara

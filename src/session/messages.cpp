@@ -14,14 +14,37 @@ bool includesPortSetting(const std::vector<PrinterSetting>& settings) {
     return false;
 }
 
+std::string JoinedNames(const std::vector<std::string>& names) {
+    std::string joined;
+    for (const std::string& name : names) joined += (joined.empty() ? "" : ", ") + name;
+    return joined;
+}
+
 }  // namespace
 
 Message SearchNotFoundMessage(const SearchNotFound& notFound) {
-    if (notFound.failedPorts.empty()) return MessageId::PrinterNotConnected;
-    // Each error names its port and what to do (the group to join, the program to close).
-    // An empty line between the verdict and the list.
-    std::vector<Message> lines = {MessageId::PrinterNotConnected, Lines({}), MessageId::PortsNotChecked};
-    for (const PortFailure& failure : notFound.failedPorts) lines.push_back(failure.error.message);
+    // Paragraphs apart by an empty line: what was searched, then what could not be.
+    std::vector<Message> lines = {MessageId::PrinterNotConnected, Lines({})};
+    if (notFound.triedPorts.empty()) {
+        lines.push_back(MessageId::SearchFoundNoPorts);
+    } else {
+        lines.push_back({MessageId::SearchTriedPorts,
+                         {{"count", static_cast<long long>(notFound.triedPorts.size())},
+                          {"ports", JoinedNames(notFound.triedPorts)},
+                          {"attempts", static_cast<long long>(kAttemptsPerPort)}}});
+        lines.push_back(MessageId::SearchCheckPrinter);
+    }
+    if (!notFound.failedPorts.empty()) {
+        // Each error names its port and what to do (the group to join, the program to close).
+        lines.insert(lines.end(), {Lines({}), MessageId::PortsNotChecked});
+        for (const PortFailure& failure : notFound.failedPorts) lines.push_back(failure.error.message);
+    }
+    if (!notFound.untriedPorts.empty()) {
+        lines.insert(lines.end(), {Lines({}), {MessageId::SearchUntriedPorts,
+                                               {{"max", static_cast<long long>(kMaxSearchPorts)},
+                                                {"count", static_cast<long long>(notFound.untriedPorts.size())},
+                                                {"ports", JoinedNames(notFound.untriedPorts)}}}});
+    }
     return Lines(std::move(lines));
 }
 

@@ -1,21 +1,30 @@
-// The one place that converts between encodings; it rests on POSIX iconv, so a Windows
-// build puts its own conversion beside this file.
+// The conversion on POSIX, through iconv; text_encoding_win32.cpp is Windows' own.
 #include "settings_file/text_encoding.h"
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <optional>
 #include <stdexcept>
 
-#include "base/text.h"
+#include "settings_file/text_conversion.h"
 
 namespace lomvara {
 
 namespace {
 
 const char* iconvName(TextEncoding encoding) {
-    return encoding == TextEncoding::Cp1251 ? "CP1251" : "UTF-8";
+    switch (encoding) {
+    case TextEncoding::Cp1251: return "CP1251";
+    case TextEncoding::Utf16Le: return "UTF-16LE";
+    case TextEncoding::Utf16Be: return "UTF-16BE";
+    case TextEncoding::Utf8: break;
+    }
+    return "UTF-8";
+}
+
+std::size_t unitSize(TextEncoding encoding) {
+    return encoding == TextEncoding::Utf16Le || encoding == TextEncoding::Utf16Be ? 2 : 1;
 }
 
 // One conversion descriptor, closed however the conversion ends.
@@ -50,39 +59,6 @@ private:
     iconv_t handle_;
 };
 
-// The UTF-8 character that starts the text, as far as the text holds one.
-std::string_view firstCharacter(std::string_view text) {
-    std::size_t end = 1;
-    while (end < text.size() && end < 4 && IsUtf8Continuation(text[end])) ++end;
-    return text.substr(0, end);
-}
-
-// The converted text, or the offset of the first input byte that does not convert.
-struct StrictConversion {
-    std::string output;
-    std::optional<std::size_t> failedAt;
-};
-
-StrictConversion convertStrictly(std::string_view input, const char* to, const char* from) {
-    Converter converter(to, from);
-    StrictConversion conversion;
-    const std::size_t consumed = converter.convert(input, conversion.output);
-    if (consumed < input.size()) conversion.failedAt = consumed;
-    return conversion;
-}
-
-bool isWholeUtf8(std::string_view text) {
-    return !convertStrictly(text, "UTF-8", "UTF-8").failedAt.has_value();
-}
-
-std::string hexByte(char byte) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    const auto value = static_cast<unsigned char>(byte);
-    return {kDigits[value >> 4], kDigits[value & 0x0F]};
-}
-
-Error encodingError(Message message) { return Error{ErrorKind::InvalidInput, std::move(message)}; }
-
 }  // namespace
 
 std::string DecodeLeniently(std::string_view input, TextEncoding from) {
@@ -93,27 +69,18 @@ std::string DecodeLeniently(std::string_view input, TextEncoding from) {
         input.remove_prefix(converter.convert(input, output));
         if (input.empty()) break;
         output += kReplacement;
-        input.remove_prefix(1);
+        input.remove_prefix(std::min(unitSize(from), input.size()));
     }
     return output;
 }
 
-
-Result<std::string> Utf8ToCp1251(std::string_view utf8) {
-    StrictConversion conversion = convertStrictly(utf8, "CP1251", "UTF-8");
-    if (!conversion.failedAt) return std::move(conversion.output);
-    const std::string_view rest = utf8.substr(*conversion.failedAt);
-    const std::string_view character = firstCharacter(rest);
-    if (!isWholeUtf8(character)) {
-        return encodingError({MessageId::TextNotUtf8, {{"byte", hexByte(rest.front())}}});
-    }
-    return encodingError({MessageId::CharacterNotInCp1251, {{"character", character}}});
+StrictConversion ConvertStrictly(std::string_view input, TextEncoding from, TextEncoding to) {
+    Converter converter(iconvName(to), iconvName(from));
+    StrictConversion conversion;
+    const std::size_t consumed = converter.convert(input, conversion.output);
+    if (consumed < input.size()) conversion.failedAt = consumed;
+    return conversion;
 }
 
-Result<std::string> Cp1251ToUtf8(std::string_view cp1251) {
-    StrictConversion conversion = convertStrictly(cp1251, "UTF-8", "CP1251");
-    if (!conversion.failedAt) return std::move(conversion.output);
-    return encodingError({MessageId::ByteNotInCp1251, {{"byte", hexByte(cp1251[*conversion.failedAt])}}});
-}
 
 }  // namespace lomvara

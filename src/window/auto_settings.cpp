@@ -2,6 +2,7 @@
 
 #include "session/connection.h"
 #include "session/messages.h"
+#include "session/status_texts.h"
 #include "window/states.h"
 
 namespace lomvara {
@@ -28,7 +29,9 @@ void connectToFound(WindowContext& context, const SearchFound& found) {
         return;
     }
     context.port = std::move(*port);
+    context.portName = found.port;
     SetConnectedState(context.form);
+    context.form.showResult(MessageId::ResultConnected);
 }
 
 }  // namespace

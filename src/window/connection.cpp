@@ -2,6 +2,7 @@
 
 #include "session/connection.h"
 #include "session/messages.h"
+#include "session/status_texts.h"
 #include "window/states.h"
 
 namespace lomvara {
@@ -45,12 +46,27 @@ void ConnectPrinter(WindowContext& context) {
         return;
     }
     context.port = std::move(*port);
+    context.portName = form.text(Control::ComboBoxPorts);
     SetConnectedState(form);
+    form.showResult(MessageId::ResultConnected);
+}
+
+void ClosePort(WindowContext& context) {
+    SetDisconnectedState(context.form);
+    context.port.reset();
+    context.portName.clear();
 }
 
 void DisconnectPrinter(WindowContext& context) {
-    SetDisconnectedState(context.form);
-    context.port.reset();
+    ClosePort(context);
+    context.form.showResult(MessageId::ResultDisconnected);
+}
+
+Message ConnectionStatus(WindowContext& context) {
+    if (!context.port) return MessageId::StatusNotConnected;
+    const auto settings = context.port->lineSettings();
+    if (!settings.ok()) return MessageId::StatusNotConnected;
+    return ConnectedStatus(context.portName, *settings);
 }
 
 }  // namespace lomvara

@@ -54,8 +54,11 @@ public:
     virtual void setEnabled(StateButton button, bool enabled) = 0;
     virtual bool isEnabled(StateButton button) const = 0;
 
-    // A modal box with the text and one OK button; returns when it is dismissed.
+    // A modal box with the text and one OK button; returns when it is dismissed. The window
+    // also keeps its first line as the result of the action.
     virtual void showMessage(const Message& message) = 0;
+    // The short result of an action that needed no box ("Подключено"), shown with its time.
+    virtual void showResult(const Message& message) = 0;
 
     // Modal file dialogs; nothing when the user cancels.
     virtual std::optional<std::string> askOpenFileName() = 0;

@@ -4,6 +4,7 @@
 
 #include "protocol/command_set.h"
 #include "session/messages.h"
+#include "session/status_texts.h"
 #include "window/connection.h"
 
 namespace lomvara {
@@ -12,18 +13,20 @@ namespace {
 
 // A port that fails a write cannot be trusted with the next one: the window disconnects and
 // keeps every text, so the user can reconnect and send again.
-void sendOrDisconnect(WindowContext& context, const Bytes& bytes, SentCommand command) {
+void sendOrDisconnect(WindowContext& context, const Bytes& bytes, SentCommand command, const Message& result) {
     if (auto written = context.port->write(bytes); !written.ok()) {
         context.form.showMessage(
             Lines({CommandNotSentMessage(command, written.error()), MessageId::PortClosedTryAgain}));
-        DisconnectPrinter(context);
+        ClosePort(context);
+        return;
     }
+    context.form.showResult(result);
 }
 
 }  // namespace
 
 void SendFullCut(WindowContext& context) {
-    sendOrDisconnect(context, FullCutFrame(), SentCommand::Cut);
+    sendOrDisconnect(context, FullCutFrame(), SentCommand::Cut, MessageId::ResultCutSent);
 }
 
 void SendHexCommand(WindowContext& context) {
@@ -37,7 +40,7 @@ void SendHexCommand(WindowContext& context) {
         context.form.showMessage(MessageId::EmptyCommand);
         return;
     }
-    sendOrDisconnect(context, *bytes, SentCommand::Raw);
+    sendOrDisconnect(context, *bytes, SentCommand::Raw, BytesSentResult(bytes->size()));
 }
 
 }  // namespace lomvara

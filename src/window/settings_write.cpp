@@ -3,8 +3,10 @@
 #include <string>
 
 #include "protocol/settings_write_plan.h"
+#include "session/connection.h"
 #include "session/messages.h"
 #include "session/settings_write.h"
+#include "session/status_texts.h"
 #include "window/connection.h"
 #include "window/states.h"
 
@@ -22,6 +24,7 @@ void WritePrinterSettings(WindowContext& context) {
         return;
     }
 
+    const auto connection = context.port->lineSettings();
     const SettingsWriteOutcome outcome = [&] {
         BusyScope busy(form);
         return ExecuteSettingsWrite(*context.port, context.clock, *plan);
@@ -29,16 +32,28 @@ void WritePrinterSettings(WindowContext& context) {
 
     if (!outcome.ok()) {
         form.showMessage(Lines({InterruptedWriteReport(outcome), MessageId::PortClosedFieldsKept}));
-        DisconnectPrinter(context);
+        ClosePort(context);
         return;
     }
-    // The printer now listens at other line settings: the user connects again at them.
+    Message result = SettingsWrittenResult(outcome.sent.size());
+    // The printer now listens at other line settings: the user connects again at them, and
+    // learns here which they are and whether the printer answers there.
     if (plan->portSetting) {
+        const std::string port = context.portName;
         SetDisconnectedState(form);
         ClearPrinterSettingsFields(form);
         ClearConnectionFields(form);
         context.port.reset();
+        context.portName.clear();
+        if (connection.ok()) {
+            BusyScope busy(form);
+            const LineSettings moved = SettingsAfterWrite(*connection, *plan);
+            result = {MessageId::ResultWrittenAndChecked,
+                      {{"written", result},
+                       {"check", PrinterCheckResult(moved, CheckPrinterAt(context.opener, context.clock, port, moved))}}};
+        }
     }
+    form.showResult(result);
 }
 
 }  // namespace lomvara

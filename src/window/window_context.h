@@ -3,6 +3,7 @@
 // open port of the connected state.
 
 #include <memory>
+#include <string>
 
 #include "base/clock.h"
 #include "serial/link.h"
@@ -15,6 +16,7 @@ struct WindowContext {
     PortOpener& opener;
     Clock& clock;
     std::unique_ptr<Link> port;  // open exactly in the connected state
+    std::string portName{};      // the name the port was opened by, for the status bar
 };
 
 }  // namespace lomvara

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -83,9 +85,34 @@ INSTANTIATE_TEST_SUITE_P(
         OfflineCase{"IniShowWithoutFile", {"ini", "show"}, 2, "", "Не хватает аргументов"},
         OfflineCase{"MissingConnectionOptions", {"probe", "--port", "/dev/ttyUSB0", "--bits", "8"}, 2,
                     "", "Установите настройки порта!\nНе задано: --speed, --parity."},
+        // Connection options are exact, and say what they accept; each is given once.
         OfflineCase{"UnsupportedSpeed",
                     {"cut", "--port", "/dev/ttyUSB0", "--speed", "9601", "--parity", "No", "--bits", "8"},
-                    2, "", "Скорость: значение «9601» не поддерживается"},
+                    2, "",
+                    "Параметр --speed: значение «9601» не поддерживается (допустимо: 2400, 4800, 9600, "
+                    "19200, 38400, 57600, 115200)"},
+        OfflineCase{"SpeedWithTrailingText",
+                    {"cut", "--port", "/dev/ttyUSB0", "--speed", "9600abc", "--parity", "No", "--bits", "8"},
+                    2, "", "Параметр --speed: значение «9600abc» не поддерживается"},
+        OfflineCase{"FractionalBits",
+                    {"probe", "--port", "/dev/ttyUSB0", "--speed", "9600", "--parity", "No", "--bits", "7.5"},
+                    2, "", "Параметр --bits: значение «7.5» не поддерживается (допустимо: 7, 8)"},
+        OfflineCase{"BitsTheHelpDoesNotName",
+                    {"probe", "--port", "/dev/ttyUSB0", "--speed", "9600", "--parity", "No", "--bits", "5"},
+                    2, "", "Параметр --bits: значение «5» не поддерживается (допустимо: 7, 8)"},
+        OfflineCase{"ParityInOtherCase",
+                    {"probe", "--port", "/dev/ttyUSB0", "--speed", "9600", "--parity", "no", "--bits", "8"},
+                    2, "", "Параметр --parity: значение «no» не поддерживается (допустимо: No, Odd, Even)"},
+        OfflineCase{"OptionGivenTwice",
+                    {"probe", "--port", "/dev/ttyUSB0", "--speed=9600", "--speed", "4800", "--parity", "No",
+                     "--bits", "8"},
+                    2, "", "Параметр «--speed» задан дважды."},
+        OfflineCase{"FlagGivenTwice", {"ports", "--json", "--json"}, 2, "", "Параметр «--json» задан дважды."},
+        OfflineCase{"FlagWithValue", {"ports", "--json=1"}, 2, "", "Параметр «--json» пишется без значения."},
+        OfflineCase{"DetectEmptyPort", {"detect", "/dev/ttyUSB0", ""}, 2, "", "Пустое имя порта."},
+        // Settings values keep the window's reading: a leading number.
+        OfflineCase{"SettingValueWithUnit", {"write", "--dry-run", "WidthPaper=80 мм"}, 0,
+                    "1B 26 50 35 50  WidthPaper\n", ""},
         OfflineCase{"PortThatDoesNotExist",
                     {"probe", "--port", "/dev/lomvara-none", "--speed", "9600", "--parity", "No", "--bits",
                      "8"},
@@ -122,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
         OfflineCase{"IniSaveRefusesLineBreak", {"ini", "save", "/nonexistent/x.ini", "IDPrinter=1\n2"}, 2,
                     "", "перевод строки нельзя сохранить"},
         OfflineCase{"DetectOnlyPortsThatCannotOpen", {"detect", "/dev/lomvara-none"}, 1, "",
-                    "Принтер не подключен\n\nНе удалось проверить порты:\n"}),
+                    "Принтер не подключен\n\nПоиск шёл на портах (1): /dev/lomvara-none"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CliHelp, ProgramAndEveryCommandHaveHelp) {
@@ -137,6 +164,27 @@ TEST(CliHelp, ProgramAndEveryCommandHaveHelp) {
         EXPECT_THAT(run.out, HasSubstr("lomvara-cli"));
         EXPECT_THAT(run.err, IsEmpty());
     }
+}
+
+// A result that never reached its reader is no success: a full disk, or no output at all.
+TEST(CliOutput, OutputThatCannotBeWrittenIsAFailure) {
+    TempFolder folder;
+    const std::string file = folder.file("kassa.ini");
+    WriteWholeFile(file, "[Lomvara]\r\nWidthPaper=80");
+    const std::vector<std::vector<std::string>> calls = {
+        {"send", "--dry-run", "1B", "69"}, {"ini", "show", file},  {"write", "--dry-run", "WidthPaper=80"},
+        {"ports", "--json"},               {"--help"},             {"ini", "show", "--json", file}};
+    for (const auto& call : calls) {
+        for (const auto& [output, reason] : {std::pair{StandardOutput::Full, "на диске нет свободного места"},
+                                             std::pair{StandardOutput::Closed, "стандартный вывод закрыт"}}) {
+            SCOPED_TRACE(call.front() + (output == StandardOutput::Full ? " >/dev/full" : " >&-"));
+            const Finished run = CliProcess(call, output).wait();
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.err, "Не удалось вывести результат: " + std::string(reason) + ".\n");
+        }
+    }
+    // A wrong call keeps its own status.
+    EXPECT_EQ(CliProcess({"send", "--dry-run", "XY"}, StandardOutput::Full).wait().status, 2);
 }
 
 // ---- Against printers on pseudo-terminals. ----
@@ -192,11 +240,17 @@ INSTANTIATE_TEST_SUITE_P(
                     {{9600, "1B 76 1B 40"}}},
         PrinterCase{"SendBadHexTouchesNoPort", {"send", "1B 4"}, {9600}, "9600", 2, "",
                     "не отправлена", {}},
-        // The speed frame goes at the old speed; the batch follows at the new one.
-        PrinterCase{"WriteFollowsNewSpeed", {"write", "WidthPaper=80", "BaudRate=115200"}, {9600}, "9600", 0,
+        // The speed frame goes at the old speed; the batch follows at the new one, and then
+        // one probe there says whether the printer answers at the new settings.
+        PrinterCase{"WriteFollowsNewSpeed", {"write", "WidthPaper=80", "BaudRate=115200"}, {9600, 115200},
+                    "9600", 0,
                     "Записано: BaudRate, WidthPaper.\n"
-                    "Принтер работает с новыми настройками порта: подключайтесь с ними.\n",
-                    "", {{9600, "1B 76 1B 26 50 01 0B"}, {115200, "1B 26 50 35 50"}}},
+                    "Принтер отвечает на 115200 8-N-1 — подключитесь заново\n",
+                    "", {{9600, "1B 76 1B 26 50 01 0B"}, {115200, "1B 26 50 35 50 1B 76"}}},
+        PrinterCase{"WriteToPrinterSilentAtNewSpeed", {"write", "BaudRate=19200"}, {9600}, "9600", 0,
+                    "Записано: BaudRate.\n"
+                    "Принтер не ответил на 19200 8-N-1: проверьте кабель (управление потоком?)\n",
+                    "", {{9600, "1B 76 1B 26 50 01 13"}, {19200, "1B 76"}}},
         PrinterCase{"WriteBatchOnly", {"write", "IDPrinter=44", "TypePaper=5"}, {9600}, "9600", 0,
                     "Записано: TypePaper, IDPrinter.\n", "",
                     {{9600, "1B 76 1B 26 50 05 05 1B 26 50 98 2C"}}},
@@ -232,10 +286,20 @@ TEST(CliDetect, PrintsTheFirstAnsweringPortOfTheList) {
                             "\",\"speed\":57600,\"parity\":\"No\",\"bits\":7,\"attempt\":7}\n");
 }
 
-TEST(CliDetect, NotFoundInJsonListsThePortsThatFailed) {
+TEST(CliDetect, NotFoundSaysWhatWasTriedInTextAndJson) {
     const Finished run = RunCli({"detect", "--json", "/dev/lomvara-none"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_THAT(run.out, HasSubstr("{\"result\":\"not_found\",\"failedPorts\":[{\"port\":\"/dev/lomvara-none\",\"error\":\""));
+    EXPECT_THAT(run.out, HasSubstr("{\"result\":\"not_found\",\"triedPorts\":[\"/dev/lomvara-none\"],"
+                                   "\"attemptsPerPort\":42,\"failedPorts\":[{\"port\":\"/dev/lomvara-none\","
+                                   "\"error\":\""));
+    EXPECT_THAT(run.out, HasSubstr("\"untriedPorts\":[]}\n"));
+    EXPECT_THAT(run.err, HasSubstr("Поиск шёл на портах (1): /dev/lomvara-none; на каждом — 42 сочетания"));
+
+    std::vector<std::string> many = {"detect", "--json"};
+    for (int i = 0; i < 256; ++i) many.push_back("/dev/lomvara-none" + std::to_string(i));
+    const Finished tooMany = RunCli(many);
+    EXPECT_THAT(tooMany.out, HasSubstr("\"untriedPorts\":[\"/dev/lomvara-none254\",\"/dev/lomvara-none255\"]}"));
+    EXPECT_THAT(tooMany.err, HasSubstr("не проверены (2): /dev/lomvara-none254, /dev/lomvara-none255."));
 }
 
 TEST(CliDetect, CtrlCStopsTheSearchAndSaysSo) {
@@ -250,6 +314,59 @@ TEST(CliDetect, CtrlCStopsTheSearchAndSaysSo) {
     EXPECT_EQ(run.status, 130);
     EXPECT_EQ(run.out, "{\"result\":\"cancelled\"}\n");
     EXPECT_THAT(run.err, HasSubstr("Поиск прерван"));
+}
+
+// ---- The exchange log: the window's lines, on standard error or in a file. ----
+
+// The event words of a trace, in order ("open", "set", ...), for lines about this port.
+std::vector<std::string> TracedEvents(const std::string& trace, const std::string& port) {
+    std::vector<std::string> events;
+    std::istringstream lines(trace);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t at = line.find("  " + port + "  ");
+        if (at == std::string::npos) continue;
+        std::istringstream rest(line.substr(at + port.size() + 4));
+        std::string word;
+        rest >> word;
+        events.push_back(word);
+    }
+    return events;
+}
+
+TEST(CliTrace, ShowsTheProbeAndTheAnswerOnStandardErrorOrInAFile) {
+    auto printer = MakePrinter();
+    printer->answerAtSpeeds({9600});
+    const std::vector<std::string> exchange = {"open", "set", "discard", "write", "read", "write", "close"};
+
+    const Finished traced = RunCli(Joined({"cut", "--trace"}, Connection(*printer, "9600")));
+    EXPECT_EQ(traced.status, 0) << traced.err;
+    EXPECT_EQ(TracedEvents(traced.err, printer->path()), exchange);
+    EXPECT_THAT(traced.err, HasSubstr("  " + printer->path() + "  set      9600 8-N-1\n"));
+    EXPECT_THAT(traced.err, HasSubstr("  write    1B 76 "));
+    EXPECT_THAT(traced.err, HasSubstr("|.v|\n"));
+    EXPECT_THAT(traced.err, HasSubstr("  write    1B 69 "));
+    EXPECT_EQ(traced.out, "Команда обрезки отправлена: 1B 69\n");
+
+    TempFolder folder;
+    const std::string file = folder.file("trace.txt");
+    const Finished toFile = RunCli(Joined({"probe", "--trace=" + file}, Connection(*printer, "19200")));
+    EXPECT_EQ(toFile.status, 1);
+    EXPECT_THAT(toFile.err, Not(HasSubstr(" ms  ")));
+    std::ifstream saved(file);
+    const std::string trace((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(TracedEvents(trace, printer->path()),
+              (std::vector<std::string>{"open", "set", "discard", "write", "timeout", "close"}));
+    EXPECT_THAT(trace, HasSubstr("  timeout  no byte within "));
+}
+
+TEST(CliTrace, IsRefusedWhereNoPortIsTouchedAndNeedsAFileNameAfterTheSign) {
+    for (const std::vector<std::string>& call :
+         {std::vector<std::string>{"ports", "--trace"}, {"ini", "show", "--trace", "a.ini"},
+          {"probe", "--trace="}}) {
+        const Finished run = RunCli(call);
+        EXPECT_EQ(run.status, 2) << call.front();
+        EXPECT_THAT(run.err, HasSubstr("--trace"));
+    }
 }
 
 // ---- Settings files: the same bytes as the window's save, read back as the window loads. ----
@@ -297,6 +414,30 @@ TEST(CliIni, ShowMarksDefaultsAndEscapesJson) {
     EXPECT_THAT(json.out, HasSubstr("{\"key\":\"BitData\",\"label\":\"Биты данных\",\"value\":\"8\","
                                     "\"default\":true}"));
     EXPECT_THAT(json.out, HasSubstr("\"value\":\"a\\\"b\\\\c\\td\\u0001\",\"default\":false}]}\n"));
+}
+
+// A value or a path may carry escape sequences; on the terminal they show, and do nothing.
+TEST(CliIni, ControlCharactersReachTheTerminalEscaped) {
+    TempFolder folder;
+    const std::string path = folder.file("hostile.ini");
+    WriteWholeFile(path, "\xEF\xBB\xBF[Lomvara]\r\nIDPrinter=\x1B[2J\x1B]0;TITLE\a\x7F\u009B1m\r\n");
+
+    const Finished text = RunCli({"ini", "show", path});
+    EXPECT_EQ(text.status, 0) << text.err;
+    EXPECT_THAT(text.out, HasSubstr("IDPrinter=\\x1B[2J\\x1B]0;TITLE\\x07\\x7F\\u009B1m\n"));
+
+    // JSON escapes the C0 codes; the reader's parser gives the text back as it was.
+    const Finished json = RunCli({"ini", "show", "--json", path});
+    EXPECT_EQ(json.out.find_first_of("\x1B\a"), std::string::npos);
+    EXPECT_EQ(nlohmann::json::parse(json.out)["settings"][11]["value"], "\x1B[2J\x1B]0;TITLE\a\x7F\u009B1m");
+
+    const Finished missing = RunCli({"ini", "show", folder.file("\x1B[2J.ini")});
+    EXPECT_THAT(missing.err, HasSubstr("/\\x1B[2J.ini»"));
+
+    for (const Finished& run : {text, missing}) {
+        EXPECT_EQ(run.out.find_first_of("\x1B\a\x7F"), std::string::npos);
+        EXPECT_EQ(run.err.find_first_of("\x1B\a\x7F"), std::string::npos);
+    }
 }
 
 // A file name from another system need not be UTF-8; the document must still parse.
@@ -385,6 +526,28 @@ TEST(CliLanguage, ErrorsFollowLang) {
         const Finished run = RunCli(c.arguments, c.locale);
         EXPECT_EQ(run.status, c.status);
         EXPECT_EQ(run.err, c.err);
+    }
+}
+
+// A port setting the file never named must not reach the printer: on a three-wire cable a
+// default of ControlFlow=Hardware leaves it unreachable.
+TEST(CliIni, WriteSendsOnlyTheKeysTheFileHolds) {
+    TempFolder folder;
+    WriteWholeFile(folder.file("width.ini"), "[Lomvara]\r\nWidthPaper=80\r\n");
+    const Finished width = RunCli({"write", "--dry-run", "--file", folder.file("width.ini")});
+    EXPECT_EQ(width.status, 0) << width.err;
+    EXPECT_EQ(width.out, "1B 26 50 35 50  WidthPaper\n");
+
+    const std::string wrongFiles[] = {"[Other]\r\nWidthPaper=80\r\n", "WidthPaper=80\r\n", ""};
+    for (const std::string& content : wrongFiles) {
+        const std::string path = folder.file("wrong.ini");
+        WriteWholeFile(path, content);
+        const Finished wrong = RunCli({"write", "--dry-run", "--file", path, "TypePaper=2"});
+        EXPECT_EQ(wrong.status, 2) << content;
+        EXPECT_EQ(wrong.out, "") << content;
+        EXPECT_THAT(wrong.err, HasSubstr("В файле «" + path + "» нет ни одной настройки в разделе [Lomvara]; "
+                                         "ничего не отправлено.\nКлючи: BaudRate, "))
+            << content;
     }
 }
 

@@ -20,6 +20,7 @@ public:
     void setEnabled(StateButton button, bool enabled) override;
     bool isEnabled(StateButton button) const override;
     void showMessage(const Message& message) override;
+    void showResult(const Message& message) override { results.push_back(Render(message)); }
     std::optional<std::string> askOpenFileName() override;
     std::optional<std::string> askSaveFileName() override;
     void setBusy(bool busy) override;
@@ -27,6 +28,7 @@ public:
     // Every change, e.g. "text ComboBoxPorts=", "enable ButtonCut=0", "message ...".
     std::vector<std::string> log;
     std::vector<std::string> messages;
+    std::vector<std::string> results;
     // Answers of the file dialogs, taken in order; an empty queue means cancel.
     std::deque<std::optional<std::string>> openAnswers;
     std::deque<std::optional<std::string>> saveAnswers;
@@ -34,7 +36,7 @@ public:
 
     // Sets texts without logging, to prepare a test.
     void fill(Control control, const std::string& text) { texts_[control] = text; }
-    void clearLog() { log.clear(); messages.clear(); }
+    void clearLog() { log.clear(); messages.clear(); results.clear(); }
 
 private:
     std::map<Control, std::string> texts_;

@@ -23,6 +23,7 @@ protected:
     SettingsWriteClick() {
         line->clock = &clock;
         context.port = std::move(*opener.open(kPortName));
+        context.portName = kPortName;
         form.fill(Control::ComboBoxPorts, kPortName);
         form.fill(Control::ComboBoxBaudRate, "9600");
         form.fill(Control::ComboBoxBitData, "8");
@@ -45,7 +46,8 @@ protected:
         return changes;
     }
 
-    // Busy cursor around the write, then the disconnected state, then the sixteen fields.
+    // Busy cursor around the write, then the disconnected state, then the sixteen fields, then
+    // a busy cursor again while the printer is tried at its new settings.
     void expectDisconnectedAndCleared() {
         EXPECT_EQ(context.port, nullptr);
         EXPECT_THAT(form.log, ElementsAreArray({"busy=1",
@@ -71,7 +73,9 @@ protected:
                                                 "text ComboBoxPorts=",
                                                 "text ComboBoxBaudRate=",
                                                 "text ComboBoxBitData=",
-                                                "text ComboBoxParity="}));
+                                                "text ComboBoxParity=",
+                                                "busy=1",
+                                                "busy=0"}));
     }
 
     void expectStillConnectedAndUntouched() {
@@ -98,6 +102,7 @@ TEST_F(SettingsWriteClick, OnlyAnOptionIsWrittenAfterTheWaitAndTheWindowStaysCon
     EXPECT_EQ(form.text(Control::ComboBoxTimePresenting), "3");
 }
 
+// Then the port is opened again where the printer went, for one probe after its settle time.
 TEST_F(SettingsWriteClick, SpeedChangeLandsBetweenTheTwoFrames) {
     form.fill(Control::ComboBoxSetBaudRate, "115200");
     form.fill(Control::ComboBoxWidthPaper, "80");
@@ -105,9 +110,32 @@ TEST_F(SettingsWriteClick, SpeedChangeLandsBetweenTheTwoFrames) {
 
     EXPECT_THAT(DescribeLinkEvents(*line),
                 ElementsAreArray({"write 1B 26 50 01 0B @0", "drain @100", "apply 115200 8 No @100",
-                                  "write 1B 26 50 35 50 @200", "close @200"}));
+                                  "write 1B 26 50 35 50 @200", "close @200",
+                                  "apply 115200 8 No @200", "discard @300", "write 1B 76 @300",
+                                  "read @300", "close @300"}));
     EXPECT_THAT(form.messages, IsEmpty());
     expectDisconnectedAndCleared();
+    EXPECT_THAT(form.results, ElementsAreArray({"Записано настроек: 2. Принтер не ответил на 115200 "
+                                                "8-N-1: проверьте кабель (управление потоком?)"}));
+}
+
+TEST_F(SettingsWriteClick, PrinterAnsweringAtItsNewSettingsIsToldSo) {
+    line->answers = [](const LineSettings& settings) { return settings.baudRate == 2400; };
+    form.fill(Control::ComboBoxSetBaudRate, "2400");
+    form.fill(Control::ComboBoxSetParity, "Even");
+    WritePrinterSettings(context);
+    EXPECT_THAT(form.results,
+                ElementsAreArray({"Записано настроек: 2. Принтер отвечает на 2400 8-E-1 — подключитесь заново"}));
+
+    // A port another program took meanwhile: the write is done, the check could not be made.
+    context.port = std::move(*opener.open(kPortName));
+    context.portName = kPortName;
+    opener.addBrokenPort(kPortName, Error{ErrorKind::Busy, "Порт занят другой программой"});
+    form.fill(Control::ComboBoxSetBaudRate, "9600");
+    form.clearLog();
+    WritePrinterSettings(context);
+    EXPECT_THAT(form.results, ElementsAreArray({"Записано настроек: 1. Принтер не проверен на 9600 "
+                                                "8-E-1: Порт занят другой программой"}));
 }
 
 TEST_F(SettingsWriteClick, AllTwelveSendPortFramesOneByOneThenTheBatchInTableOrder) {
@@ -122,7 +150,8 @@ TEST_F(SettingsWriteClick, AllTwelveSendPortFramesOneByOneThenTheBatchInTableOrd
                           "write 1B 26 50 04 02 @300", "drain @400", "apply 115200 7 Odd @400",
                           "write 1B 26 50 35 50 1B 26 50 05 03 1B 26 50 2F 2C 1B 26 50 2D 05 "
                           "1B 26 50 34 03 1B 26 50 7E 18 1B 26 50 7F FF 1B 26 50 98 01 @500",
-                          "close @500"}));
+                          "close @500", "apply 115200 7 Odd @500", "discard @600", "write 1B 76 @600",
+                          "read @600", "close @600"}));
     EXPECT_THAT(form.messages, IsEmpty());
     expectDisconnectedAndCleared();
 }
@@ -133,7 +162,8 @@ TEST_F(SettingsWriteClick, FlowControlAloneReappliesTheLineUnchangedAndDisconnec
 
     EXPECT_THAT(DescribeLinkEvents(*line),
                 ElementsAreArray({"write 1B 26 50 04 02 @0", "drain @100", "apply 9600 8 No @100",
-                                  "close @100"}));
+                                  "close @100", "apply 9600 8 No @100", "discard @200",
+                                  "write 1B 76 @200", "read @200", "close @200"}));
     expectDisconnectedAndCleared();
 }
 

@@ -1,0 +1,47 @@
+#pragma once
+// The exchange log's own window: what went over the line, as it happens, with a filter (every
+// line names its port, so during a search over several ports one port's lines can be read
+// alone), and buttons to copy it or save it for a support request.
+
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdint>
+
+namespace lomvara {
+class ExchangeLog;
+}
+class QLineEdit;
+class QPlainTextEdit;
+
+class ExchangeLogWindow final : public QWidget {
+    Q_OBJECT
+
+public:
+    ExchangeLogWindow(lomvara::ExchangeLog& log, QWidget* parent);
+
+    // The shown lines, as copied and saved.
+    QString shownText() const;
+    // Replaces the file with the shown lines, or tells why it could not and leaves it as it was.
+    void saveTo(const QString& path);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void showNewEntries();
+    void showAllAgain();
+    void copyAll();
+    void saveToFile();
+    void clearLog();
+    bool passesFilter(const QString& line) const;
+
+    lomvara::ExchangeLog& log_;
+    QPlainTextEdit* text_;
+    QLineEdit* filter_;
+    QTimer poll_;
+    std::uint64_t shownUpTo_ = 0;
+    QString lastSavePath_;
+};

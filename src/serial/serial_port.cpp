@@ -1,0 +1,20 @@
+// What the platforms' serial ports share (serial_port_posix.cpp, serial_port_win32.cpp).
+#include "serial/serial_port.h"
+
+namespace lomvara {
+
+Error RefusedSettingsError(const std::string& portName, const LineSettings& settings) {
+    return {ErrorKind::InvalidInput, {MessageId::PortRefusesSettings,
+                                      {{"port", portName},
+                                       {"speed", settings.baudRate},
+                                       {"bits", settings.dataBits},
+                                       {"parity", ParityText(settings.parity)}}}};
+}
+
+Result<std::unique_ptr<Link>> SerialPortOpener::open(const std::string& portName) {
+    auto port = SerialPort::open(portName);
+    if (!port.ok()) return port.error();
+    return std::unique_ptr<Link>(std::move(port.value()));
+}
+
+}  // namespace lomvara

@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# cli_under_wine.sh PREFIX SIM HOST_CLI CLI_EXE: lomvara-cli.exe run under Wine as a user runs
+# it, against printers on the Linux side (SIM, lomvara-printer-sim built for Linux) mapped to
+# COM ports. What the Windows CLI puts on the line and into files is held against what the
+# Linux CLI (HOST_CLI) does for the same command: the same bytes at the same speeds.
+set -uo pipefail
+
+prefix=$1 sim=$2 host_cli=$3 cli_exe=$4
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
+  rm -f "$prefix"/dosdevices/com3[0-9]
+  rm -rf "$work"
+}
+trap cleanup EXIT
+failures=0
+fail() { echo "FAILED: $*" >&2; failures=$((failures + 1)); }
+
+wine_cli() { "$here/wine-run" "$prefix" "$cli_exe" "$@"; }
+
+# start_printer NAME [SIM OPTIONS...]: a printer whose log is $work/NAME.log; prints its tty.
+start_printer() {
+  local name=$1; shift
+  "$sim" "$@" >"$work/$name.log" 2>/dev/null &
+  pids+=($!)
+  for _ in $(seq 50); do
+    [ -s "$work/$name.log" ] && break
+    sleep 0.1
+  done
+  head -n1 "$work/$name.log"
+}
+
+# map_port N TTY: COMn is the tty, and the registry lists it as a serial driver would.
+map_port() {
+  "$here/wine-run" "$prefix" reg add 'HKLM\HARDWARE\DEVICEMAP\SERIALCOMM' /v "\\Device\\LomvaraCli$1" \
+    /t REG_SZ /d "COM$1" /f >/dev/null
+  ln -sfn "$2" "$prefix/dosdevices/com$1"
+}
+
+# Every byte the printer received, one a line with the line speed it came at.
+line_bytes() {
+  sed 1d "$work/$1.log" | awk '{ for (i = 5; i <= NF; ++i) print $3, $i }'
+}
+
+# The Windows CLI's text output carries CR LF line ends.
+unix_lines() { tr -d '\r'; }
+
+answering=$(start_printer answering)
+map_port 30 "$answering"
+
+# detect over one named port, and over the registry's list.
+out=$(wine_cli detect COM30 | unix_lines)
+[ "$out" = "COM30 115200 No 8" ] || fail "detect COM30 printed '$out'"
+out=$(wine_cli detect --json | unix_lines)
+[[ "$out" == *'"result":"found","port":"COM30"'* ]] || fail "detect over the listed ports printed '$out'"
+out=$(wine_cli ports | unix_lines)
+grep -qx $'COM30\t' <<<"$out" || fail "ports does not list COM30: '$out'"
+
+# write: the same frames at the same speeds as from Linux.
+settings=(BaudRate=19200 WidthPaper=80 TypePaper=3 IDPrinter=7)
+connection=(--speed 9600 --parity No --bits 8)
+before=$(line_bytes answering | wc -l)
+wine_cli write --port COM30 "${connection[@]}" "${settings[@]}" >/dev/null || fail "write exited $?"
+reference=$(start_printer reference)
+"$host_cli" write --port "$reference" "${connection[@]}" "${settings[@]}" >/dev/null || fail "Linux write failed"
+sleep 0.5
+windows_line=$(line_bytes answering | tail -n +$((before + 1)))
+linux_line=$(line_bytes reference)
+[ -n "$linux_line" ] && [ "$windows_line" = "$linux_line" ] ||
+  fail "write from Windows put on the line:"$'\n'"$windows_line"$'\n'"from Linux:"$'\n'"$linux_line"
+
+# Ctrl+C during detect: every port closed, exit status 130. Wine hands SIGINT to the console
+# control handler as Windows hands it Ctrl+C. (Job control on: a background job of a script
+# otherwise ignores SIGINT.)
+silent=$(start_printer silent --silent)
+map_port 31 "$silent"
+set -m
+wine_cli detect COM31 >"$work/interrupted.out" 2>"$work/interrupted.err" &
+detect=$!
+set +m
+for _ in $(seq 200); do
+  grep -q '1B 76' "$work/silent.log" && break
+  sleep 0.05
+done
+kill -INT -- -"$detect"  # the job's process group: Wine under the shell that started it
+wait "$detect"
+status=$?
+[ "$status" -eq 130 ] || fail "detect interrupted by Ctrl+C exited $status"
+grep -q "Поиск прерван" "$work/interrupted.err" || fail "interrupted detect said: $(cat "$work/interrupted.err")"
+
+# A settings file under a Cyrillic name, typed as a Windows path: the same cp1251 bytes as
+# the Linux CLI writes, and read back as the Linux CLI reads it.
+mkdir "$work/папка"
+windows_path="Z:${work//\//\\}\\папка\\Настройки.ini"
+wine_cli ini save "$windows_path" WidthPaper=58 IDPrinter=3 >/dev/null || fail "ini save exited $?"
+"$host_cli" ini save "$work/reference.ini" WidthPaper=58 IDPrinter=3 >/dev/null
+cmp -s "$work/папка/Настройки.ini" "$work/reference.ini" || fail "ini save wrote other bytes than on Linux"
+windows_show=$(wine_cli ini show "$windows_path" | unix_lines)
+linux_show=$("$host_cli" ini show "$work/reference.ini")
+[ "$windows_show" = "$linux_show" ] || fail "ini show printed '$windows_show', on Linux '$linux_show'"
+
+[ "$failures" -eq 0 ] && echo "lomvara-cli.exe under Wine: all checks passed"
+exit "$failures"
