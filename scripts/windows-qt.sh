@@ -67,6 +67,18 @@ EOF
   (cd "$dir" && apt-get "${options[@]}" source -q "qt6-base=$version")
 }
 
+# The source goes once Qt is installed; what the bundle must ship from it stays in the cache:
+# Qt's licence texts, Debian's copyright file and those of the libraries Qt bundles.
+keep_qt_licences() {
+  local source=$1 dest=$2
+  mkdir -p "$dest/3rdparty"
+  cp -r "$source/LICENSES/." "$dest/"
+  cp "$source/debian/copyright" "$dest/debian-copyright"
+  (cd "$source/src/3rdparty" &&
+    find . -maxdepth 2 \( -iname '*licen*' -o -iname 'copying*' -o -name qt_attribution.json \) \
+      -exec cp --parents {} "$dest/3rdparty/" \;)
+}
+
 # Prints the prefix of a complete Qt for Windows, building it first when the cache lacks it.
 # The build tree is kept beside the prefix until the install succeeds, so an interrupted build
 # resumes where it stopped.
@@ -96,6 +108,7 @@ ensure_windows_qt() {
     "${WINDOWS_QT_SWITCHES[@]}" >&2
   nice -n 19 ninja -C "$work/build" -j "${LOMVARA_QT_JOBS:-$(nproc)}" >&2
   ninja -C "$work/build" install >&2
+  keep_qt_licences "$source" "$prefix/licenses"
   echo "$version" >"$(windows_qt_marker "$prefix")"
   rm -rf "$work"
   echo "$prefix"
