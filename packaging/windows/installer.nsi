@@ -7,7 +7,8 @@
 ; installation for the current user; /AllUsers (or the mode page) installs for everyone.
 ; Silent: setup.exe /S [/AllUsers], uninstall.exe /S.
 
-Unicode true
+; A 64-bit installer for a 64-bit program; it also runs under a 64-bit-only Wine.
+Target amd64-unicode
 ManifestDPIAware true
 
 !define PRODUCT "Lomvara"
@@ -27,7 +28,6 @@ ManifestDPIAware true
 !define MULTIUSER_INSTALLMODE_INSTDIR_REGISTRY_VALUENAME "InstallDir"
 !include MultiUser.nsh
 !include MUI2.nsh
-!include x64.nsh
 !include WinVer.nsh
 !include FileFunc.nsh
 !include ${FILE_LIST}
@@ -55,7 +55,7 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "MIT, ${PUBLISHER}"
 !define MUI_FINISHPAGE_RUN "$INSTDIR\lomvara.exe"
 
 !insertmacro MUI_PAGE_WELCOME
-!insertmacro MUI_PAGE_LICENSE "${BUNDLE}\licenses\LICENSE.txt"
+!insertmacro MUI_PAGE_LICENSE "${BUNDLE}/licenses/LICENSE.txt"
 !insertmacro MULTIUSER_PAGE_INSTALLMODE
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
@@ -69,14 +69,13 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "MIT, ${PUBLISHER}"
 !insertmacro MUI_LANGUAGE "English"
 !insertmacro MUI_RESERVEFILE_LANGDLL
 
-LangString NeedsWindows10 ${LANG_RUSSIAN} "Для ${PRODUCT} нужна 64-разрядная Windows 10 или новее."
-LangString NeedsWindows10 ${LANG_ENGLISH} "${PRODUCT} needs 64-bit Windows 10 or later."
+LangString NeedsWindows10 ${LANG_RUSSIAN} "Для ${PRODUCT} нужна Windows 10 или новее."
+LangString NeedsWindows10 ${LANG_ENGLISH} "${PRODUCT} needs Windows 10 or later."
 LangString ShortcutComment ${LANG_RUSSIAN} "Настройка термопринтеров чеков через последовательный порт"
 LangString ShortcutComment ${LANG_ENGLISH} "Setup of thermal receipt printers on a serial port"
 
 Function .onInit
-  ${IfNot} ${RunningX64}
-  ${OrIfNot} ${AtLeastWin10}
+  ${IfNot} ${AtLeastWin10}
     MessageBox MB_OK|MB_ICONSTOP "$(NeedsWindows10)" /SD IDOK
     Abort
   ${EndIf}
