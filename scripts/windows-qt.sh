@@ -40,7 +40,7 @@ windows_qt_marker() {
 }
 
 windows_qt_present() {
-  [ -f "$(windows_qt_marker "$(windows_qt_prefix)")" ]
+  windows_qt_source_version >/dev/null 2>&1 && [ -f "$(windows_qt_marker "$(windows_qt_prefix)")" ]
 }
 
 # Downloads Debian's qt6-base source of the given version into DIR through a private apt
@@ -63,6 +63,8 @@ EOF
     -o "Dir::Cache=$apt"
     -o "Dir::Cache::pkgcache=" -o "Dir::Cache::srcpkgcache="
   )
+  # As root apt cannot hand the download to its unprivileged user in a private folder.
+  [ "$(id -u)" -eq 0 ] && options+=(-o APT::Sandbox::User=root)
   apt-get "${options[@]}" update -q
   (cd "$dir" && apt-get "${options[@]}" source -q "qt6-base=$version")
 }
