@@ -9,9 +9,11 @@ mingw_runtime_dlls() {
   done
 }
 
-# The user guide from the README: its own section only, without the developers' parts.
+# The README for users: its opening and the user guides, without the developers' parts.
 user_guide() {
-  awk '/^## / { inside = ($0 ~ /^## Руководство пользователя/) } inside' "$LOMVARA_ROOT/README.md"
+  awk 'BEGIN { inside = 1 }
+       /^## / { inside = ($0 ~ /^## (Руководство пользователя|User guide)/) }
+       inside' "$LOMVARA_ROOT/README.md"
 }
 
 # stage_bundle BUILD QT DIR: lays out the portable folder DIR from a Windows build.
@@ -29,9 +31,10 @@ stage_bundle() {
   # Without debug information the programs and Qt are a third of the size.
   x86_64-w64-mingw32-strip --strip-unneeded "$dir"/*.exe "$dir"/*.dll "$dir"/*/*.dll
 
+  # Qt finds its translations beside its DLLs when no qt.conf says otherwise. The program's
+  # own texts are compiled in.
   cp /usr/share/qt6/translations/qtbase_ru.qm "$dir/translations/"
-  find "$build" -name 'lomvara_*.qm' -exec cp {} "$dir/translations/" \;
-  cp "$LOMVARA_ROOT/packaging/help.html" "$dir/"
+  cp "$LOMVARA_ROOT"/packaging/help*.html "$dir/"
   user_guide >"$dir/README.md"
   stage_guide_pictures "$dir"
   stage_licences "$qt" "$dir/licenses"
