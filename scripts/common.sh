@@ -7,7 +7,7 @@ LOMVARA_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 LOMVARA_PACKAGES=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-serialport-dev libgl-dev
-  libgtest-dev libgmock-dev
+  libgtest-dev libgmock-dev nlohmann-json3-dev
   xvfb xauth desktop-file-utils dpkg-dev
   clang libclang-rt-14-dev
 )

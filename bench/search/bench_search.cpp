@@ -29,8 +29,8 @@
 #include <thread>
 #include <vector>
 
-#include "link/serial_port.h"
-#include "link/search.h"
+#include "serial/serial_port.h"
+#include "session/search.h"
 #include "search_dialog.h"
 #include "sim/pty_printer.h"
 
@@ -53,7 +53,7 @@ Printers makePrinters(int silentCount, bool withAnswering) {
     Printers printers;
     for (int i = 0; i < silentCount + (withAnswering ? 1 : 0); ++i) {
         auto printer = sim::PtyPrinter::create();
-        if (!printer) {
+        if (!printer.ok()) {
             std::fprintf(stderr, "pty printer: %s\n", printer.error().message.c_str());
             std::exit(1);
         }

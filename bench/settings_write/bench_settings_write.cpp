@@ -12,8 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "link/serial_port.h"
-#include "printer/settings_write.h"
+#include "serial/serial_port.h"
+#include "protocol/settings_write_plan.h"
+#include "session/settings_write.h"
 #include "sim/pty_printer.h"
 
 namespace {
@@ -63,17 +64,17 @@ bool fail(const char* what, const std::string& why) {
 
 bool runOnce(int run, double& ratio) {
     auto printer = sim::PtyPrinter::create();
-    if (!printer) return fail("pty printer", printer.error().message);
+    if (!printer.ok()) return fail("pty printer", printer.error().message);
     SerialPortOpener opener;
     auto link = opener.open((*printer)->path());
-    if (!link) return fail("open", link.error().message);
-    if (auto applied = (*link)->applyLineSettings({kSpeed, 8, Parity::None}); !applied)
+    if (!link.ok()) return fail("open", link.error().message);
+    if (auto applied = (*link)->applyLineSettings({kSpeed, 8, Parity::None}); !applied.ok())
         return fail("line settings", applied.error().message);
 
     SystemClock clock;
     const auto start = clock.now();
     const auto plan = PlanSettingsWrite(allTwelve());
-    if (!plan) return fail("plan", plan.error().message);
+    if (!plan.ok()) return fail("plan", plan.error().message);
     const auto outcome = ExecuteSettingsWrite(**link, clock, *plan);
     if (!outcome.ok()) return fail("write", outcome.error->message);
 

@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "link/search.h"
-#include "link/serial_port.h"
+#include "session/search.h"
+#include "serial/serial_port.h"
 #include "sim/pty_printer.h"
 #include "support/fake_form.h"
 #include "support/open_descriptors.h"
@@ -114,16 +114,16 @@ std::string Cycle(WindowContext& context, test::FakeForm& form, const std::strin
                   bool allTwelve) {
     FillFields(form, port, allTwelve);
     form.clearLog();
-    ButtonConnectPrinterClick(context);
+    ConnectPrinter(context);
     if (!IsConnectedState(form)) return "connect: " + Messages(form);
-    ButtonSetSettingsPrinterClick(context);
+    WritePrinterSettings(context);
     if (!form.messages.empty()) return "write: " + Messages(form);
     if (allTwelve) {
         if (IsConnectedState(form) || context.port) return "still connected after the port settings";
         return {};
     }
-    ButtonCutClick(context);
-    ButtonDisconnectPrinterClick(context);
+    SendFullCut(context);
+    DisconnectPrinter(context);
     if (!form.messages.empty()) return "cut: " + Messages(form);
     if (IsConnectedState(form) || context.port) return "still connected after disconnect";
     return {};
@@ -132,16 +132,16 @@ std::string Cycle(WindowContext& context, test::FakeForm& form, const std::strin
 std::string Search(WindowContext& context, test::FakeForm& form, SearchRunner& runner,
                    const std::string& port) {
     form.clearLog();
-    ButtonAutoSettingsClick(context, runner);
+    DetectAndConnect(context, runner);
     if (!IsConnectedState(form)) return "search: " + Messages(form);
     if (form.text(Control::ComboBoxPorts) != port) return "found on " + form.text(Control::ComboBoxPorts);
-    ButtonDisconnectPrinterClick(context);
+    DisconnectPrinter(context);
     return {};
 }
 
 std::unique_ptr<sim::PtyPrinter> NewPrinter() {
     auto printer = sim::PtyPrinter::create();
-    if (!printer) {
+    if (!printer.ok()) {
         std::fprintf(stderr, "%s\n", printer.error().message.c_str());
         std::exit(2);
     }

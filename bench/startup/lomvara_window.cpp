@@ -3,9 +3,9 @@
 #include <QApplication>
 
 #include "first_shown.h"
-#include "link/serial_port.h"
-#include "main.h"
-#include "system_ports.h"
+#include "serial/serial_port.h"
+#include "main_window.h"
+#include "system_ports/system_ports.h"
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);

@@ -8,6 +8,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "base/version.h"
+
 namespace {
 
 QLabel* addText(QWidget* parent, QVBoxLayout* layout, const char* name, const QString& text) {
@@ -31,7 +33,8 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent) {
     logo->setPixmap(QPixmap(QStringLiteral(":/lomvara/logo.png")));
     layout->addWidget(logo, 0, Qt::AlignHCenter);
     addText(this, layout, "StaticText1", QStringLiteral("Имя продукта: Lomvara"));
-    addText(this, layout, "StaticText2", QStringLiteral("Версия продукта: 1.0.0"));
+    addText(this, layout, "StaticText2", QStringLiteral("Версия продукта: ") + QString::fromUtf8(lomvara::kVersion.data(),
+                                                                static_cast<qsizetype>(lomvara::kVersion.size())));
     addText(this, layout, "StaticText3", QStringLiteral("По всем вопросам обращаться по адресу:"));
     addText(this, layout, "StaticText4", QStringLiteral("support@lomvara.example"));
 

@@ -13,7 +13,7 @@
 #include <stop_token>
 #include <thread>
 
-#include "link/port_steps.h"
+#include "session/connection.h"
 
 namespace {
 
@@ -115,7 +115,7 @@ QtSearchRunner::QtSearchRunner(QWidget* parent, PortLister listPorts,
 
 lomvara::Result<std::vector<std::string>> QtSearchRunner::listPorts() {
     auto ports = listPorts_();
-    if (!ports) return ports.error();
+    if (!ports.ok()) return ports.error();
     std::vector<std::string> paths;
     for (const lomvara::PortInfo& port : *ports) paths.push_back(port.path);
     return paths;

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "common/result.h"
-#include "link/port_list.h"
-#include "link/search.h"
+#include "base/result.h"
+#include "serial/port_list.h"
+#include "session/search.h"
 #include "window/auto_settings.h"
 
 class QWidget;

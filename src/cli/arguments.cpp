@@ -154,7 +154,7 @@ std::string CommandName(Command command) { return std::string(SyntaxOf(command).
 
 Result<Arguments> ParseArguments(const std::vector<std::string>& arguments) {
     auto command = ReadCommand(arguments);
-    if (!command) return command.error();
+    if (!command.ok()) return command.error();
     Arguments parsed;
     parsed.command = command->first;
     std::size_t index = command->second;
@@ -176,7 +176,7 @@ Result<Arguments> ParseArguments(const std::vector<std::string>& arguments) {
         if (!optionsEnded && argument == "--") {
             optionsEnded = true;
         } else if (!optionsEnded && argument.size() > 1 && argument[0] == '-') {
-            if (auto read = ReadOption(arguments, index, syntax, parsed); !read) return read.error();
+            if (auto read = ReadOption(arguments, index, syntax, parsed); !read.ok()) return read.error();
         } else {
             parsed.operands.push_back({Operand::Kind::Word, argument});
         }

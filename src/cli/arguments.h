@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "common/result.h"
-#include "link/port_steps.h"
+#include "base/result.h"
+#include "session/connection.h"
 
 namespace lomvara::cli {
 

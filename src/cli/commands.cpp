@@ -7,9 +7,9 @@
 #include "connection.h"
 #include "exit_status.h"
 #include "json.h"
-#include "printer/command_set.h"
-#include "system_ports.h"
-#include "window/raw_command.h"
+#include "protocol/command_set.h"
+#include "system_ports/system_ports.h"
+#include "session/messages.h"
 
 namespace lomvara::cli {
 
@@ -27,8 +27,8 @@ std::string JoinedWords(const Arguments& arguments) {
 
 int SendToPrinter(const Arguments& arguments, const Bytes& bytes, const char* name) {
     auto link = ConnectPrinter(arguments);
-    if (!link) return Fail(StatusFor(link.error()), link.error().message);
-    if (auto written = (*link)->write(bytes); !written)
+    if (!link.ok()) return Fail(StatusFor(link.error()), link.error().message);
+    if (auto written = (*link)->write(bytes); !written.ok())
         return Fail(kExitDeviceFailure, CommandNotSentMessage(name, written.error()));
     std::cout << name << " отправлена: " << FormatHex(bytes) << '\n';
     return kExitSuccess;
@@ -54,12 +54,13 @@ int RunCommand(const Arguments& arguments) {
 
 int RunPorts(const Arguments& arguments) {
     const auto ports = ListSystemPorts();
-    if (!ports) return Fail(kExitDeviceFailure, ports.error().message);
+    if (!ports.ok()) return Fail(kExitDeviceFailure, ports.error().message);
     if (arguments.json) {
-        std::vector<std::string> items;
+        Json document;
+        document["ports"] = Json::array();
         for (const PortInfo& port : *ports)
-            items.push_back(JsonObject().text("path", port.path).text("description", port.description).str());
-        std::cout << JsonObject().raw("ports", JsonArray(items)).str() << '\n';
+            document["ports"].push_back({{"path", port.path}, {"description", port.description}});
+        std::cout << JsonText(document) << '\n';
     } else {
         for (const PortInfo& port : *ports) std::cout << port.path << '\t' << port.description << '\n';
     }
@@ -68,7 +69,7 @@ int RunPorts(const Arguments& arguments) {
 
 int RunProbe(const Arguments& arguments) {
     auto link = ConnectPrinter(arguments);
-    if (!link) return Fail(StatusFor(link.error()), link.error().message);
+    if (!link.ok()) return Fail(StatusFor(link.error()), link.error().message);
     std::cout << "Принтер ответил.\n";
     return kExitSuccess;
 }
@@ -79,10 +80,10 @@ int RunSend(const Arguments& arguments) {
     const std::string text = JoinedWords(arguments);
     // The bytes are checked before the port is touched: a typo never reaches the printer.
     const auto bytes = ParseHexCommand(text);
-    if (!bytes) return Fail(kExitBadInput, CommandRefusedMessage(text, bytes.error()));
+    if (!bytes.ok()) return Fail(kExitBadInput, CommandRefusedMessage(text, bytes.error()));
     if (bytes->empty()) return Fail(kExitBadInput, kEmptyCommandMessage);
     if (arguments.dryRun) {
-        if (auto checked = CheckGivenConnectionOptions(arguments); !checked)
+        if (auto checked = CheckGivenConnectionOptions(arguments); !checked.ok())
             return Fail(kExitBadInput, checked.error().message);
         std::cout << FormatHex(*bytes) << '\n';
         return kExitSuccess;

@@ -3,10 +3,10 @@
 #include <iostream>
 #include <vector>
 
-#include "link/port_steps.h"
-#include "link/serial_port.h"
+#include "session/connection.h"
+#include "serial/serial_port.h"
 #include "exit_status.h"
-#include "window/connection.h"
+#include "session/messages.h"
 
 namespace lomvara::cli {
 
@@ -48,18 +48,18 @@ Result<LineSettings> CheckConnectionOptions(const Arguments& arguments) {
 
 Status CheckGivenConnectionOptions(const Arguments& arguments) {
     if (!arguments.anyConnectionOption()) return {};
-    if (auto checked = CheckConnectionOptions(arguments); !checked) return checked.error();
+    if (auto checked = CheckConnectionOptions(arguments); !checked.ok()) return checked.error();
     return {};
 }
 
 Result<std::unique_ptr<Link>> ConnectPrinter(const Arguments& arguments) {
-    if (auto checked = CheckConnectionOptions(arguments); !checked) return checked.error();
+    if (auto checked = CheckConnectionOptions(arguments); !checked.ok()) return checked.error();
     SerialPortOpener opener;
     auto link = OpenPortFromFields(opener, arguments.connectionTexts());
-    if (!link) return link.error();
-    const Result<bool> answered = ProbePrinter(**link);
-    if (!answered) return answered.error();
-    if (!*answered) return Error{ErrorKind::Timeout, kNoAnswerMessage};
+    if (!link.ok()) return link.error();
+    const Result<ProbeAnswer> answer = ProbePrinter(**link);
+    if (!answer.ok()) return answer.error();
+    if (*answer == ProbeAnswer::Silent) return Error{ErrorKind::Timeout, kNoAnswerMessage};
     return std::move(*link);
 }
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "arguments.h"
-#include "common/result.h"
-#include "link/link.h"
+#include "base/result.h"
+#include "serial/link.h"
 
 namespace lomvara::cli {
 

@@ -14,11 +14,11 @@
 #include "exit_status.h"
 #include "interrupt.h"
 #include "json.h"
-#include "link/port_steps.h"
-#include "link/search.h"
-#include "link/serial_port.h"
-#include "system_ports.h"
-#include "window/auto_settings.h"
+#include "session/connection.h"
+#include "session/search.h"
+#include "serial/serial_port.h"
+#include "system_ports/system_ports.h"
+#include "session/messages.h"
 
 namespace lomvara::cli {
 
@@ -51,7 +51,7 @@ private:
 Result<std::vector<std::string>> PortsToSearch(const Arguments& arguments) {
     if (!arguments.words().empty()) return arguments.words();
     auto ports = ListSystemPorts();
-    if (!ports) return ports.error();
+    if (!ports.ok()) return ports.error();
     std::vector<std::string> paths;
     for (const PortInfo& port : *ports) paths.push_back(port.path);
     return paths;
@@ -70,28 +70,30 @@ SearchResult Search(std::vector<std::string> ports) {
 }
 
 std::string FoundJson(const SearchFound& found) {
-    return JsonObject()
-        .text("result", "found")
-        .text("port", found.port)
-        .number("speed", found.settings.baudRate)
-        .text("parity", ParityText(found.settings.parity))
-        .number("bits", found.settings.dataBits)
-        .number("attempt", static_cast<long long>(found.attempt))
-        .str();
+    Json document;
+    document["result"] = "found";
+    document["port"] = found.port;
+    document["speed"] = found.settings.baudRate;
+    document["parity"] = ParityText(found.settings.parity);
+    document["bits"] = found.settings.dataBits;
+    document["attempt"] = found.attempt;
+    return JsonText(document);
 }
 
 std::string NotFoundJson(const SearchNotFound& notFound) {
-    std::vector<std::string> failures;
+    Json document;
+    document["result"] = "not_found";
+    document["failedPorts"] = Json::array();
     for (const PortFailure& failure : notFound.failedPorts)
-        failures.push_back(JsonObject().text("port", failure.port).text("error", failure.error.message).str());
-    return JsonObject().text("result", "not_found").raw("failedPorts", JsonArray(failures)).str();
+        document["failedPorts"].push_back({{"port", failure.port}, {"error", failure.error.message}});
+    return JsonText(document);
 }
 
 }  // namespace
 
 int RunDetect(const Arguments& arguments) {
     auto ports = PortsToSearch(arguments);
-    if (!ports) return Fail(kExitDeviceFailure, ports.error().message);
+    if (!ports.ok()) return Fail(kExitDeviceFailure, ports.error().message);
     const SearchResult result = Search(std::move(*ports));
 
     if (const auto* found = std::get_if<SearchFound>(&result)) {
@@ -106,7 +108,7 @@ int RunDetect(const Arguments& arguments) {
         if (arguments.json) std::cout << NotFoundJson(*notFound) << '\n';
         return Fail(kExitDeviceFailure, SearchNotFoundMessage(*notFound));
     }
-    if (arguments.json) std::cout << JsonObject().text("result", "cancelled").str() << '\n';
+    if (arguments.json) std::cout << JsonText({{"result", "cancelled"}}) << '\n';
     return Fail(kExitInterrupted, "Поиск прерван: все порты закрыты.");
 }
 

@@ -1,29 +1,17 @@
 #pragma once
-// Just enough JSON for --json: strings, numbers, flags, objects and arrays, written by hand.
+// The documents of --json, written through nlohmann-json.
 
 #include <string>
-#include <string_view>
-#include <vector>
+
+#include <nlohmann/json.hpp>
 
 namespace lomvara::cli {
 
-// A JSON string literal: quotes, backslashes and control characters escaped; other bytes,
-// UTF-8 included, pass through unchanged.
-std::string JsonString(std::string_view text);
+// Members stay in the order they were added, the order the help shows.
+using Json = nlohmann::ordered_json;
 
-class JsonObject {
-public:
-    JsonObject& text(std::string_view key, std::string_view value);
-    JsonObject& number(std::string_view key, long long value);
-    JsonObject& flag(std::string_view key, bool value);
-    JsonObject& raw(std::string_view key, std::string_view json);  // a value already in JSON
-
-    std::string str() const;
-
-private:
-    std::vector<std::string> members_;
-};
-
-std::string JsonArray(const std::vector<std::string>& jsonItems);
+// The document on one line. Bytes that are no UTF-8 (a file name from another system, say)
+// become U+FFFD, so the output is valid JSON whatever the paths and texts hold.
+std::string JsonText(const Json& json);
 
 }  // namespace lomvara::cli

@@ -4,18 +4,24 @@
 #include <exception>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "arguments.h"
+#include "base/version.h"
 #include "commands.h"
 #include "exit_status.h"
 #include "help.h"
 
 int main(int argc, char** argv) {
     using namespace lomvara::cli;
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        std::cout << "lomvara-cli " << lomvara::kVersion << '\n';
+        return kExitSuccess;
+    }
     try {
         const auto arguments = ParseArguments(std::vector<std::string>(argv + 1, argv + argc));
-        if (!arguments) {
+        if (!arguments.ok()) {
             std::cerr << arguments.error().message << '\n';
             return kExitBadInput;
         }

@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "commands.h"
-#include "common/clock.h"
+#include "base/clock.h"
 #include "connection.h"
 #include "exit_status.h"
 #include "json.h"
-#include "printer/settings_write.h"
+#include "protocol/settings_write_plan.h"
 #include "settings_file/file_io.h"
 #include "settings_file/settings_file.h"
-#include "window/settings_write.h"
+#include "session/messages.h"
 
 namespace lomvara::cli {
 
@@ -49,9 +49,9 @@ Result<SettingTexts> CollectSettingTexts(std::span<const Operand> operands, Sett
     for (const Operand& operand : operands) {
         if (operand.kind == Operand::Kind::SettingsFile) {
             const auto content = ReadSettingsFileContent(operand.text);
-            if (!content) return content.error();
+            if (!content.ok()) return content.error();
             texts = ReadSettingTexts(*content);
-        } else if (auto assigned = Assign(texts, operand.text); !assigned) {
+        } else if (auto assigned = Assign(texts, operand.text); !assigned.ok()) {
             if (!refusals.empty()) refusals += '\n';
             refusals += assigned.error().message;
         }
@@ -74,20 +74,20 @@ void PrintPlan(const SettingsWritePlan& plan) {
 int RunWrite(const Arguments& arguments) {
     // Nothing the user left out is written: only the texts a file or a word gives.
     const auto texts = CollectSettingTexts(arguments.operands, SettingTexts{});
-    if (!texts) return Fail(kExitBadInput, texts.error().message);
+    if (!texts.ok()) return Fail(kExitBadInput, texts.error().message);
     const auto plan = PlanSettingsWrite(*texts);
-    if (!plan) return Fail(kExitBadInput, std::string(kWriteRefusedHeading) + "\n" + plan.error().message);
+    if (!plan.ok()) return Fail(kExitBadInput, std::string(kWriteRefusedHeading) + "\n" + plan.error().message);
     if (!plan->anySetting) return Fail(kExitBadInput, kNothingToWriteMessage);
 
     if (arguments.dryRun) {
-        if (auto checked = CheckGivenConnectionOptions(arguments); !checked)
+        if (auto checked = CheckGivenConnectionOptions(arguments); !checked.ok())
             return Fail(kExitBadInput, checked.error().message);
         PrintPlan(*plan);
         return kExitSuccess;
     }
 
     auto link = ConnectPrinter(arguments);
-    if (!link) return Fail(StatusFor(link.error()), link.error().message);
+    if (!link.ok()) return Fail(StatusFor(link.error()), link.error().message);
     SystemClock clock;
     const SettingsWriteOutcome outcome = ExecuteSettingsWrite(**link, clock, *plan);
     if (!outcome.ok()) {
@@ -103,25 +103,25 @@ int RunWrite(const Arguments& arguments) {
 int RunIniShow(const Arguments& arguments) {
     const std::string path = arguments.words().front();
     const auto content = ReadSettingsFileContent(path);
-    if (!content) return Fail(kExitBadInput, content.error().message);
+    if (!content.ok()) return Fail(kExitBadInput, content.error().message);
 
-    std::vector<std::string> jsonItems;
+    Json document;
+    document["file"] = path;
+    document["settings"] = Json::array();
     for (const PrinterSettingInfo& info : AllPrinterSettings()) {
         const auto found = FindIniValue(*content, kSettingsSection, info.key);
         const std::string value = found.value_or(std::string(info.defaultText));
         if (arguments.json) {
-            jsonItems.push_back(JsonObject()
-                                    .text("key", info.key)
-                                    .text("label", info.label)
-                                    .text("value", value)
-                                    .flag("default", !found)
-                                    .str());
+            document["settings"].push_back({{"key", info.key},
+                                            {"label", info.label},
+                                            {"value", value},
+                                            {"default", !found}});
         } else {
             std::cout << info.key << '=' << value << (found ? "" : "  (по умолчанию)") << '\n';
         }
     }
     if (arguments.json)
-        std::cout << JsonObject().text("file", path).raw("settings", JsonArray(jsonItems)).str() << '\n';
+        std::cout << JsonText(document) << '\n';
     return kExitSuccess;
 }
 
@@ -130,10 +130,10 @@ int RunIniSave(const Arguments& arguments) {
     const std::span<const Operand> operands = arguments.operands;
     const std::string& path = operands.front().text;
     const auto texts = CollectSettingTexts(operands.subspan(1), DefaultSettingTexts());
-    if (!texts) return Fail(kExitBadInput, texts.error().message);
+    if (!texts.ok()) return Fail(kExitBadInput, texts.error().message);
     const auto content = ComposeSettingsFile(*texts);
-    if (!content) return Fail(kExitBadInput, content.error().message);
-    if (auto written = WriteFileAtomically(path, *content); !written)
+    if (!content.ok()) return Fail(kExitBadInput, content.error().message);
+    if (auto written = WriteFileAtomically(path, *content); !written.ok())
         return Fail(kExitDeviceFailure, written.error().message);
     std::cout << "Файл настроек сохранён: " << path << '\n';
     return kExitSuccess;

@@ -7,15 +7,12 @@
 #include <string>
 #include <string_view>
 
-#include "common/result.h"
-#include "printer/command_set.h"
+#include "base/result.h"
+#include "protocol/command_set.h"
 
 namespace lomvara {
 
 inline constexpr std::string_view kSettingsSection = "Lomvara";
-
-// The twelve field texts in PrinterSetting order, UTF-8.
-using SettingTexts = std::array<std::string, kPrinterSettingCount>;
 
 SettingTexts DefaultSettingTexts();
 
@@ -35,8 +32,5 @@ std::optional<std::string> FindIniValue(std::string_view content, std::string_vi
 
 // All twelve texts from a file's raw content, each the file's value or its default.
 SettingTexts ReadSettingTexts(std::string_view content);
-
-Result<std::string> Utf8ToCp1251(std::string_view utf8);
-Result<std::string> Cp1251ToUtf8(std::string_view cp1251);
 
 }  // namespace lomvara

@@ -15,7 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "printer/command_set.h"
+#include "base/version.h"
+#include "protocol/command_set.h"
 #include "sim/pty_printer.h"
 
 namespace {
@@ -78,13 +79,17 @@ void PrintChunk(const lomvara::sim::ReceivedChunk& chunk,
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        std::cout << "lomvara-printer-sim " << lomvara::kVersion << '\n';
+        return 0;
+    }
     const auto options = ParseOptions(argc, argv);
     if (!options) {
-        std::cerr << "Использование: lomvara-printer-sim [--answer-at СКОРОСТЬ,...|--silent]\n";
+        std::cerr << "Использование: lomvara-printer-sim [--answer-at СКОРОСТЬ,...|--silent|--version]\n";
         return 2;
     }
     auto printer = lomvara::sim::PtyPrinter::create();
-    if (!printer) {
+    if (!printer.ok()) {
         std::cerr << printer.error().message << '\n';
         return 1;
     }

@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "common/unique_fd.h"
-#include "link/serial_port.h"
+#include "base/unique_fd.h"
+#include "serial/terminal_posix.h"
 
 namespace lomvara::sim {
 namespace {
@@ -21,7 +21,8 @@ constexpr std::uint8_t kStatusCommand = 0x76;
 
 Error PtyError(const char* step) {
     return {ErrorKind::Io, std::string("Не удалось создать псевдотерминал (") + step +
-                               "): " + std::strerror(errno)};
+                               "): " + std::strerror(errno),
+            errno};
 }
 
 }  // namespace

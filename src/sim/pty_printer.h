@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "common/result.h"
-#include "printer/command_set.h"
+#include "base/result.h"
+#include "protocol/command_set.h"
 
 namespace lomvara::sim {
 

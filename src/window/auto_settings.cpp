@@ -1,6 +1,7 @@
 #include "window/auto_settings.h"
 
-#include "link/port_steps.h"
+#include "session/connection.h"
+#include "session/messages.h"
 #include "window/states.h"
 
 namespace lomvara {
@@ -9,19 +10,17 @@ namespace {
 
 // Written in the order the fields are filled, then read back: the port is opened at the
 // texts the user sees, exactly as a later connect would open it.
-ConnectionTexts showFoundSettings(Form& form, const SearchFound& found) {
+void showFoundSettings(Form& form, const SearchFound& found) {
     form.setText(Control::ComboBoxPorts, found.port);
     form.setText(Control::ComboBoxBaudRate, std::to_string(found.settings.baudRate));
     form.setText(Control::ComboBoxParity, std::string(ParityText(found.settings.parity)));
     form.setText(Control::ComboBoxBitData, std::to_string(found.settings.dataBits));
-    return {form.text(Control::ComboBoxPorts), form.text(Control::ComboBoxBaudRate),
-            form.text(Control::ComboBoxBitData), form.text(Control::ComboBoxParity)};
 }
 
 void connectToFound(WindowContext& context, const SearchFound& found) {
-    const ConnectionTexts texts = showFoundSettings(context.form, found);
-    auto port = OpenPortFromFields(context.opener, texts);
-    if (!port) {
+    showFoundSettings(context.form, found);
+    auto port = OpenPortFromFields(context.opener, ConnectionFieldTexts(context.form));
+    if (!port.ok()) {
         // Another program may have taken the port since the search closed it: the window
         // stays disconnected rather than pretend to a connection it does not have.
         context.form.showMessage("Принтер найден на порту " + found.port +
@@ -34,18 +33,9 @@ void connectToFound(WindowContext& context, const SearchFound& found) {
 
 }  // namespace
 
-std::string SearchNotFoundMessage(const SearchNotFound& notFound) {
-    std::string message = kPrinterNotConnected;
-    if (notFound.failedPorts.empty()) return message;
-    // Each error names its port and what to do (the group to join, the program to close).
-    message += "\n\nНе удалось проверить порты:";
-    for (const PortFailure& failure : notFound.failedPorts) message += "\n" + failure.error.message;
-    return message;
-}
-
-void ButtonAutoSettingsClick(WindowContext& context, SearchRunner& runner) {
+void DetectAndConnect(WindowContext& context, SearchRunner& runner) {
     auto ports = runner.listPorts();
-    if (!ports) {
+    if (!ports.ok()) {
         context.form.showMessage(ports.error().message);
         return;
     }

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "common/result.h"
-#include "link/search.h"
+#include "base/result.h"
+#include "session/search.h"
 #include "window/window_context.h"
 
 namespace lomvara {
@@ -21,15 +21,9 @@ public:
     virtual SearchResult search(std::vector<std::string> ports, PortOpener& opener) = 0;
 };
 
-inline constexpr const char* kPrinterNotConnected = "Принтер не подключен";
-
-// The message for a search that found nothing; it also lists the ports that could not be
-// tried and why. Shared with lomvara-cli.
-std::string SearchNotFoundMessage(const SearchNotFound& notFound);
-
 // Found: the four connection fields take the settings found, the port is opened again at
 // those texts and the window is connected. Nothing found: one message, which also lists the
 // ports that could not be tried and why. Cancelled: nothing changes.
-void ButtonAutoSettingsClick(WindowContext& context, SearchRunner& runner);
+void DetectAndConnect(WindowContext& context, SearchRunner& runner);
 
 }  // namespace lomvara

@@ -1,6 +1,7 @@
 #include "window/connection.h"
 
-#include "link/port_steps.h"
+#include "session/connection.h"
+#include "session/messages.h"
 #include "window/states.h"
 
 namespace lomvara {
@@ -13,14 +14,9 @@ bool anyConnectionFieldEmpty(const Form& form) {
     return false;
 }
 
-ConnectionTexts readConnectionTexts(const Form& form) {
-    return {form.text(Control::ComboBoxPorts), form.text(Control::ComboBoxBaudRate),
-            form.text(Control::ComboBoxBitData), form.text(Control::ComboBoxParity)};
-}
-
 }  // namespace
 
-void ButtonConnectPrinterClick(WindowContext& context) {
+void ConnectPrinter(WindowContext& context) {
     Form& form = context.form;
     if (anyConnectionFieldEmpty(form)) {
         form.showMessage(kSetPortSettingsMessage);
@@ -28,21 +24,21 @@ void ButtonConnectPrinterClick(WindowContext& context) {
     }
     // An unrecognised text is refused before any device is touched. Either way the fields
     // stay: the message says what to correct (a field, another port, the dialout group).
-    auto port = OpenPortFromFields(context.opener, readConnectionTexts(form));
-    if (!port) {
+    auto port = OpenPortFromFields(context.opener, ConnectionFieldTexts(form));
+    if (!port.ok()) {
         form.showMessage(port.error().message);
         return;
     }
-    Result<bool> answered = [&] {
+    Result<ProbeAnswer> answer = [&] {
         BusyScope busy(form);
         return ProbePrinter(**port);
     }();
-    if (!answered) {
+    if (!answer.ok()) {
         // The device itself failed (e.g. unplugged): the settings were not at fault, keep them.
-        form.showMessage(answered.error().message);
+        form.showMessage(answer.error().message);
         return;
     }
-    if (!*answered) {
+    if (*answer == ProbeAnswer::Silent) {
         form.showMessage(kNoAnswerMessage);
         port->reset();
         ClearConnectionFields(form);
@@ -52,7 +48,7 @@ void ButtonConnectPrinterClick(WindowContext& context) {
     SetConnectedState(form);
 }
 
-void ButtonDisconnectPrinterClick(WindowContext& context) {
+void DisconnectPrinter(WindowContext& context) {
     SetDisconnectedState(context.form);
     context.port.reset();
 }

@@ -5,12 +5,7 @@
 
 namespace lomvara {
 
-// Shared with lomvara-cli, which says the same in the same situation.
-inline constexpr const char* kSetPortSettingsMessage = "Установите настройки порта!";
-inline constexpr const char* kNoAnswerMessage =
-    "Неправильные настройки порта или принтер не подключен!";
-
-void ButtonConnectPrinterClick(WindowContext& context);
-void ButtonDisconnectPrinterClick(WindowContext& context);
+void ConnectPrinter(WindowContext& context);
+void DisconnectPrinter(WindowContext& context);
 
 }  // namespace lomvara

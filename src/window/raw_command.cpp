@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "printer/command_set.h"
+#include "protocol/command_set.h"
+#include "session/messages.h"
 #include "window/connection.h"
 
 namespace lomvara {
@@ -12,31 +13,23 @@ namespace {
 // A port that fails a write cannot be trusted with the next one: the window disconnects and
 // keeps every text, so the user can reconnect and send again.
 void sendOrDisconnect(WindowContext& context, const Bytes& bytes, std::string_view name) {
-    if (auto written = context.port->write(bytes); !written) {
+    if (auto written = context.port->write(bytes); !written.ok()) {
         context.form.showMessage(CommandNotSentMessage(name, written.error()) +
                                  "\nПорт закрыт: подключитесь и повторите.");
-        ButtonDisconnectPrinterClick(context);
+        DisconnectPrinter(context);
     }
 }
 
 }  // namespace
 
-std::string CommandRefusedMessage(std::string_view text, const Error& error) {
-    return "Команда «" + std::string(text) + "» не отправлена.\n" + error.message + ".";
-}
-
-std::string CommandNotSentMessage(std::string_view name, const Error& error) {
-    return std::string(name) + " не отправлена: " + error.message + ".";
-}
-
-void ButtonCutClick(WindowContext& context) {
+void SendFullCut(WindowContext& context) {
     sendOrDisconnect(context, FullCutFrame(), kCutCommandName);
 }
 
-void ButtonSetCmdClick(WindowContext& context) {
+void SendHexCommand(WindowContext& context) {
     const std::string text = context.form.text(Control::EditCmd);
     auto bytes = ParseHexCommand(text);
-    if (!bytes) {
+    if (!bytes.ok()) {
         context.form.showMessage(CommandRefusedMessage(text, bytes.error()));
         return;
     }

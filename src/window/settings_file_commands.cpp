@@ -6,12 +6,12 @@
 
 namespace lomvara {
 
-void N5Click(WindowContext& context) {
+void OpenSettingsFile(WindowContext& context) {
     Form& form = context.form;
     const auto path = form.askOpenFileName();
     if (!path) return;
     const auto content = ReadSettingsFileContent(*path);
-    if (!content) {
+    if (!content.ok()) {
         form.showMessage(content.error().message);
         return;
     }
@@ -21,21 +21,17 @@ void N5Click(WindowContext& context) {
     }
 }
 
-void N6Click(WindowContext& context) {
+void SaveSettingsFile(WindowContext& context) {
     Form& form = context.form;
     const auto path = form.askSaveFileName();
     if (!path) return;
-    SettingTexts texts;
-    for (std::size_t i = 0; i < kPrinterSettingsFields.size(); ++i) {
-        texts[i] = form.text(kPrinterSettingsFields[i]);
-    }
-    const auto content = ComposeSettingsFile(texts);
-    if (!content) {
+    const auto content = ComposeSettingsFile(PrinterSettingsTexts(form));
+    if (!content.ok()) {
         form.showMessage(content.error().message);
         return;
     }
     const Status written = WriteFileAtomically(*path, *content);
-    if (!written) form.showMessage(written.error().message);
+    if (!written.ok()) form.showMessage(written.error().message);
 }
 
 }  // namespace lomvara

@@ -6,10 +6,12 @@
 
 namespace lomvara {
 
-// Open settings file (Ctrl+O): a cancelled dialog or an unreadable file changes no field.
-void N5Click(WindowContext& context);
+// Loads the printer settings fields from a file the user picks: a cancelled dialog or an
+// unreadable file changes no field.
+void OpenSettingsFile(WindowContext& context);
 
-// Save settings to file (Ctrl+S): a failure leaves any existing file as it was.
-void N6Click(WindowContext& context);
+// Saves the printer settings fields to a file the user picks: a failure leaves any existing
+// file as it was.
+void SaveSettingsFile(WindowContext& context);
 
 }  // namespace lomvara

@@ -29,4 +29,16 @@ bool IsConnectedState(const Form& form) {
 void ClearConnectionFields(Form& form) { clearFields(form, kConnectionFields); }
 void ClearPrinterSettingsFields(Form& form) { clearFields(form, kPrinterSettingsFields); }
 
+ConnectionTexts ConnectionFieldTexts(const Form& form) {
+    return {form.text(Control::ComboBoxPorts), form.text(Control::ComboBoxBaudRate),
+            form.text(Control::ComboBoxBitData), form.text(Control::ComboBoxParity)};
+}
+
+SettingTexts PrinterSettingsTexts(const Form& form) {
+    SettingTexts texts;
+    for (std::size_t index = 0; index < kPrinterSettingsFields.size(); ++index)
+        texts[index] = form.text(kPrinterSettingsFields[index]);
+    return texts;
+}
+
 }  // namespace lomvara

@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include "protocol/command_set.h"
+#include "session/connection.h"
 #include "window/form.h"
 
 namespace lomvara {
@@ -31,5 +33,8 @@ void SetDisconnectedState(Form& form);
 bool IsConnectedState(const Form& form);
 void ClearConnectionFields(Form& form);
 void ClearPrinterSettingsFields(Form& form);
+
+ConnectionTexts ConnectionFieldTexts(const Form& form);
+SettingTexts PrinterSettingsTexts(const Form& form);
 
 }  // namespace lomvara

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "common/clock.h"
-#include "link/link.h"
+#include "base/clock.h"
+#include "serial/link.h"
 #include "window/form.h"
 
 namespace lomvara {

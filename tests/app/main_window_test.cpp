@@ -24,10 +24,10 @@
 #include <memory>
 
 #include "about_program.h"
-#include "link/serial_port.h"
-#include "main.h"
+#include "serial/serial_port.h"
+#include "main_window.h"
 #include "sim/pty_printer.h"
-#include "system_ports.h"
+#include "system_ports/system_ports.h"
 #include "window/states.h"
 
 namespace {

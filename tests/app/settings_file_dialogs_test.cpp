@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "main.h"
+#include "main_window.h"
 #include "support/fake_link.h"
 #include "support/temp_folder.h"
 

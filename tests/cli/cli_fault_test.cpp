@@ -9,7 +9,7 @@
 #include <string>
 
 #include "cli_process.h"
-#include "link/serial_port.h"
+#include "serial/serial_port.h"
 #include "support/flooding_pty.h"
 #include "support/open_descriptors.h"
 

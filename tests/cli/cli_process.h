@@ -82,7 +82,7 @@ inline Finished RunCli(const std::vector<std::string>& arguments) { return CliPr
 
 inline std::unique_ptr<PtyPrinter> MakePrinter() {
     auto printer = PtyPrinter::create();
-    if (!printer) throw std::runtime_error(printer.error().message);
+    if (!printer.ok()) throw std::runtime_error(printer.error().message);
     return std::move(*printer);
 }
 

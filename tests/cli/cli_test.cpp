@@ -14,9 +14,12 @@
 #include <utility>
 #include <vector>
 
-#include "printer/command_set.h"
-#include "settings_file/settings_file.h"
+#include <nlohmann/json.hpp>
+
+#include "base/version.h"
 #include "cli_process.h"
+#include "protocol/command_set.h"
+#include "settings_file/settings_file.h"
 #include "sim/pty_printer.h"
 #include "support/temp_folder.h"
 
@@ -50,6 +53,8 @@ struct OfflineCase {
     std::string out;  // exact
     std::string errHas;
 };
+
+void PrintTo(const OfflineCase& c, std::ostream* os) { *os << c.name; }
 
 class OfflineTest : public ::testing::TestWithParam<OfflineCase> {};
 
@@ -146,6 +151,8 @@ struct PrinterCase {
     std::string errHas;
     std::vector<std::pair<int, std::string>> received;  // line speed, bytes
 };
+
+void PrintTo(const PrinterCase& c, std::ostream* os) { *os << c.name; }
 
 class PrinterTest : public ::testing::TestWithParam<PrinterCase> {};
 
@@ -290,6 +297,23 @@ TEST(CliIni, ShowMarksDefaultsAndEscapesJson) {
     EXPECT_THAT(json.out, HasSubstr("{\"key\":\"BitData\",\"label\":\"Биты данных\",\"value\":\"8\","
                                     "\"default\":true}"));
     EXPECT_THAT(json.out, HasSubstr("\"value\":\"a\\\"b\\\\c\\td\\u0001\",\"default\":false}]}\n"));
+}
+
+// A file name from another system need not be UTF-8; the document must still parse.
+TEST(CliIni, ShowJsonStaysValidForANameThatIsNoUtf8) {
+    TempFolder folder;
+    WriteWholeFile(folder.file("kassa\xFF.ini"), "[Lomvara]\r\nWidthPaper=80\r\n");
+
+    const Finished json = RunCli({"ini", "show", "--json", folder.file("kassa\xFF.ini")});
+    ASSERT_EQ(json.status, 0) << json.err;
+    ASSERT_TRUE(nlohmann::json::accept(json.out)) << json.out;
+    EXPECT_EQ(nlohmann::json::parse(json.out)["file"], folder.file("kassa\uFFFD.ini"));
+}
+
+TEST(Cli, VersionIsTheProjectVersion) {
+    const Finished run = RunCli({"--version"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "lomvara-cli " + std::string(kVersion) + "\n");
 }
 
 TEST(CliIni, WriteTakesFileAndWordsInOrder) {

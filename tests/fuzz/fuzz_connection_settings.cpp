@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "link/port_steps.h"
+#include "session/connection.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view rest(reinterpret_cast<const char*>(data), size);

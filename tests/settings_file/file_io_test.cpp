@@ -61,7 +61,7 @@ void HandToUnprivilegedUser(const fs::path& folder) {
     }
 }
 
-std::string MessageOf(const Status& status) { return status ? "saved" : status.error().message; }
+std::string MessageOf(const Status& status) { return status.ok() ? "saved" : status.error().message; }
 
 std::set<std::string> NamesIn(const fs::path& folder) {
     std::set<std::string> names;
@@ -91,7 +91,7 @@ TEST(ReadSettingsFileContent, GivesTheBytesUnchanged) {
     const std::string bytes("[Lomvara]\r\nIDPrinter=\xC0\xFF\0x\rend\n", 28);
     WriteWholeFile(folder.file("a.ini"), bytes);
     auto content = ReadSettingsFileContent(folder.file("a.ini"));
-    ASSERT_TRUE(content) << content.error().message;
+    ASSERT_TRUE(content.ok()) << content.error().message;
     EXPECT_EQ(*content, bytes);
 }
 
@@ -101,11 +101,11 @@ TEST(ReadSettingsFileContent, AcceptsOneMebibyteAndRefusesMore) {
     WriteWholeFile(folder.file("big.ini"), std::string(kMaxSettingsFileSize + 1, 'a'));
 
     auto atLimit = ReadSettingsFileContent(folder.file("limit.ini"));
-    ASSERT_TRUE(atLimit) << atLimit.error().message;
+    ASSERT_TRUE(atLimit.ok()) << atLimit.error().message;
     EXPECT_EQ(atLimit->size(), kMaxSettingsFileSize);
 
     auto tooBig = ReadSettingsFileContent(folder.file("big.ini"));
-    ASSERT_FALSE(tooBig);
+    ASSERT_FALSE(tooBig.ok());
     EXPECT_EQ(tooBig.error().message,
               "Не удалось открыть файл настроек «" + folder.file("big.ini") +
                   "»: файл больше 1 МиБ, файл настроек не бывает таким большим.");
@@ -130,7 +130,7 @@ TEST(ReadSettingsFileContent, NamesTheFileAndWhyItCannotBeRead) {
         const std::string path = folder.file(c.name);
         const std::string message = RunUnprivileged([&] {
             auto content = ReadSettingsFileContent(path);
-            return content ? std::string("read") : content.error().message;
+            return content.ok() ? std::string("read") : content.error().message;
         });
         EXPECT_EQ(message, "Не удалось открыть файл настроек «" + path + "»: " + c.reason + ".");
     }

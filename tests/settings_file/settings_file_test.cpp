@@ -1,4 +1,5 @@
 #include "settings_file/settings_file.h"
+#include "settings_file/text_encoding.h"
 
 #include <gtest/gtest.h>
 

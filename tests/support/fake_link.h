@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "common/clock.h"
-#include "link/link.h"
-#include "printer/command_set.h"
+#include "base/clock.h"
+#include "serial/link.h"
+#include "protocol/command_set.h"
 
 namespace lomvara::test {
 

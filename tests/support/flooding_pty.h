@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "link/serial_port.h"
+#include "serial/terminal_posix.h"
 
 namespace lomvara::test {
 

@@ -1,6 +1,6 @@
 #include "support/link_events.h"
 
-#include "link/port_steps.h"
+#include "session/connection.h"
 
 namespace lomvara::test {
 

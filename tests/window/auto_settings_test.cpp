@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "link/serial_port.h"
+#include "serial/serial_port.h"
 #include "sim/pty_printer.h"
 #include "support/fake_form.h"
 #include "support/fake_link.h"
@@ -49,7 +49,7 @@ protected:
         EXPECT_EQ(form.text(Control::ComboBoxBitData), "x");
         EXPECT_EQ(form.text(Control::ComboBoxParity), "odd");
     }
-    void click() { ButtonAutoSettingsClick(context, runner); }
+    void click() { DetectAndConnect(context, runner); }
 
     FakeForm form;
     FakePortOpener opener;
@@ -156,7 +156,7 @@ TEST(AutoSettingsOnPseudoTerminals, PrinterAt19200AmongSilentPortsIsFoundAndConn
     InlineRunner runner;
     for (int i = 0; i < 3; ++i) {
         auto printer = sim::PtyPrinter::create();
-        ASSERT_TRUE(printer) << printer.error().message;
+        ASSERT_TRUE(printer.ok()) << printer.error().message;
         if (i == 1)
             (*printer)->answerAtSpeeds({19200});
         else
@@ -169,7 +169,7 @@ TEST(AutoSettingsOnPseudoTerminals, PrinterAt19200AmongSilentPortsIsFoundAndConn
     FakeClock clock;
     WindowContext context{form, opener, clock, nullptr};
 
-    ButtonAutoSettingsClick(context, runner);
+    DetectAndConnect(context, runner);
 
     EXPECT_EQ(form.messages, std::vector<std::string>{});
     EXPECT_EQ(form.text(Control::ComboBoxPorts), printers[1]->path());
@@ -177,7 +177,7 @@ TEST(AutoSettingsOnPseudoTerminals, PrinterAt19200AmongSilentPortsIsFoundAndConn
     EXPECT_TRUE(IsConnectedState(form));
     ASSERT_NE(context.port, nullptr);
     auto settings = context.port->lineSettings();
-    ASSERT_TRUE(settings);
+    ASSERT_TRUE(settings.ok());
     EXPECT_EQ(settings->baudRate, 19200);
 }
 

@@ -77,7 +77,7 @@ TEST_F(ConnectClick, AnyEmptyFieldGivesOneMessageAndTouchesNoPort) {
         else for (Control field : fields) form.fill(field, "");
         form.clearLog();
 
-        ButtonConnectPrinterClick(context);
+        ConnectPrinter(context);
 
         EXPECT_THAT(form.log, ElementsAre("port closed", std::string("message ") + kSetPortSettings));
         EXPECT_THAT(opener.openedNames, IsEmpty());
@@ -103,7 +103,7 @@ TEST_F(ConnectClick, UnrecognisedTextNamesItsFieldOpensNothingAndKeepsTheFields)
         fillConnectionFields(c.port, c.baudRate, c.dataBits, c.parity);
         form.clearLog();
 
-        ButtonConnectPrinterClick(context);
+        ConnectPrinter(context);
 
         ASSERT_EQ(form.messages.size(), 1u);
         EXPECT_THAT(form.messages[0], HasSubstr(c.named));
@@ -117,7 +117,7 @@ TEST_F(ConnectClick, PortThatCannotBeOpenedSaysWhyAndKeepsTheFields) {
     opener.addBrokenPort("/dev/ttyS0", Error{ErrorKind::Permission, why});
     fillConnectionFields("/dev/ttyS0", "9600", "8", "No");
 
-    ButtonConnectPrinterClick(context);
+    ConnectPrinter(context);
 
     EXPECT_THAT(form.messages, ElementsAre(why));
     EXPECT_FALSE(IsConnectedState(form));
@@ -130,7 +130,7 @@ TEST_F(ConnectClick, AnsweredProbeLeavesThePortOpenAtTheChosenSettingsAndConnect
     line->answers = [](const LineSettings&) { return true; };
     fillConnectionFields(kPortName, "19200", "7", "Even");
 
-    ButtonConnectPrinterClick(context);
+    ConnectPrinter(context);
 
     EXPECT_THAT(form.log, ElementsAre("busy=1", "busy=0", "enable ButtonConnectPrinter=0",
                                       "enable ButtonDisconnectPrinter=1", "enable ButtonSetCmd=1",
@@ -148,7 +148,7 @@ TEST_F(ConnectClick, UnansweredProbeShowsTheMessageThenClosesAndEmptiesTheConnec
     form.fill(Control::ComboBoxSetBaudRate, "115200");
     form.fill(Control::EditCmd, "1B 69");
 
-    ButtonConnectPrinterClick(context);
+    ConnectPrinter(context);
 
     EXPECT_THAT(form.log, ElementsAre("busy=1", "busy=0", "port open",
                                       std::string("message ") + kNoAnswer,
@@ -165,7 +165,7 @@ TEST_F(ConnectClick, DeviceFailingDuringTheProbeIsReportedAndTheFieldsStay) {
     line->failWriteAt = 0;
     fillConnectionFields(kPortName, "9600", "8", "No");
 
-    ButtonConnectPrinterClick(context);
+    ConnectPrinter(context);
 
     EXPECT_THAT(form.messages, ElementsAre("устройство отключено"));
     EXPECT_FALSE(form.busy);
@@ -175,10 +175,10 @@ TEST_F(ConnectClick, DeviceFailingDuringTheProbeIsReportedAndTheFieldsStay) {
 TEST_F(ConnectClick, DisconnectClosesThePortKeepsEveryTextAndAllowsReconnectingAsBefore) {
     line->answers = [](const LineSettings&) { return true; };
     fillConnectionFields(kPortName, "9600", "8", "Odd");
-    ButtonConnectPrinterClick(context);
+    ConnectPrinter(context);
     form.clearLog();
 
-    ButtonDisconnectPrinterClick(context);
+    DisconnectPrinter(context);
 
     EXPECT_THAT(form.log, ElementsAre("enable ButtonConnectPrinter=1",
                                       "enable ButtonDisconnectPrinter=0", "enable ButtonSetCmd=0",
@@ -189,7 +189,7 @@ TEST_F(ConnectClick, DisconnectClosesThePortKeepsEveryTextAndAllowsReconnectingA
     EXPECT_EQ(form.text(Control::ComboBoxParity), "Odd");
     EXPECT_EQ(line->writes().size(), 1u);  // nothing sent on the way out
 
-    ButtonConnectPrinterClick(context);
+    ConnectPrinter(context);
     EXPECT_TRUE(IsConnectedState(form));
     EXPECT_THAT(opener.openedNames, ElementsAre(kPortName, kPortName));
     EXPECT_EQ(line->appliedSettings().back(), (LineSettings{9600, 8, Parity::Odd}));

@@ -10,7 +10,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "link/serial_port.h"
+#include "serial/serial_port.h"
+#include "session/messages.h"
 #include "sim/pty_printer.h"
 #include "support/fake_form.h"
 #include "support/fake_link.h"
@@ -78,7 +79,7 @@ class TriggeringOpener final : public PortOpener {
 public:
     Result<std::unique_ptr<Link>> open(const std::string& portName) override {
         auto port = real_.open(portName);
-        if (!port) return port.error();
+        if (!port.ok()) return port.error();
         return std::unique_ptr<Link>(new TriggeringLink(std::move(*port), afterWrite));
     }
     Trigger afterWrite;
@@ -125,7 +126,7 @@ protected:
     }
 
     void TearDown() override {
-        if (IsConnectedState(form)) ButtonDisconnectPrinterClick(context);
+        if (IsConnectedState(form)) DisconnectPrinter(context);
         printer.reset();
         EXPECT_EQ(OpenDescriptorCount(), descriptorsBefore_) << "a descriptor was left open";
     }
@@ -149,7 +150,7 @@ protected:
     }
 
     void connect() {
-        ButtonConnectPrinterClick(context);
+        ConnectPrinter(context);
         ASSERT_TRUE(IsConnectedState(form)) << ::testing::PrintToString(form.messages);
         form.clearLog();
     }
@@ -181,7 +182,7 @@ private:
 TEST_F(FaultTest, DeviceGoneBeforeConnectIsNamedAndNothingChanges) {
     printer->vanish();
     const auto texts = allTexts();
-    ButtonConnectPrinterClick(context);
+    ConnectPrinter(context);
     expectFailedAndDisconnected(texts, "Порт " + printer->path() + " не найден");
 }
 
@@ -189,7 +190,7 @@ TEST_F(FaultTest, DeviceGoneDuringTheProbeIsNotTakenForSilence) {
     printer->answerNever();
     opener.afterWrite.arm(1, [this] { printer->vanish(); });
     const auto texts = allTexts();
-    ButtonConnectPrinterClick(context);
+    ConnectPrinter(context);
     // "No answer" would empty the connection fields; an unplugged device must not.
     expectFailedAndDisconnected(texts, vanishedMessage());
 }
@@ -215,7 +216,7 @@ TEST_F(FaultTest, DeviceGoneDuringTheSettingsWriteKeepsEveryFieldAndSaysWhatArri
         clock.atSleep.arm(c.vanishAtWait, [this] { printer->vanish(); });
         const auto texts = allTexts();
 
-        ButtonSetSettingsPrinterClick(context);
+        WritePrinterSettings(context);
 
         expectFailedAndDisconnected(texts, vanishedMessage());
         EXPECT_THAT(form.messages[0], HasSubstr(c.arrived));
@@ -228,7 +229,7 @@ TEST_F(FaultTest, DeviceGoneBeforeACommandDisconnectsAndKeepsTheCommand) {
     connect();
     printer->vanish();
     const auto texts = allTexts();
-    ButtonSetCmdClick(context);
+    SendHexCommand(context);
     expectFailedAndDisconnected(texts, vanishedMessage());
 }
 
@@ -239,7 +240,7 @@ TEST_F(FaultTest, DeviceGoneDuringTheSearchIsListedWithItsReason) {
     };
     printer->answerNever();
     const auto texts = allTexts();
-    ButtonAutoSettingsClick(context, runner);
+    DetectAndConnect(context, runner);
     expectFailedAndDisconnected(texts, vanishedMessage());
     EXPECT_THAT(form.messages[0], HasSubstr(kPrinterNotConnected));
 }
@@ -247,7 +248,7 @@ TEST_F(FaultTest, DeviceGoneDuringTheSearchIsListedWithItsReason) {
 TEST_F(FaultTest, AnyAnswerByteIsAPrinterAndTheWriteStillGoesOut) {
     printer->setAnswerByte(0xFF);
     connect();
-    ButtonSetSettingsPrinterClick(context);
+    WritePrinterSettings(context);
     EXPECT_TRUE(form.messages.empty()) << ::testing::PrintToString(form.messages);
     EXPECT_FALSE(IsConnectedState(form));  // the printer's port settings changed
 }
@@ -257,12 +258,12 @@ TEST_F(FaultTest, FloodingPrinterNeitherHangsNorLeaks) {
     fillFields(flood.path());
     runner.ports = {flood.path()};
 
-    ButtonAutoSettingsClick(context, runner);
+    DetectAndConnect(context, runner);
     ASSERT_TRUE(IsConnectedState(form)) << ::testing::PrintToString(form.messages);
     EXPECT_EQ(form.text(Control::ComboBoxBaudRate), "115200");  // the first attempt "answered"
-    ButtonCutClick(context);
-    ButtonSetCmdClick(context);
-    ButtonSetSettingsPrinterClick(context);
+    SendFullCut(context);
+    SendHexCommand(context);
+    WritePrinterSettings(context);
     EXPECT_TRUE(form.messages.empty()) << ::testing::PrintToString(form.messages);
     EXPECT_FALSE(IsConnectedState(form));
     EXPECT_EQ(context.port, nullptr);
@@ -274,12 +275,12 @@ TEST_F(FaultTest, PortHeldByAnotherProgramIsNamedAsBusy) {
     const std::string busy = "Порт " + printer->path() + " занят другой программой";
 
     auto texts = allTexts();
-    ButtonConnectPrinterClick(context);
+    ConnectPrinter(context);
     expectFailedAndDisconnected(texts, busy);
     form.clearLog();
 
     runner.ports = {printer->path()};
-    ButtonAutoSettingsClick(context, runner);
+    DetectAndConnect(context, runner);
     expectFailedAndDisconnected(texts, busy);
     EXPECT_EQ(printer->receivedBytes(), Bytes{});  // not a byte reached the other program's line
 }

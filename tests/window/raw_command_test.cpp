@@ -55,7 +55,7 @@ protected:
 
 TEST_F(RawCommandClick, CutSendsTheCutFrameWhateverTheCommandFieldHolds) {
     form.fill(Control::EditCmd, "zz 1G");
-    ButtonCutClick(context);
+    SendFullCut(context);
 
     EXPECT_THAT(line->writes(), ElementsAre(Bytes{0x1B, 0x69}));
     expectUntouched();
@@ -63,7 +63,7 @@ TEST_F(RawCommandClick, CutSendsTheCutFrameWhateverTheCommandFieldHolds) {
 
 TEST_F(RawCommandClick, CommandIsSentInOneWriteAndTheFieldKept) {
     form.fill(Control::EditCmd, "FF 00 A5");
-    ButtonSetCmdClick(context);
+    SendHexCommand(context);
 
     EXPECT_THAT(line->writes(), ElementsAre(Bytes{0xFF, 0x00, 0xA5}));
     EXPECT_EQ(form.text(Control::EditCmd), "FF 00 A5");
@@ -75,7 +75,7 @@ TEST_F(RawCommandClick, InvalidCommandShowsTextAndFaultAndSendsNothing) {
         SCOPED_TRACE(text);
         form.clearLog();
         form.fill(Control::EditCmd, text);
-        ButtonSetCmdClick(context);
+        SendHexCommand(context);
 
         ASSERT_EQ(form.messages.size(), 1u);
         EXPECT_THAT(form.messages[0], HasSubstr("«" + text + "»"));
@@ -91,7 +91,7 @@ TEST_F(RawCommandClick, EmptyCommandAsksForOneAndSendsNothing) {
         SCOPED_TRACE("«" + text + "»");
         form.clearLog();
         form.fill(Control::EditCmd, text);
-        ButtonSetCmdClick(context);
+        SendHexCommand(context);
 
         EXPECT_THAT(form.log,
                     ElementsAre("message Введите команду в формате hex, например: 1B 69"));
@@ -102,7 +102,7 @@ TEST_F(RawCommandClick, EmptyCommandAsksForOneAndSendsNothing) {
 TEST_F(RawCommandClick, FailedCutDisconnects) {
     form.fill(Control::EditCmd, "1B 69");
     line->failWriteAt = 0;
-    ButtonCutClick(context);
+    SendFullCut(context);
 
     EXPECT_THAT(form.messages.front(), HasSubstr("обрезки"));
     expectDisconnectedAfterMessage("1B 69");
@@ -111,7 +111,7 @@ TEST_F(RawCommandClick, FailedCutDisconnects) {
 TEST_F(RawCommandClick, FailedCommandDisconnects) {
     form.fill(Control::EditCmd, "1B 40");
     line->failWriteAt = 0;
-    ButtonSetCmdClick(context);
+    SendHexCommand(context);
 
     expectDisconnectedAfterMessage("1B 40");
 }

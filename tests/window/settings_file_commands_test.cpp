@@ -50,11 +50,11 @@ protected:
     }
     void save(const std::string& path) {
         form.saveAnswers.push_back(path);
-        N6Click(context);
+        SaveSettingsFile(context);
     }
     void load(const std::string& path) {
         form.openAnswers.push_back(path);
-        N5Click(context);
+        OpenSettingsFile(context);
     }
     void loadContent(std::string_view content) {
         WriteWholeFile(folder.file("in.ini"), std::string(content));
@@ -121,7 +121,7 @@ TEST_F(SettingsFileCommands, LoadTakesWhatTheFileHoldsAndDefaultsForTheRest) {
 TEST_F(SettingsFileCommands, CancelledOrUnreadableLoadChangesNoField) {
     fillFields(kTypedTexts);
 
-    N5Click(context);  // cancelled: no answer queued
+    OpenSettingsFile(context);  // cancelled: no answer queued
     EXPECT_THAT(form.log, IsEmpty());
 
     std::filesystem::create_directory(folder.file("folder.ini"));
@@ -175,7 +175,7 @@ TEST_F(SettingsFileCommands, CancelledOrFailedSaveLeavesFileAndFieldsAsTheyWere)
     std::filesystem::create_directory(folder.file("folder.ini"));
     fillFields(kTypedTexts);
 
-    N6Click(context);  // cancelled: no answer queued
+    SaveSettingsFile(context);  // cancelled: no answer queued
     EXPECT_THAT(form.log, IsEmpty());
 
     save(folder.file("folder.ini"));

@@ -90,7 +90,7 @@ protected:
 
 TEST_F(SettingsWriteClick, OnlyAnOptionIsWrittenAfterTheWaitAndTheWindowStaysConnected) {
     form.fill(Control::ComboBoxTimePresenting, "3");
-    ButtonSetSettingsPrinterClick(context);
+    WritePrinterSettings(context);
 
     EXPECT_THAT(DescribeLinkEvents(*line), ElementsAreArray({"write 1B 26 50 34 03 @100"}));
     EXPECT_THAT(form.messages, IsEmpty());
@@ -101,7 +101,7 @@ TEST_F(SettingsWriteClick, OnlyAnOptionIsWrittenAfterTheWaitAndTheWindowStaysCon
 TEST_F(SettingsWriteClick, SpeedChangeLandsBetweenTheTwoFrames) {
     form.fill(Control::ComboBoxSetBaudRate, "115200");
     form.fill(Control::ComboBoxWidthPaper, "80");
-    ButtonSetSettingsPrinterClick(context);
+    WritePrinterSettings(context);
 
     EXPECT_THAT(DescribeLinkEvents(*line),
                 ElementsAreArray({"write 1B 26 50 01 0B @0", "drain @100", "apply 115200 8 No @100",
@@ -112,7 +112,7 @@ TEST_F(SettingsWriteClick, SpeedChangeLandsBetweenTheTwoFrames) {
 
 TEST_F(SettingsWriteClick, AllTwelveSendPortFramesOneByOneThenTheBatchInTableOrder) {
     fillAllTwelve();
-    ButtonSetSettingsPrinterClick(context);
+    WritePrinterSettings(context);
 
     EXPECT_THAT(
         DescribeLinkEvents(*line),
@@ -129,7 +129,7 @@ TEST_F(SettingsWriteClick, AllTwelveSendPortFramesOneByOneThenTheBatchInTableOrd
 
 TEST_F(SettingsWriteClick, FlowControlAloneReappliesTheLineUnchangedAndDisconnects) {
     form.fill(Control::ComboBoxControlFlow, "Hardware");
-    ButtonSetSettingsPrinterClick(context);
+    WritePrinterSettings(context);
 
     EXPECT_THAT(DescribeLinkEvents(*line),
                 ElementsAreArray({"write 1B 26 50 04 02 @0", "drain @100", "apply 9600 8 No @100",
@@ -138,7 +138,7 @@ TEST_F(SettingsWriteClick, FlowControlAloneReappliesTheLineUnchangedAndDisconnec
 }
 
 TEST_F(SettingsWriteClick, AllEmptyAsksForASettingAndSendsNothing) {
-    ButtonSetSettingsPrinterClick(context);
+    WritePrinterSettings(context);
 
     EXPECT_THAT(form.log, ElementsAreArray({"message Измените хотя бы одну настройку!"}));
     EXPECT_THAT(line->events, IsEmpty());
@@ -150,7 +150,7 @@ TEST_F(SettingsWriteClick, UnrecognisedTextsAreAllListedAndNothingIsSentOrCleare
     form.fill(Control::ComboBoxSetBaudRate, "1200");
     form.fill(Control::ComboBoxSetParity, "odd");
     form.fill(Control::EditIDPrinter, " ");
-    ButtonSetSettingsPrinterClick(context);
+    WritePrinterSettings(context);
 
     ASSERT_EQ(form.messages.size(), 1u);
     EXPECT_EQ(
@@ -169,7 +169,7 @@ TEST_F(SettingsWriteClick, UnrecognisedTextsAreAllListedAndNothingIsSentOrCleare
 TEST_F(SettingsWriteClick, FailureAmongPortSettingsSaysWhatReachedThePrinterAndKeepsTheFields) {
     fillAllTwelve();
     line->failWriteAt = 2;  // the parity frame
-    ButtonSetSettingsPrinterClick(context);
+    WritePrinterSettings(context);
 
     EXPECT_THAT(
         DescribeLinkEvents(*line),
@@ -191,7 +191,7 @@ TEST_F(SettingsWriteClick, FailureAmongPortSettingsSaysWhatReachedThePrinterAndK
 TEST_F(SettingsWriteClick, FailedBatchWithNoPortSettingSaysNothingArrived) {
     form.fill(Control::ComboBoxWidthPaper, "60");
     line->failWriteAt = 0;
-    ButtonSetSettingsPrinterClick(context);
+    WritePrinterSettings(context);
 
     ASSERT_EQ(form.messages.size(), 1u);
     EXPECT_THAT(form.messages[0], HasSubstr("Принтер не получил ни одной настройки."));

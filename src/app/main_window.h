@@ -1,0 +1,114 @@
+#pragma once
+// The main window: the widgets, and the Form adapter through which the window logic reads
+// and changes them. Every handler only calls into src/window.
+
+#include <QMainWindow>
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/clock.h"
+#include "base/result.h"
+#include "protocol/command_set.h"
+#include "serial/link.h"
+#include "serial/port_list.h"
+#include "window/form.h"
+#include "window/window_context.h"
+
+class QAction;
+class QComboBox;
+class QFileDialog;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QWidget;
+class PortComboBox;
+class TForm2;
+
+// Name, display name and version, as the message boxes and the About box show them.
+void SetApplicationIdentity();
+
+class TForm1 final : public QMainWindow, public lomvara::Form {
+    Q_OBJECT
+
+public:
+    using PortLister = std::function<lomvara::Result<std::vector<lomvara::PortInfo>>()>;
+
+    explicit TForm1(lomvara::PortOpener& opener, PortLister listPorts, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // lomvara::Form
+    std::string text(lomvara::Control control) const override;
+    void setText(lomvara::Control control, const std::string& text) override;
+    void setEnabled(lomvara::StateButton button, bool enabled) override;
+    bool isEnabled(lomvara::StateButton button) const override;
+    void showMessage(const std::string& text) override;
+    std::optional<std::string> askOpenFileName() override;
+    std::optional<std::string> askSaveFileName() override;
+    void setBusy(bool busy) override;
+
+    lomvara::WindowContext& context() { return context_; }
+
+private:
+    // Handlers, bound in connectHandlers().
+    void OnCreate();
+    void ButtonAutoSettingsClick();
+    void ButtonConnectPrinterClick();
+    void ButtonDisconnectPrinterClick();
+    void ButtonSetSettingsPrinterClick();
+    void ButtonCutClick();
+    void ButtonSetCmdClick();
+    void N5Click();
+    void N6Click();
+    void N7Click();
+    void N3Click();
+    void N2Click();
+
+    // Runs a handler so that an escaped exception becomes an error box and the window goes on.
+    void runHandler(const std::function<void()>& handler);
+    // The same for a handler of src/window, which works on the window's context.
+    void runHandler(void (*handler)(lomvara::WindowContext&));
+    void connectHandlers();
+
+    void buildWidgets();
+    QWidget* buildLeftColumn();
+    QGroupBox* buildPrinterSettingsGroup();
+    void buildMenu();
+    void applyTabOrder();
+    void fillPortList();
+    void centreOnScreen();
+
+    // A field named after its control and listing the texts it accepts, if any.
+    QComboBox* addComboBox(lomvara::Control control, lomvara::PrinterSetting accepted);
+    QLineEdit* addEdit(lomvara::Control control);
+    QWidget* addSettingField(lomvara::PrinterSetting setting);
+    QPushButton* addButton(lomvara::StateButton button, const QString& caption);
+    QLabel* addLabel(const char* name, const QString& caption);
+    void addAction(QMenu* menu, const char* name, const QString& caption,
+                   const QKeySequence& shortcut, void (TForm1::*slot)());
+    QWidget* field(lomvara::Control control) const;
+    QPushButton* button(lomvara::StateButton button) const;
+
+    QFileDialog* openDialog();
+    QFileDialog* saveDialog();
+    static std::optional<std::string> askFileName(QFileDialog& dialog, QString& lastPath);
+
+    lomvara::SystemClock clock_;
+    lomvara::WindowContext context_;
+    PortLister listPorts_;
+
+    std::array<QWidget*, 17> fields_{};
+    std::array<QPushButton*, 6> buttons_{};
+    PortComboBox* ComboBoxPorts = nullptr;
+    QFileDialog* OpenDialog1 = nullptr;  // made on first use: a non-native dialog is costly
+    QFileDialog* SaveDialog1 = nullptr;
+    QString lastOpenPath_;
+    QString lastSavePath_;
+    TForm2* Form2 = nullptr;
+};

@@ -1,0 +1,337 @@
+#include "protocol/command_set.h"
+
+#include <cstdint>
+#include <limits>
+#include <ostream>
+#include <span>
+
+#include "base/text.h"
+
+namespace lomvara {
+
+namespace {
+
+constexpr std::uint8_t kEsc = 0x1B;
+
+// TimePresenting travels with code 34: of the two codes the frame table holds for no other
+// setting, 34 stands at the ninth place, where the settings batch puts this setting; A0 is
+// never sent.
+constexpr std::array<PrinterSettingInfo, kPrinterSettingCount> kSettings = {{
+    {PrinterSetting::BaudRate, "BaudRate", 0x01, SettingGroup::Port,
+     "Скорость порта", "115200"},
+    {PrinterSetting::BitData, "BitData", 0x02, SettingGroup::Port,
+     "Биты данных", "8"},
+    {PrinterSetting::Parity, "Parity", 0x03, SettingGroup::Port,
+     "Четность", "No"},
+    {PrinterSetting::ControlFlow, "ControlFlow", 0x04, SettingGroup::Port,
+     "Управление потоком", "Hardware"},
+    {PrinterSetting::WidthPaper, "WidthPaper", 0x35, SettingGroup::Batch,
+     "Ширина рулона бумаги", "60"},
+    {PrinterSetting::TypePaper, "TypePaper", 0x05, SettingGroup::Batch,
+     "Контрастность печати", "3"},
+    {PrinterSetting::LengthPaperBeforeCut, "LengthPaperBeforeCut", 0x2F,
+     SettingGroup::Batch, "Длина перед отрезкой", "0"},
+    {PrinterSetting::Retraction, "Retraction", 0x2D, SettingGroup::Batch,
+     "Ретракция", "3"},
+    {PrinterSetting::TimePresenting, "TimePresenting", 0x34,
+     SettingGroup::Batch, "Величина длины выброса чека", "3"},
+    {PrinterSetting::HeightPrintedLine, "HeightPrintedLine", 0x7E,
+     SettingGroup::Batch, "Высота печатной строки", "24"},
+    {PrinterSetting::LengthPaperBeforeStop, "LengthPaperBeforeStop",
+     0x7F, SettingGroup::Batch, "Длина бумаги до полной остановки", "90"},
+    {PrinterSetting::IDPrinter, "IDPrinter", 0x98, SettingGroup::Batch,
+     "Код ID принтера", "74"},
+}};
+
+// ---- Leading decimal number ------------------------------------------------------------
+
+enum class NumberStatus { Value, NoDigits, Overflow };
+
+struct LeadingNumber {
+    NumberStatus status;
+    std::int64_t value;
+};
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+LeadingNumber parseLeadingNumber(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && IsBlank(text[i])) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    if (i == text.size() || !isDigit(text[i])) return {NumberStatus::NoDigits, 0};
+
+    // One past the int32 range either way is enough to tell an overflow.
+    constexpr std::int64_t kLimit = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
+    std::int64_t magnitude = 0;
+    for (; i < text.size() && isDigit(text[i]); ++i) {
+        magnitude = magnitude * 10 + (text[i] - '0');
+        if (magnitude > kLimit) return {NumberStatus::Overflow, 0};
+    }
+    const std::int64_t value = negative ? -magnitude : magnitude;
+    if (value > std::numeric_limits<std::int32_t>::max()) return {NumberStatus::Overflow, 0};
+    return {NumberStatus::Value, value};
+}
+
+// ---- Encodings -------------------------------------------------------------------------
+
+std::string quoted(std::string_view text) { return "«" + std::string(text) + "»"; }
+
+Error invalidInput(std::string message) { return Error{ErrorKind::InvalidInput, std::move(message)}; }
+
+Error noNumber(std::string_view text) {
+    return invalidInput("в значении " + quoted(text) + " нет числа");
+}
+
+Error notSupported(std::string_view text, std::string_view accepted) {
+    return invalidInput("значение " + quoted(text) + " не поддерживается (допустимо: " +
+                        std::string(accepted) + ")");
+}
+
+struct ListEntry {
+    std::string_view text;  // the accepted number or word as the user types it
+    std::uint8_t value;
+};
+
+std::string acceptedList(std::span<const ListEntry> entries) {
+    std::string list;
+    for (const ListEntry& entry : entries) {
+        if (!list.empty()) list += ", ";
+        list += entry.text;
+    }
+    return list;
+}
+
+constexpr ListEntry kSpeeds[] = {{"2400", 0x18},  {"4800", 0x30},  {"9600", 0x60},
+                                 {"19200", 0x13}, {"38400", 0x26}, {"57600", 0x39},
+                                 {"115200", 0x0B}};
+constexpr ListEntry kDataBits[] = {{"7", 7}, {"8", 8}};
+constexpr ListEntry kPaperWidths[] = {{"60", 0x3C}, {"80", 0x50}};
+constexpr ListEntry kContrasts[] = {{"0", 0}, {"1", 1}, {"2", 2}, {"3", 3}, {"4", 4}, {"5", 5}};
+constexpr ListEntry kEjectLengths[] = {{"0", 0}, {"1", 1}, {"2", 2}, {"3", 3}, {"4", 4},
+                                       {"5", 5}, {"6", 6}, {"7", 7}, {"8", 8}, {"9", 9}};
+constexpr ListEntry kParities[] = {{"No", 0}, {"Odd", 1}, {"Even", 2}};
+constexpr ListEntry kFlowControls[] = {{"No", 0}, {"Xon/Xoff", 1}, {"Hardware", 2}};
+
+constexpr int decimalValue(std::string_view digits) {
+    int value = 0;
+    for (char digit : digits) value = value * 10 + (digit - '0');
+    return value;
+}
+
+constexpr bool speedsAreTheLineSpeeds() {
+    if (std::size(kSpeeds) != kLineSpeeds.size()) return false;
+    for (std::size_t i = 0; i < kLineSpeeds.size(); ++i)
+        if (decimalValue(kSpeeds[i].text) != kLineSpeeds[i]) return false;
+    return true;
+}
+static_assert(speedsAreTheLineSpeeds(), "the printer's speed codes cover exactly the line speeds");
+
+// The list a setting's text must come from; empty for the settings that take a range.
+std::span<const ListEntry> listOf(PrinterSetting setting) {
+    switch (setting) {
+        case PrinterSetting::BaudRate: return kSpeeds;
+        case PrinterSetting::BitData: return kDataBits;
+        case PrinterSetting::Parity: return kParities;
+        case PrinterSetting::ControlFlow: return kFlowControls;
+        case PrinterSetting::WidthPaper: return kPaperWidths;
+        case PrinterSetting::TypePaper: return kContrasts;
+        case PrinterSetting::TimePresenting: return kEjectLengths;
+        case PrinterSetting::LengthPaperBeforeCut:
+        case PrinterSetting::Retraction:
+        case PrinterSetting::HeightPrintedLine:
+        case PrinterSetting::LengthPaperBeforeStop:
+        case PrinterSetting::IDPrinter: break;
+    }
+    return {};
+}
+
+// Speed table and short lists: the leading number must be one of the listed numbers.
+Result<std::uint8_t> encodeListedNumber(std::string_view text, std::span<const ListEntry> entries) {
+    const LeadingNumber number = parseLeadingNumber(text);
+    if (number.status == NumberStatus::NoDigits) return noNumber(text);
+    if (number.status == NumberStatus::Value) {
+        const std::string digits = std::to_string(number.value);
+        for (const ListEntry& entry : entries) {
+            if (entry.text == digits) return entry.value;
+        }
+    }
+    return notSupported(text, acceptedList(entries));
+}
+
+// Words are compared byte for byte: the printer's names, case included, no trimming.
+Result<std::uint8_t> encodeWord(std::string_view text, std::span<const ListEntry> entries) {
+    for (const ListEntry& entry : entries) {
+        if (entry.text == text) return entry.value;
+    }
+    return notSupported(text, acceptedList(entries));
+}
+
+// A number within the range the field's label promises, divided before it becomes the byte.
+Result<std::uint8_t> encodeRangedNumber(std::string_view text, std::int64_t max, int divisor) {
+    const LeadingNumber number = parseLeadingNumber(text);
+    if (number.status == NumberStatus::NoDigits) return noNumber(text);
+    if (number.status == NumberStatus::Overflow || number.value < 0 || number.value > max) {
+        return invalidInput("значение " + quoted(text) + " вне диапазона 0–" + std::to_string(max));
+    }
+    return static_cast<std::uint8_t>(number.value / divisor);
+}
+
+// ---- Hex command -----------------------------------------------------------------------
+
+bool isHexSeparator(char c) {
+    return c == ' ' || c == '\t' || c == ',' || c == ':' || c == ';' || c == '-';
+}
+
+int hexDigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+bool isHexPrefix(std::string_view text, std::size_t index) {
+    return text[index] == '0' && index + 1 < text.size() &&
+           (text[index + 1] == 'x' || text[index + 1] == 'X');
+}
+
+bool isUtf8Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// The whole character at the index, so a Cyrillic letter shows as itself in the message.
+std::string_view characterAt(std::string_view text, std::size_t index) {
+    std::size_t end = index + 1;
+    while (end < text.size() && isUtf8Continuation(text[end])) ++end;
+    return text.substr(index, end - index);
+}
+
+// Every character before a fault is ASCII (anything else is itself a fault), so the
+// byte index plus one is the position the user counts.
+std::string position(std::size_t index) { return std::to_string(index + 1); }
+
+Error notHexDigit(std::string_view text, std::size_t index) {
+    return invalidInput("Символ " + quoted(characterAt(text, index)) + " в позиции " + position(index) +
+                    " не является шестнадцатеричной цифрой");
+}
+
+Error lonelyDigit(std::string_view text, std::size_t index) {
+    return invalidInput("В позиции " + position(index) + " байт из одной цифры " +
+                    quoted(text.substr(index, 1)) + ": байт записывается двумя цифрами");
+}
+
+Error prefixWithoutByte(std::string_view text, std::size_t index) {
+    return invalidInput("В позиции " + position(index) + " после " + quoted(text.substr(index, 2)) +
+                        " нет байта: за приставкой должны идти две цифры");
+}
+
+}  // namespace
+
+Bytes StatusProbeFrame() { return {kEsc, 0x76}; }
+Bytes FullCutFrame() { return {kEsc, 0x69}; }
+Bytes SetParameterFrame(std::uint8_t code, std::uint8_t value) {
+    return {kEsc, 0x26, 0x50, code, value};
+}
+bool IsProbeAnswered(std::size_t bytesRead) { return bytesRead == 1; }
+
+const std::array<PrinterSettingInfo, kPrinterSettingCount>& AllPrinterSettings() { return kSettings; }
+
+const PrinterSettingInfo& SettingInfo(PrinterSetting setting) {
+    return kSettings[static_cast<std::size_t>(setting)];
+}
+
+std::optional<PrinterSetting> SettingByKey(std::string_view key) {
+    for (const PrinterSettingInfo& info : kSettings) {
+        if (info.key == key) return info.setting;
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string_view> AcceptedTexts(PrinterSetting setting) {
+    std::vector<std::string_view> texts;
+    for (const ListEntry& entry : listOf(setting)) texts.push_back(entry.text);
+    return texts;
+}
+
+std::optional<std::int32_t> LeadingDecimalNumber(std::string_view text) {
+    const LeadingNumber number = parseLeadingNumber(text);
+    if (number.status != NumberStatus::Value) return std::nullopt;
+    return static_cast<std::int32_t>(number.value);
+}
+
+Result<std::uint8_t> EncodeSettingValue(PrinterSetting setting, std::string_view text) {
+    if (text.empty()) return invalidInput("значение не задано");
+    if (IsBlank(text)) return invalidInput("значение состоит из одних пробелов");
+
+    switch (setting) {
+        case PrinterSetting::Parity:
+        case PrinterSetting::ControlFlow: return encodeWord(text, listOf(setting));
+        case PrinterSetting::BaudRate:
+        case PrinterSetting::BitData:
+        case PrinterSetting::WidthPaper:
+        case PrinterSetting::TypePaper:
+        case PrinterSetting::TimePresenting: return encodeListedNumber(text, listOf(setting));
+        case PrinterSetting::LengthPaperBeforeCut:
+        case PrinterSetting::Retraction:
+        case PrinterSetting::HeightPrintedLine:
+        case PrinterSetting::IDPrinter: return encodeRangedNumber(text, 255, 1);
+        // Centimetres on screen, tens of centimetres on the wire; the remainder is dropped.
+        case PrinterSetting::LengthPaperBeforeStop: return encodeRangedNumber(text, 2550, 10);
+    }
+    return invalidInput("неизвестная настройка");
+}
+
+Result<Bytes> ParseHexCommand(std::string_view text) {
+    Bytes bytes;
+    std::optional<std::size_t> highDigitIndex;  // a byte's first digit still waiting for its second
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (!highDigitIndex && isHexPrefix(text, i)) {
+            if (i + 2 == text.size() || hexDigitValue(text[i + 2]) < 0) {
+                return prefixWithoutByte(text, i);
+            }
+            i += 2;
+        }
+        const int digit = hexDigitValue(text[i]);
+        if (digit >= 0 && !highDigitIndex) {
+            highDigitIndex = i;
+        } else if (digit >= 0) {
+            const int highDigit = hexDigitValue(text[*highDigitIndex]);
+            bytes.push_back(static_cast<std::uint8_t>(highDigit * 16 + digit));
+            highDigitIndex.reset();
+        } else if (!isHexSeparator(text[i])) {
+            return notHexDigit(text, i);
+        } else if (highDigitIndex) {
+            return lonelyDigit(text, *highDigitIndex);
+        }
+        ++i;
+    }
+    if (highDigitIndex) return lonelyDigit(text, *highDigitIndex);
+    return bytes;
+}
+
+std::string FormatHex(const Bytes& bytes) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text;
+    for (std::uint8_t byte : bytes) {
+        if (!text.empty()) text += ' ';
+        text += kDigits[byte >> 4];
+        text += kDigits[byte & 0x0F];
+    }
+    return text;
+}
+
+void PrintTo(const Bytes& bytes, std::ostream* out) { *out << FormatHex(bytes); }
+
+std::string JoinSettingNames(const std::vector<PrinterSetting>& settings,
+                             std::string_view PrinterSettingInfo::*name) {
+    std::string text;
+    for (PrinterSetting setting : settings) {
+        if (!text.empty()) text += ", ";
+        text += SettingInfo(setting).*name;
+    }
+    return text;
+}
+
+}  // namespace lomvara

@@ -1,0 +1,91 @@
+#pragma once
+// Every byte the program sends to the printer is built here, and nowhere else.
+
+#include <array>
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.h"
+
+namespace lomvara {
+
+// A type of its own rather than an alias of the vector, so that it has a printer of its own.
+struct Bytes : std::vector<std::uint8_t> {
+    using std::vector<std::uint8_t>::vector;
+};
+
+Bytes StatusProbeFrame();                                        // 1B 76
+Bytes FullCutFrame();                                            // 1B 69
+Bytes SetParameterFrame(std::uint8_t code, std::uint8_t value);  // 1B 26 50 code value
+bool IsProbeAnswered(std::size_t bytesRead);                     // exactly one byte, any value
+
+// The twelve settings in the order they stand on screen; every loop over them uses this order.
+enum class PrinterSetting {
+    BaudRate,
+    BitData,
+    Parity,
+    ControlFlow,
+    WidthPaper,
+    TypePaper,
+    LengthPaperBeforeCut,
+    Retraction,
+    TimePresenting,
+    HeightPrintedLine,
+    LengthPaperBeforeStop,
+    IDPrinter,
+};
+inline constexpr std::size_t kPrinterSettingCount = 12;
+
+// Port settings change the printer's own serial line and go out one by one;
+// batch settings are collected and written together.
+enum class SettingGroup { Port, Batch };
+
+struct PrinterSettingInfo {
+    PrinterSetting setting;
+    std::string_view key;          // key in the settings file
+    std::uint8_t code;             // parameter code of the set-parameter frame
+    SettingGroup group;
+    std::string_view label;        // the field's label as the user reads it, without the colon
+    std::string_view defaultText;  // what a settings file gives when it lacks the key
+};
+
+const std::array<PrinterSettingInfo, kPrinterSettingCount>& AllPrinterSettings();
+
+// The twelve field texts in PrinterSetting order, UTF-8.
+using SettingTexts = std::array<std::string, kPrinterSettingCount>;
+const PrinterSettingInfo& SettingInfo(PrinterSetting setting);
+std::optional<PrinterSetting> SettingByKey(std::string_view key);  // exact key, as in the file
+
+// "BaudRate, WidthPaper" or "Скорость порта, Ширина рулона бумаги": settings named in messages.
+std::string JoinSettingNames(const std::vector<PrinterSetting>& settings,
+                             std::string_view PrinterSettingInfo::*name);
+
+// Speeds both sides of the line understand, slowest first.
+inline constexpr std::array<int, 7> kLineSpeeds = {2400, 4800, 9600, 19200, 38400, 57600, 115200};
+
+// The texts a setting accepts from a list, in the order a list shows them; empty for a
+// setting that takes any number of a range.
+std::vector<std::string_view> AcceptedTexts(PrinterSetting setting);
+
+// Leading blanks, one sign, then decimal digits up to the first other character
+// ("9600 bps" is 9600). No digit at all, or a number beyond 32 bits, gives nothing.
+std::optional<std::int32_t> LeadingDecimalNumber(std::string_view text);
+
+// The value byte for a field's text. The error's message says why the text is not
+// recognised, in Russian, without the field's label (the caller adds it).
+Result<std::uint8_t> EncodeSettingValue(PrinterSetting setting, std::string_view text);
+
+// Hex bytes typed by the user: "1B 69", "1b69", "0x1B,0x69". An empty text gives no bytes.
+// The error's message names the 1-based position of the first fault.
+Result<Bytes> ParseHexCommand(std::string_view text);
+
+// "1B 26 50 01 0B": how frames are shown in messages and dry runs.
+std::string FormatHex(const Bytes& bytes);
+// The same for GoogleTest's failure messages, which would otherwise show characters.
+void PrintTo(const Bytes& bytes, std::ostream* out);
+
+}  // namespace lomvara

@@ -1,0 +1,45 @@
+#pragma once
+// Writing the twelve settings into the printer, first half: a plan built from the field texts
+// alone, so a bad text stops everything before a byte is sent. The window and the CLI share
+// it; the CLI prints a plan as a dry run, and session/settings_write.h executes it.
+
+#include <vector>
+
+#include "base/result.h"
+#include "protocol/command_set.h"
+
+namespace lomvara {
+
+// Which field of our side of the line follows a port setting the printer has just taken.
+enum class LineField { BaudRate, DataBits, Parity, None };
+
+// A setting of the printer's own serial line: its frame goes out at the current line
+// settings, then our side of the line changes the same way.
+struct PortSettingStep {
+    PrinterSetting setting;
+    Bytes frame;
+    LineField field;
+    int value;  // speed in bit/s, data bits, or the Parity code; unused for LineField::None
+};
+
+struct BatchFrame {
+    PrinterSetting setting;
+    Bytes frame;
+};
+
+struct SettingsWritePlan {
+    std::vector<PortSettingStep> portSteps;  // in table order
+    std::vector<BatchFrame> batch;           // in table order, written together
+    bool anySetting = false;                 // some field holds text
+    bool portSetting = false;                // some printer port field holds text
+
+    Bytes batchBytes() const;
+    // Every setting of the plan in the order its frame goes out.
+    std::vector<PrinterSetting> order() const;
+};
+
+// Every non-empty text is encoded. If any is not recognised, the error's message holds one
+// "Label: reason" line per such field, in table order, and there is no plan.
+Result<SettingsWritePlan> PlanSettingsWrite(const SettingTexts& texts);
+
+}  // namespace lomvara

@@ -1,0 +1,56 @@
+#pragma once
+// The open serial port as the rest of the program sees it. SerialPort implements it for
+// each platform; tests use a recording fake where the exact order of calls matters.
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "base/result.h"
+
+namespace lomvara {
+
+enum class Parity : std::uint8_t { None = 0, Odd = 1, Even = 2 };
+
+std::string_view ParityText(Parity parity);  // "No", "Odd", "Even"
+
+// One stop bit and no flow control on our side are implied: the program never uses others.
+struct LineSettings {
+    int baudRate = 0;
+    int dataBits = 8;
+    Parity parity = Parity::None;
+    friend bool operator==(const LineSettings&, const LineSettings&) = default;
+};
+
+// A one-byte read waits at most this long for the printer's answer.
+inline constexpr std::chrono::milliseconds kReadTimeout{200};
+// A write of n bytes gives up after 2000 * n + 2000 ms.
+std::chrono::milliseconds WriteTimeout(std::size_t byteCount);
+
+class Link {
+public:
+    virtual ~Link() = default;
+
+    virtual Result<LineSettings> lineSettings() = 0;
+    // Refused settings leave the port exactly as it was.
+    virtual Status applyLineSettings(const LineSettings& settings) = 0;
+    virtual Status write(std::span<const std::uint8_t> bytes) = 0;
+    // The byte as soon as it arrives, or nothing after kReadTimeout.
+    virtual Result<std::optional<std::uint8_t>> readByte() = 0;
+    virtual Status discardInput() = 0;
+    // Returns once every written byte has left at the current line settings.
+    virtual Status drainOutput() = 0;
+};
+
+// Opens a port by name: a device path, or a bare name meaning the same name under /dev.
+class PortOpener {
+public:
+    virtual ~PortOpener() = default;
+    virtual Result<std::unique_ptr<Link>> open(const std::string& portName) = 0;
+};
+
+}  // namespace lomvara

@@ -1,0 +1,49 @@
+#pragma once
+// The serial port of the system the program runs on. One source file per platform implements
+// it (serial_port_posix.cpp on termios); everything else sees the Link interface.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "serial/link.h"
+
+namespace lomvara {
+
+// A bare name ("ttyUSB0") means the device of that name under /dev; a name with a '/' is a path.
+std::string DevicePath(std::string_view portName);
+
+class SerialPort final : public Link {
+public:
+    // Opens the device for this program alone. The error tells apart a missing device, one
+    // that another program holds, one the user may not open, and a path that is no tty.
+    static Result<std::unique_ptr<SerialPort>> open(const std::string& portName);
+    ~SerialPort() override;
+
+    SerialPort(const SerialPort&) = delete;
+    SerialPort& operator=(const SerialPort&) = delete;
+
+    const std::string& path() const { return path_; }
+
+    Result<LineSettings> lineSettings() override;
+    Status applyLineSettings(const LineSettings& settings) override;
+    Status write(std::span<const std::uint8_t> bytes) override;
+    Result<std::optional<std::uint8_t>> readByte() override;
+    Status discardInput() override;
+    Status drainOutput() override;
+
+private:
+    struct Device;  // what the platform's file keeps of the open device
+    SerialPort(std::unique_ptr<Device> device, std::string path);
+
+    std::unique_ptr<Device> device_;
+    std::string path_;
+};
+
+class SerialPortOpener final : public PortOpener {
+public:
+    Result<std::unique_ptr<Link>> open(const std::string& portName) override;
+};
+
+}  // namespace lomvara

@@ -1,0 +1,342 @@
+// All termios and ioctl code of the program lives in this file. The rest of the program sees
+// a port only through Link, so it builds and is tested without a tty, and the device quirks
+// (exclusive access, pseudo-terminals that ignore data bits and parity, an unplugged adapter
+// that reads as end of file) are dealt with in one place.
+
+#include "serial/serial_port.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "base/unique_fd.h"
+#include "serial/terminal_posix.h"
+
+namespace lomvara {
+
+struct SerialPort::Device {
+    int fd;
+    // A pseudo-terminal always reports 8 data bits and no parity, whatever was asked.
+    bool pseudoTerminal;
+};
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+// Opening and transferring give some error numbers different meanings: ENXIO on open is a
+// device node without a device, during a transfer it is an adapter that was pulled out.
+enum class Stage { Open, Transfer };
+
+std::string SystemText(int err) {
+    char buffer[256];
+    return ::strerror_r(err, buffer, sizeof buffer);  // the GNU variant returns the text
+}
+
+std::string DeviceGroupName(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return {};
+    group entry{};
+    group* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (::getgrgid_r(status.st_gid, &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
+        return {};
+    return found->gr_name;
+}
+
+Error PermissionError(const std::string& path) {
+    const std::string group = DeviceGroupName(path);
+    if (group.empty()) return {ErrorKind::Permission, "Нет доступа к порту " + path};
+    return {ErrorKind::Permission,
+            "Нет доступа к порту " + path + ". Добавьте пользователя в группу «" + group +
+                "» (sudo usermod -aG " + group + " $USER) и войдите в систему заново"};
+}
+
+Error PortErrorText(int err, const std::string& path, Stage stage) {
+    switch (err) {
+    case ENOENT:
+        return {ErrorKind::NotFound, "Порт " + path + " не найден"};
+    case ENODEV:
+    case ENXIO:
+    case EIO:
+        if (stage == Stage::Transfer)
+            return {ErrorKind::Vanished, "Устройство порта " + path + " отключено"};
+        if (err != EIO) return {ErrorKind::NotFound, "Порт " + path + " не найден"};
+        break;
+    case EBUSY:
+    case EWOULDBLOCK:
+        return {ErrorKind::Busy, "Порт " + path + " занят другой программой"};
+    case EACCES:
+    case EPERM:
+        return PermissionError(path);
+    case ENOTTY:
+    case EISDIR:
+        return {ErrorKind::NotSerial, path + " не является последовательным портом"};
+    default:
+        break;
+    }
+    return {ErrorKind::Io, "Ошибка порта " + path + ": " + SystemText(err)};
+}
+
+// The one place where the system's error numbers become errors the user can act on.
+Error PortError(int err, const std::string& path, Stage stage) {
+    Error error = PortErrorText(err, path, stage);
+    error.systemError = err;
+    return error;
+}
+
+struct SpeedCode {
+    int bitsPerSecond;
+    speed_t code;
+};
+
+constexpr std::array<SpeedCode, 30> kSpeedCodes{{
+    {50, B50},         {75, B75},         {110, B110},       {134, B134},
+    {150, B150},       {200, B200},       {300, B300},       {600, B600},
+    {1200, B1200},     {1800, B1800},     {2400, B2400},     {4800, B4800},
+    {9600, B9600},     {19200, B19200},   {38400, B38400},   {57600, B57600},
+    {115200, B115200}, {230400, B230400}, {460800, B460800}, {500000, B500000},
+    {576000, B576000}, {921600, B921600}, {1000000, B1000000}, {1152000, B1152000},
+    {1500000, B1500000}, {2000000, B2000000}, {2500000, B2500000}, {3000000, B3000000},
+    {3500000, B3500000}, {4000000, B4000000},
+}};
+
+std::optional<speed_t> SpeedCodeOf(int bitsPerSecond) {
+    for (const auto& entry : kSpeedCodes)
+        if (entry.bitsPerSecond == bitsPerSecond) return entry.code;
+    return std::nullopt;
+}
+
+int BitsPerSecondOf(speed_t code) {
+    for (const auto& entry : kSpeedCodes)
+        if (entry.code == code) return entry.bitsPerSecond;
+    return 0;
+}
+
+tcflag_t DataSizeFlag(int dataBits) {
+    switch (dataBits) {
+    case 5: return CS5;
+    case 6: return CS6;
+    case 7: return CS7;
+    default: return CS8;
+    }
+}
+
+int DataBitsOf(tcflag_t cflag) {
+    switch (cflag & CSIZE) {
+    case CS5: return 5;
+    case CS6: return 6;
+    case CS7: return 7;
+    default: return 8;
+    }
+}
+
+// Our settings on top of what the port reported; everything not named here stays as it was.
+void SetLine(termios& attrs, speed_t speed, const LineSettings& settings) {
+    ::cfsetispeed(&attrs, speed);
+    ::cfsetospeed(&attrs, speed);
+    attrs.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
+    attrs.c_cflag |= DataSizeFlag(settings.dataBits) | CLOCAL | CREAD;
+    if (settings.parity != Parity::None) attrs.c_cflag |= PARENB;
+    if (settings.parity == Parity::Odd) attrs.c_cflag |= PARODD;
+    // Raw bytes both ways: the printer's frames are binary and its answer may be any byte.
+    attrs.c_iflag &= ~(IXON | IXOFF | IXANY | IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
+                       ICRNL);
+    attrs.c_oflag &= ~OPOST;
+    attrs.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    // Reads never wait in the driver: poll() does the waiting, with our time-outs.
+    attrs.c_cc[VMIN] = 0;
+    attrs.c_cc[VTIME] = 0;
+}
+
+bool LineTaken(const termios& wanted, const termios& actual) {
+    const tcflag_t compared = CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS;
+    return ::cfgetispeed(&wanted) == ::cfgetispeed(&actual) &&
+           ::cfgetospeed(&wanted) == ::cfgetospeed(&actual) &&
+           (wanted.c_cflag & compared) == (actual.c_cflag & compared);
+}
+
+// Linux keeps the slaves of pseudo-terminals under these majors (Unix98 ptys).
+bool IsPseudoTerminal(int fd) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISCHR(status.st_mode)) return false;
+    const unsigned int deviceMajor = major(status.st_rdev);
+    return deviceMajor >= 136 && deviceMajor <= 143;
+}
+
+int MillisecondsLeft(SteadyClock::time_point deadline) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - SteadyClock::now());
+    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+Error RefusedSettings(const std::string& path, const LineSettings& settings) {
+    return {ErrorKind::InvalidInput,
+            "Порт " + path + " не принимает настройки: скорость " +
+                std::to_string(settings.baudRate) + ", биты данных " +
+                std::to_string(settings.dataBits) + ", четность " +
+                std::string(ParityText(settings.parity))};
+}
+
+}  // namespace
+
+std::string DevicePath(std::string_view portName) {
+    if (portName.find('/') != std::string_view::npos) return std::string(portName);
+    return "/dev/" + std::string(portName);
+}
+
+Result<std::unique_ptr<SerialPort>> SerialPort::open(const std::string& portName) {
+    std::string path = DevicePath(portName);
+    UniqueFd fd(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    if (fd.get() < 0) return PortError(errno, path, Stage::Open);
+
+    termios attrs{};
+    if (::tcgetattr(fd.get(), &attrs) != 0) return PortError(errno, path, Stage::Open);
+    // TIOCEXCL keeps other programs from opening the device after us; flock also stops a
+    // privileged process, which TIOCEXCL lets through. The lock comes first so that a refused
+    // open never touches the exclusive flag of the program that holds the port.
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return PortError(errno, path, Stage::Open);
+    // Root passes another program's TIOCEXCL; it must still not share the line with it, nor
+    // clear that program's flag when it closes.
+    int exclusive = 0;
+    if (::ioctl(fd.get(), TIOCGEXCL, &exclusive) == 0 && exclusive)
+        return PortError(EBUSY, path, Stage::Open);
+    if (::ioctl(fd.get(), TIOCEXCL) != 0) return PortError(errno, path, Stage::Open);
+    const bool pseudoTerminal = IsPseudoTerminal(fd.get());
+    auto device = std::make_unique<Device>(Device{fd.release(), pseudoTerminal});
+    return std::unique_ptr<SerialPort>(new SerialPort(std::move(device), std::move(path)));
+}
+
+SerialPort::SerialPort(std::unique_ptr<Device> device, std::string path)
+    : device_(std::move(device)), path_(std::move(path)) {}
+
+SerialPort::~SerialPort() {
+    // The exclusive flag belongs to the tty, not to our descriptor: a tty kept open elsewhere
+    // would refuse our next open if it stayed set.
+    ::ioctl(device_->fd, TIOCNXCL);
+    ::close(device_->fd);
+}
+
+Result<LineSettings> SerialPort::lineSettings() {
+    termios attrs{};
+    if (::tcgetattr(device_->fd, &attrs) != 0) return PortError(errno, path_, Stage::Transfer);
+    LineSettings settings;
+    settings.baudRate = BitsPerSecondOf(::cfgetospeed(&attrs));
+    settings.dataBits = DataBitsOf(attrs.c_cflag);
+    if (attrs.c_cflag & PARENB)
+        settings.parity = (attrs.c_cflag & PARODD) ? Parity::Odd : Parity::Even;
+    return settings;
+}
+
+Status SerialPort::applyLineSettings(const LineSettings& settings) {
+    const auto speed = SpeedCodeOf(settings.baudRate);
+    // B0 would hang up the line rather than set a speed.
+    if (!speed || settings.baudRate == 0 || settings.dataBits < 5 || settings.dataBits > 8)
+        return RefusedSettings(path_, settings);
+
+    termios old{};
+    if (::tcgetattr(device_->fd, &old) != 0) return PortError(errno, path_, Stage::Transfer);
+    termios wanted = old;
+    // A pty keeps 8 data bits and no parity whatever is asked, and recent kernels refuse some
+    // requests for others with EINVAL (7 data bits asked twice, say): ask for what it keeps.
+    LineSettings onLine = settings;
+    if (device_->pseudoTerminal) onLine = {settings.baudRate, 8, Parity::None};
+    SetLine(wanted, *speed, onLine);
+    if (::tcsetattr(device_->fd, TCSANOW, &wanted) != 0) {
+        const int err = errno;
+        ::tcsetattr(device_->fd, TCSANOW, &old);
+        if (err == EINVAL) return RefusedSettings(path_, settings);
+        return PortError(err, path_, Stage::Transfer);
+    }
+    // tcsetattr succeeds when any part was taken, so only reading back shows a refusal.
+    termios actual{};
+    if (::tcgetattr(device_->fd, &actual) != 0) return PortError(errno, path_, Stage::Transfer);
+    if (!LineTaken(wanted, actual)) {
+        ::tcsetattr(device_->fd, TCSANOW, &old);
+        return RefusedSettings(path_, settings);
+    }
+    return {};
+}
+
+Status SerialPort::write(std::span<const std::uint8_t> bytes) {
+    const auto timeout = WriteTimeout(bytes.size());
+    const auto deadline = SteadyClock::now() + timeout;
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+        const int left = MillisecondsLeft(deadline);
+        if (left == 0)
+            return Error{ErrorKind::Timeout, "Порт " + path_ + " не отправил данные за " +
+                                                 std::to_string(timeout.count()) + " мс"};
+        pollfd watch{device_->fd, POLLOUT, 0};
+        const int ready = ::poll(&watch, 1, left);
+        if (ready < 0 && errno != EINTR) return PortError(errno, path_, Stage::Transfer);
+        if (ready <= 0) continue;
+        const ssize_t written = ::write(device_->fd, bytes.data() + sent, bytes.size() - sent);
+        if (written < 0) {
+            if (errno == EAGAIN || errno == EINTR) continue;
+            return PortError(errno, path_, Stage::Transfer);
+        }
+        sent += static_cast<std::size_t>(written);
+    }
+    return {};
+}
+
+Result<std::optional<std::uint8_t>> SerialPort::readByte() {
+    const auto deadline = SteadyClock::now() + kReadTimeout;
+    for (;;) {
+        const int left = MillisecondsLeft(deadline);
+        if (left == 0) return std::optional<std::uint8_t>{};
+        pollfd watch{device_->fd, POLLIN, 0};
+        const int ready = ::poll(&watch, 1, left);
+        if (ready < 0 && errno != EINTR) return PortError(errno, path_, Stage::Transfer);
+        if (ready <= 0) continue;
+        std::uint8_t byte = 0;
+        const ssize_t count = ::read(device_->fd, &byte, 1);
+        if (count == 1) return std::optional<std::uint8_t>{byte};
+        // Readable with nothing to read: the other end is gone (a hung-up tty reads as EOF).
+        if (count == 0) return PortError(EIO, path_, Stage::Transfer);
+        if (errno != EAGAIN && errno != EINTR) return PortError(errno, path_, Stage::Transfer);
+    }
+}
+
+Status SerialPort::discardInput() {
+    if (::tcflush(device_->fd, TCIFLUSH) != 0) return PortError(errno, path_, Stage::Transfer);
+    return {};
+}
+
+Status SerialPort::drainOutput() {
+    if (::tcdrain(device_->fd) != 0) return PortError(errno, path_, Stage::Transfer);
+    return {};
+}
+
+std::optional<int> TerminalLineSpeed(int fd) {
+    termios attrs{};
+    if (::tcgetattr(fd, &attrs) != 0) return std::nullopt;
+    return BitsPerSecondOf(::cfgetospeed(&attrs));
+}
+
+bool MakeTerminalRaw(int fd) {
+    termios attrs{};
+    if (::tcgetattr(fd, &attrs) != 0) return false;
+    ::cfmakeraw(&attrs);
+    return ::tcsetattr(fd, TCSANOW, &attrs) == 0;
+}
+
+Result<std::unique_ptr<Link>> SerialPortOpener::open(const std::string& portName) {
+    auto port = SerialPort::open(portName);
+    if (!port.ok()) return port.error();
+    return std::unique_ptr<Link>(std::move(port.value()));
+}
+
+}  // namespace lomvara

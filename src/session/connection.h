@@ -1,0 +1,40 @@
+#pragma once
+// The steps connect, the search and the settings write take on a port.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "base/result.h"
+#include "protocol/settings_write_plan.h"
+#include "serial/link.h"
+
+namespace lomvara {
+
+// The texts of the four connection fields, as the user typed or the search wrote them.
+struct ConnectionTexts {
+    std::string port;
+    std::string baudRate;
+    std::string dataBits;
+    std::string parity;
+};
+
+// Speed = leading decimal number of one of the line speeds, parity = exactly "No", "Odd"
+// or "Even", data bits = leading decimal number 5..8. A text that gives none of these is
+// an error naming the field, so the window never shows settings that are not in force.
+Result<LineSettings> ParseConnectionSettings(const ConnectionTexts& texts);
+
+// Opens the port named in the texts and applies their line settings.
+Result<std::unique_ptr<Link>> OpenPortFromFields(PortOpener& opener, const ConnectionTexts& texts);
+
+enum class ProbeAnswer { Answered, Silent };
+
+// Discards stale input, writes the status probe and reads one byte. A late byte from an
+// earlier attempt is never credited to this one.
+Result<ProbeAnswer> ProbePrinter(Link& link);
+
+// Lets the last frame leave at the old settings, then changes one field (None re-applies
+// the settings as the port reports them).
+Status ChangeLineSetting(Link& link, LineField field, int value);
+
+}  // namespace lomvara

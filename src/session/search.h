@@ -1,0 +1,78 @@
+#pragma once
+// Finds the port and line settings at which a printer answers the status probe.
+// Pure C++: it takes port names as values and returns a result, so it can run on any thread
+// and never touches the window.
+
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "base/result.h"
+#include "serial/link.h"
+
+namespace lomvara {
+
+// Ports past this many are not searched.
+inline constexpr std::size_t kMaxSearchPorts = 254;
+inline constexpr std::size_t kAttemptsPerPort = 42;
+
+// One port is tried in this order: speeds from the fastest down; at each speed parity none,
+// odd, even; at each parity 7 then 8 data bits.
+const std::array<LineSettings, kAttemptsPerPort>& SearchAttemptOrder();
+
+struct SearchProgress {
+    std::string_view port;      // valid during the call only
+    LineSettings settings;      // the attempt about to be made
+    std::size_t attemptsDone;   // over all ports; a port that ends early counts all of its attempts
+    std::size_t attemptsTotal;  // ports searched × 42
+};
+
+// Called from the search's worker threads, several at once when ports run in parallel:
+// it must be cheap and thread-safe.
+using SearchProgressCallback = std::function<void(const SearchProgress&)>;
+
+struct SearchOptions {
+    // Off tries the ports one after the other, one open at a time: the baseline the
+    // parallel search is measured against.
+    bool parallel = true;
+};
+
+// A port that could not be opened, or failed while it was tried (unplugged, say).
+struct PortFailure {
+    std::string port;
+    Error error;
+};
+
+struct SearchFound {
+    std::string port;
+    LineSettings settings;
+    std::size_t attempt = 0;  // 1-based place of the answering settings in SearchAttemptOrder
+};
+struct SearchNotFound {
+    std::vector<PortFailure> failedPorts;  // in list order
+};
+struct SearchCancelled {};
+
+using SearchResult = std::variant<SearchFound, SearchNotFound, SearchCancelled>;
+
+// Tries the ports, in list order, at every attempt of SearchAttemptOrder and gives the
+// answering port earliest in the list at its first answering attempt: the answer a search of
+// one port after the other would give, whether the ports run in parallel or not.
+//
+// A port that cannot be opened is skipped and reported only when nothing is found. Settings
+// the port refuses skip that attempt: probing at the settings left in force would credit an
+// answer to settings that are not the ones the port runs at. Every port is opened at most
+// once and closed before this returns. The opener is called from the calling thread only.
+//
+// The search looks at the cancel token between attempts (an attempt waits at most
+// kReadTimeout for the answer), so a cancel ends it within one attempt.
+SearchResult SearchPrinter(std::vector<std::string> ports, PortOpener& opener,
+                           const SearchOptions& options, const SearchProgressCallback& progress,
+                           std::stop_token cancel);
+
+}  // namespace lomvara

@@ -1,0 +1,220 @@
+#include "settings_file/file_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <random>
+
+#include "base/unique_fd.h"
+
+namespace lomvara {
+
+namespace {
+
+// What the user reads after "could not ...: ", for the failures a file can meet.
+std::string reasonText(int error) {
+    switch (error) {
+        case ENOENT: return "нет такого файла или папки";
+        case EACCES:
+        case EPERM: return "нет прав доступа";
+        case EISDIR: return "это папка, а не файл";
+        case ENOTDIR: return "часть пути не является папкой";
+        case ENOSPC: return "на диске нет свободного места";
+        case EDQUOT: return "превышена дисковая квота";
+        case EROFS: return "папка доступна только для чтения";
+        case ENAMETOOLONG: return "слишком длинное имя файла";
+        case EIO: return "ошибка ввода-вывода на диске";
+        default: return "системная ошибка " + std::to_string(error) + " (" + std::strerror(error) + ")";
+    }
+}
+
+ErrorKind kindOf(int error) {
+    switch (error) {
+        case ENOENT: return ErrorKind::NotFound;
+        case EACCES:
+        case EPERM:
+        case EROFS: return ErrorKind::Permission;
+        case EISDIR:
+        case ENOTDIR: return ErrorKind::InvalidInput;
+        default: return ErrorKind::Io;
+    }
+}
+
+Error readError(const std::string& path, ErrorKind kind, const std::string& reason) {
+    return {kind, "Не удалось открыть файл настроек «" + path + "»: " + reason + "."};
+}
+
+Error readError(const std::string& path, int error) {
+    Error failure = readError(path, kindOf(error), reasonText(error));
+    failure.systemError = error;
+    return failure;
+}
+
+Error writeError(const std::string& path, int error) {
+    return {kindOf(error), "Не удалось сохранить файл «" + path + "»: " + reasonText(error) + ".",
+            error};
+}
+
+// The number of bytes read, or the errno.
+struct ReadOutcome {
+    std::size_t count;
+    int error;
+};
+
+ReadOutcome readSome(int fd, char* buffer, std::size_t size) {
+    for (;;) {
+        ssize_t count = ::read(fd, buffer, size);
+        if (count >= 0) return {static_cast<std::size_t>(count), 0};
+        if (errno != EINTR) return {0, errno};
+    }
+}
+
+struct PathParts {
+    std::string folder;
+    std::string name;
+};
+
+PathParts splitPath(const std::string& path) {
+    auto slash = path.rfind('/');
+    if (slash == std::string::npos) return {".", path};
+    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+// The new file's descriptor and name, or the errno that stopped its creation.
+struct CreatedFile {
+    int fd = -1;
+    std::string path;
+    int error = 0;
+};
+
+// Created with mode 0666 and O_EXCL rather than by mkstemp: the kernel then applies the
+// umask (and a folder's default ACL) exactly as for any file the user creates.
+CreatedFile createUniqueFile(const PathParts& where) {
+    std::random_device seed;
+    std::mt19937_64 random(seed());
+    constexpr int kAttempts = 100;
+    CreatedFile created;
+    created.error = EEXIST;
+    for (int attempt = 0; attempt < kAttempts && created.error == EEXIST; ++attempt) {
+        created.path = where.folder + "/." + where.name + "." +
+                       std::to_string(random() % 1000000000) + ".tmp";
+        created.fd = ::open(created.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        created.error = created.fd >= 0 ? 0 : errno;
+    }
+    return created;
+}
+
+// The mode a replaced file keeps (nothing when there is no file to replace), or the errno
+// that forbids replacing it.
+struct ModeToKeep {
+    std::optional<mode_t> mode;
+    int error = 0;
+};
+
+// A file the user may not write stays as it is, even where the folder would allow
+// replacing it.
+ModeToKeep modeToKeep(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return {std::nullopt, errno == ENOENT ? 0 : errno};
+    if (S_ISDIR(status.st_mode)) return {std::nullopt, EISDIR};
+    if (::access(path.c_str(), W_OK) != 0) return {std::nullopt, errno};
+    return {status.st_mode & 07777, 0};
+}
+
+int writeAll(int fd, std::string_view content) {
+    while (!content.empty()) {
+        ssize_t written = ::write(fd, content.data(), content.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        content.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return 0;
+}
+
+// Writes, sets the mode, makes the bytes durable and closes; the descriptor is closed
+// whatever happens. Returns the first errno, or 0.
+int fillAndClose(int fd, std::string_view content, std::optional<mode_t> mode) {
+    int error = writeAll(fd, content);
+    if (error == 0 && mode && ::fchmod(fd, *mode) != 0) error = errno;
+    if (error == 0 && ::fsync(fd) != 0) error = errno;
+    if (::close(fd) != 0 && error == 0) error = errno;
+    return error;
+}
+
+// Makes the new name itself survive a power cut. A failure here is not reported: the new
+// content already stands under the name, and saying the save failed would be untrue.
+void syncFolder(const std::string& folder) {
+    UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() >= 0) ::fsync(fd.get());
+}
+
+}  // namespace
+
+Result<std::string> ReadSettingsFileContent(const std::string& path) {
+    // Non-blocking, so that a FIFO or a device picked by mistake cannot hang the window.
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.get() < 0) return readError(path, errno);
+    struct stat status {};
+    if (::fstat(fd.get(), &status) != 0) return readError(path, errno);
+    if (S_ISDIR(status.st_mode)) return readError(path, EISDIR);
+    if (!S_ISREG(status.st_mode))
+        return readError(path, ErrorKind::InvalidInput, "это не обычный файл");
+
+    // Read one byte past the limit, so that an oversized file is seen without reading it all.
+    std::string content(kMaxSettingsFileSize + 1, '\0');
+    std::size_t filled = 0;
+    for (;;) {
+        auto [count, error] = readSome(fd.get(), content.data() + filled, content.size() - filled);
+        if (error != 0) return readError(path, error);
+        if (count == 0) break;
+        filled += count;
+        if (filled > kMaxSettingsFileSize) {
+            return readError(path, ErrorKind::InvalidInput,
+                             "файл больше 1 МиБ, файл настроек не бывает таким большим");
+        }
+    }
+    content.resize(filled);
+    return content;
+}
+
+namespace {
+
+// A symbolic link keeps pointing where it did: the file it names is replaced, not the link.
+std::string followLink(const std::string& path) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) return path;
+    std::string target(resolved);
+    std::free(resolved);
+    return target;
+}
+
+}  // namespace
+
+Status WriteFileAtomically(const std::string& requestedPath, std::string_view content) {
+    const std::string path = followLink(requestedPath);
+    const ModeToKeep kept = modeToKeep(path);
+    if (kept.error != 0) return writeError(path, kept.error);
+    const PathParts parts = splitPath(path);
+    const CreatedFile created = createUniqueFile(parts);
+    if (created.error != 0) return writeError(path, created.error);
+
+    int error = fillAndClose(created.fd, content, kept.mode);
+    if (error == 0 && ::rename(created.path.c_str(), path.c_str()) != 0) error = errno;
+    if (error != 0) {
+        ::unlink(created.path.c_str());
+        return writeError(path, error);
+    }
+    syncFolder(parts.folder);
+    return {};
+}
+
+}  // namespace lomvara

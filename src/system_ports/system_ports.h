@@ -1,0 +1,18 @@
+#pragma once
+// The system's serial ports, listed through Qt Serial Port so the window and the CLI offer
+// the same devices with the same descriptions.
+
+#include <vector>
+
+#include "base/result.h"
+#include "serial/port_list.h"
+
+namespace lomvara {
+
+inline constexpr const char* kPortListError =
+    "Ошибка: Невозможно получить информацию о последовательных портах.";
+
+// Sorted naturally (ttyS2 before ttyS10); an error when the system cannot be asked at all.
+Result<std::vector<PortInfo>> ListSystemPorts();
+
+}  // namespace lomvara

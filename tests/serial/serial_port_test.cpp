@@ -1,0 +1,266 @@
+// The serial port on real pseudo-terminals, with the pty printer on the other side.
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "session/connection.h"
+#include "serial/serial_port.h"
+#include "protocol/command_set.h"
+#include "sim/pty_printer.h"
+
+namespace lomvara {
+namespace {
+
+using namespace std::chrono_literals;
+using sim::PtyPrinter;
+
+constexpr auto kPatience = 5s;  // how long a test waits for the printer's thread, never a goal
+
+class SerialPortOnPty : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto created = PtyPrinter::create();
+        ASSERT_TRUE(created.ok()) << created.error().message;
+        printer = std::move(created.value());
+    }
+
+    std::unique_ptr<SerialPort> openAt(LineSettings settings) {
+        auto port = SerialPort::open(printer->path());
+        EXPECT_TRUE(port.ok()) << port.error().message;
+        if (!port.ok()) return nullptr;
+        const auto applied = port.value()->applyLineSettings(settings);
+        EXPECT_TRUE(applied.ok()) << applied.error().message;
+        return std::move(port.value());
+    }
+
+    std::unique_ptr<PtyPrinter> printer;
+};
+
+TEST_F(SerialPortOnPty, IsExclusiveWhileOpenAndFreeAfterClose) {
+    auto first = SerialPort::open(printer->path());
+    ASSERT_TRUE(first.ok()) << first.error().message;
+
+    const auto second = SerialPort::open(printer->path());
+    ASSERT_FALSE(second.ok());
+    EXPECT_EQ(second.error().kind, ErrorKind::Busy);
+    EXPECT_EQ(second.error().message, "Порт " + printer->path() + " занят другой программой");
+
+    first.value().reset();
+    const auto again = SerialPort::open(printer->path());
+    EXPECT_TRUE(again.ok()) << again.error().message;
+}
+
+// Terminal programs such as minicom take a port with TIOCEXCL alone, without a lock.
+TEST_F(SerialPortOnPty, IsBusyWhileAnotherProgramHoldsItExclusively) {
+    const int other = ::open(printer->path().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::ioctl(other, TIOCEXCL), 0);
+
+    const auto port = SerialPort::open(printer->path());
+    ASSERT_FALSE(port.ok());
+    EXPECT_EQ(port.error().kind, ErrorKind::Busy);
+    int stillExclusive = 0;
+    ASSERT_EQ(::ioctl(other, TIOCGEXCL, &stillExclusive), 0);
+    EXPECT_TRUE(stillExclusive);
+    ::close(other);
+}
+
+TEST(SerialPortOpen, TellsWhyAPathIsNoPort) {
+    const auto folder = std::filesystem::temp_directory_path() /
+                        ("lomvara-port-test-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string file = (folder / "not-a-port").string();
+    std::FILE* created = std::fopen(file.c_str(), "w");
+    ASSERT_NE(created, nullptr);
+    std::fclose(created);
+
+    struct Case {
+        std::string name;
+        ErrorKind kind;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"/dev/lomvara-no-such-port", ErrorKind::NotFound, "Порт /dev/lomvara-no-such-port не найден"},
+        {"lomvara-no-such-port", ErrorKind::NotFound, "Порт /dev/lomvara-no-such-port не найден"},
+        {file, ErrorKind::NotSerial, file + " не является последовательным портом"},
+        {folder.string(), ErrorKind::NotSerial, folder.string() + " не является последовательным портом"},
+        {"null", ErrorKind::NotSerial, "/dev/null не является последовательным портом"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto port = SerialPort::open(c.name);
+        ASSERT_FALSE(port.ok());
+        EXPECT_EQ(port.error().kind, c.kind);
+        EXPECT_EQ(port.error().message, c.message);
+    }
+    std::filesystem::remove_all(folder);
+}
+
+// Root opens every device, so the refusal is seen from a child that drops to "nobody".
+TEST_F(SerialPortOnPty, NamesTheGroupToJoinWhenAccessIsDenied) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to hand the pty to a group and drop to nobody";
+    const group* dialout = ::getgrnam("dialout");
+    if (!dialout) GTEST_SKIP() << "no group dialout on this system";
+    ASSERT_EQ(::chown(printer->path().c_str(), 0, dialout->gr_gid), 0);
+    ASSERT_EQ(::chmod(printer->path().c_str(), 0660), 0);
+
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(report[0]);
+        std::string outcome = "cannot drop privileges";
+        if (::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0) {
+            const auto port = SerialPort::open(printer->path());
+            outcome = port.ok() ? "opened"
+                                : std::to_string(static_cast<int>(port.error().kind)) + "|" +
+                                      port.error().message;
+        }
+        [[maybe_unused]] const auto written = ::write(report[1], outcome.data(), outcome.size());
+        ::_exit(0);
+    }
+    ::close(report[1]);
+    std::string outcome;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) > 0;) outcome.append(buffer, n);
+    ::close(report[0]);
+    ::waitpid(child, nullptr, 0);
+
+    if (outcome == "cannot drop privileges") GTEST_SKIP() << "setuid is not allowed here";
+    EXPECT_EQ(outcome, std::to_string(static_cast<int>(ErrorKind::Permission)) +
+                           "|Нет доступа к порту " + printer->path() +
+                           ". Добавьте пользователя в группу «dialout» (sudo usermod -aG dialout "
+                           "$USER) и войдите в систему заново");
+}
+
+TEST_F(SerialPortOnPty, BytesLeaveAtTheAppliedSpeed) {
+    auto port = openAt({19200, 8, Parity::None});
+    ASSERT_TRUE(port);
+    const Bytes frame = SetParameterFrame(0x01, 0x0B);
+    ASSERT_TRUE(port->write(frame).ok());
+
+    ASSERT_TRUE(printer->waitForBytes(frame.size(), kPatience));
+    EXPECT_EQ(printer->receivedBytes(), frame);
+    for (const auto& chunk : printer->received()) EXPECT_EQ(chunk.baudRate, 19200);
+    const auto reported = port->lineSettings();
+    ASSERT_TRUE(reported.ok());
+    EXPECT_EQ(reported->baudRate, 19200);
+}
+
+// A pty keeps 8 data bits and no parity whatever it is told, and refuses a request that
+// changes nothing else; refusing those would fail every attempt at 7 bits or with parity
+// against the simulated printer.
+TEST_F(SerialPortOnPty, TakesDataBitsAndParityAPtyCannotShow) {
+    auto port = openAt({9600, 8, Parity::None});
+    ASSERT_TRUE(port);
+    for (const LineSettings settings : {LineSettings{9600, 7, Parity::None},
+                                        LineSettings{9600, 7, Parity::Odd},
+                                        LineSettings{4800, 7, Parity::Odd}}) {
+        const auto applied = port->applyLineSettings(settings);
+        EXPECT_TRUE(applied.ok()) << applied.error().message;
+    }
+    EXPECT_EQ(port->lineSettings()->baudRate, 4800);
+}
+
+TEST_F(SerialPortOnPty, RefusedSettingsLeaveThePortAsItWas) {
+    auto port = openAt({9600, 8, Parity::None});
+    ASSERT_TRUE(port);
+    const LineSettings refused[] = {{12345, 8, Parity::None}, {0, 8, Parity::None},
+                                    {-9600, 8, Parity::None}, {19200, 9, Parity::None},
+                                    {19200, 4, Parity::None}};
+    for (const auto& settings : refused) {
+        SCOPED_TRACE(settings.baudRate);
+        const auto applied = port->applyLineSettings(settings);
+        ASSERT_FALSE(applied.ok());
+        EXPECT_EQ(applied.error().kind, ErrorKind::InvalidInput);
+        EXPECT_EQ(port->lineSettings()->baudRate, 9600);
+    }
+    ASSERT_TRUE(port->write(StatusProbeFrame()).ok());
+    ASSERT_TRUE(printer->waitForBytes(2, kPatience));
+    EXPECT_EQ(printer->received().back().baudRate, 9600);
+}
+
+TEST_F(SerialPortOnPty, ProbeIsAnsweredOnlyWhenThePrinterAnswersAtThatSpeed) {
+    printer->answerAtSpeeds({9600});
+    auto port = openAt({19200, 8, Parity::None});
+    ASSERT_TRUE(port);
+
+    const auto unanswered = ProbePrinter(*port);
+    ASSERT_TRUE(unanswered.ok()) << unanswered.error().message;
+    EXPECT_EQ(*unanswered, ProbeAnswer::Silent);
+
+    ASSERT_TRUE(port->applyLineSettings({9600, 8, Parity::None}).ok());
+    printer->setAnswerByte(0x00);  // any byte answers, zero included
+    const auto answered = ProbePrinter(*port);
+    ASSERT_TRUE(answered.ok()) << answered.error().message;
+    EXPECT_EQ(*answered, ProbeAnswer::Answered);
+    EXPECT_EQ(printer->receivedBytes(), (Bytes{0x1B, 0x76, 0x1B, 0x76}));
+}
+
+TEST_F(SerialPortOnPty, ReadWaitsTheFullTimeoutBeforeReportingNoAnswer) {
+    printer->answerNever();
+    auto port = openAt({9600, 8, Parity::None});
+    ASSERT_TRUE(port);
+    const auto start = std::chrono::steady_clock::now();
+    const auto byte = port->readByte();
+    const auto waited = std::chrono::steady_clock::now() - start;
+    ASSERT_TRUE(byte.ok());
+    EXPECT_FALSE(byte->has_value());
+    EXPECT_GE(waited, kReadTimeout);
+}
+
+TEST_F(SerialPortOnPty, LateAnswerIsNotCreditedToTheNextProbe) {
+    printer->setAnswerDelay(kReadTimeout + 100ms);
+    auto port = openAt({9600, 8, Parity::None});
+    ASSERT_TRUE(port);
+    EXPECT_EQ(*ProbePrinter(*port), ProbeAnswer::Silent);
+
+    ASSERT_TRUE(printer->waitForAnswers(1, kPatience));  // the late byte is now on its way
+    printer->answerNever();
+    const auto next = ProbePrinter(*port);
+    ASSERT_TRUE(next.ok()) << next.error().message;
+    EXPECT_EQ(*next, ProbeAnswer::Silent);
+}
+
+TEST_F(SerialPortOnPty, UnpluggedDeviceIsAnErrorNotASilentPrinter) {
+    auto port = openAt({9600, 8, Parity::None});
+    ASSERT_TRUE(port);
+    printer->vanish();
+
+    const auto read = port->readByte();
+    ASSERT_FALSE(read.ok());
+    EXPECT_EQ(read.error().kind, ErrorKind::Vanished);
+    EXPECT_EQ(read.error().message, "Устройство порта " + printer->path() + " отключено");
+
+    const auto probe = ProbePrinter(*port);
+    ASSERT_FALSE(probe.ok());
+    EXPECT_EQ(probe.error().kind, ErrorKind::Vanished);
+
+    const auto written = port->write(FullCutFrame());
+    ASSERT_FALSE(written.ok());
+    EXPECT_EQ(written.error().kind, ErrorKind::Vanished);
+}
+
+TEST_F(SerialPortOnPty, OpensFromTheConnectionFields) {
+    SerialPortOpener opener;
+    auto link = OpenPortFromFields(opener, {printer->path(), "38400", "8", "No"});
+    ASSERT_TRUE(link.ok()) << link.error().message;
+    ASSERT_TRUE(link.value()->write(FullCutFrame()).ok());
+    ASSERT_TRUE(printer->waitForBytes(2, kPatience));
+    EXPECT_EQ(printer->received().back().baudRate, 38400);
+}
+
+}  // namespace
+}  // namespace lomvara

@@ -1,0 +1,156 @@
+// The port steps against the recording fake, where the exact settings and order show
+// (a pty cannot show data bits or parity, nor whether output was drained).
+
+#include <gtest/gtest.h>
+
+#include "session/connection.h"
+#include "support/fake_link.h"
+
+namespace lomvara {
+namespace {
+
+using test::FakeLink;
+using test::FakeLinkState;
+using test::FakePortOpener;
+using test::LinkEvent;
+using Kind = LinkEvent::Kind;
+
+std::vector<Kind> Kinds(const FakeLinkState& state) {
+    std::vector<Kind> kinds;
+    for (const auto& event : state.events) kinds.push_back(event.kind);
+    return kinds;
+}
+
+TEST(ParseConnectionSettings, AcceptsWhatTheLineCanTake) {
+    struct Case {
+        ConnectionTexts texts;
+        LineSettings expected;
+    };
+    const Case cases[] = {
+        {{"ttyUSB0", "9600", "8", "No"}, {9600, 8, Parity::None}},
+        {{"/dev/ttyS0", " 115200 bps", "+7", "Odd"}, {115200, 7, Parity::Odd}},
+        {{"ttyS1", "2400", "5", "Even"}, {2400, 5, Parity::Even}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.texts.baudRate);
+        const auto settings = ParseConnectionSettings(c.texts);
+        ASSERT_TRUE(settings.ok()) << settings.error().message;
+        EXPECT_EQ(*settings, c.expected);
+    }
+}
+
+TEST(ParseConnectionSettings, NamesTheFieldThatCannotBeUsed) {
+    struct Case {
+        ConnectionTexts texts;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"", "9600", "8", "No"}, "Порт: не указан"},
+        {{" \t", "9600", "8", "No"}, "Порт: не указан"},
+        {{"ttyS0", "abc", "8", "No"}, "Скорость: значение «abc» не поддерживается"},
+        {{"ttyS0", "1200", "8", "No"}, "Скорость: значение «1200» не поддерживается"},
+        {{"ttyS0", "", "8", "No"}, "Скорость: значение «» не поддерживается"},
+        {{"ttyS0", "9600", "264", "No"}, "Биты данных: значение «264» не поддерживается"},
+        {{"ttyS0", "9600", "4", "No"}, "Биты данных: значение «4» не поддерживается"},
+        {{"ttyS0", "9600", "x", "No"}, "Биты данных: значение «x» не поддерживается"},
+        {{"ttyS0", "9600", "8", "no"}, "Четность: значение «no» не поддерживается"},
+        {{"ttyS0", "9600", "8", "Odd "}, "Четность: значение «Odd » не поддерживается"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        const auto settings = ParseConnectionSettings(c.texts);
+        ASSERT_FALSE(settings.ok());
+        EXPECT_EQ(settings.error().kind, ErrorKind::InvalidInput);
+        EXPECT_EQ(settings.error().message, c.message);
+    }
+}
+
+TEST(OpenPortFromFields, AppliesExactlyTheFieldsSettings) {
+    FakePortOpener opener;
+    const auto state = opener.addPort("ttyUSB0");
+    const auto link = OpenPortFromFields(opener, {"ttyUSB0", "19200", "7", "Even"});
+    ASSERT_TRUE(link.ok()) << link.error().message;
+    EXPECT_EQ(state->appliedSettings(), (std::vector<LineSettings>{{19200, 7, Parity::Even}}));
+}
+
+TEST(OpenPortFromFields, OpensNothingWhenAFieldIsWrong) {
+    FakePortOpener opener;
+    opener.addPort("ttyUSB0");
+    const auto link = OpenPortFromFields(opener, {"ttyUSB0", "9600", "8", "none"});
+    ASSERT_FALSE(link.ok());
+    EXPECT_TRUE(opener.openedNames.empty());
+}
+
+TEST(OpenPortFromFields, ClosesThePortWhenItRefusesTheSettings) {
+    FakePortOpener opener;
+    const auto state = opener.addPort("ttyUSB0");
+    state->refuseSettings = true;
+    const auto link = OpenPortFromFields(opener, {"ttyUSB0", "9600", "8", "No"});
+    ASSERT_FALSE(link.ok());
+    EXPECT_FALSE(state->open);
+}
+
+TEST(OpenPortFromFields, PassesOnWhyThePortDidNotOpen) {
+    FakePortOpener opener;
+    opener.addBrokenPort("ttyUSB0", {ErrorKind::Busy, "Порт /dev/ttyUSB0 занят другой программой"});
+    const auto link = OpenPortFromFields(opener, {"ttyUSB0", "9600", "8", "No"});
+    ASSERT_FALSE(link.ok());
+    EXPECT_EQ(link.error().kind, ErrorKind::Busy);
+}
+
+TEST(ProbePrinter, DiscardsStaleInputThenWritesTheProbeAndReadsOneByte) {
+    for (const bool printerAnswers : {false, true}) {
+        SCOPED_TRACE(printerAnswers);
+        auto state = std::make_shared<FakeLinkState>();
+        state->answers = [&](const LineSettings&) { return printerAnswers; };
+        FakeLink link(state);
+        const auto answered = ProbePrinter(link);
+        ASSERT_TRUE(answered.ok());
+        EXPECT_EQ(*answered, printerAnswers ? ProbeAnswer::Answered : ProbeAnswer::Silent);
+        EXPECT_EQ(Kinds(*state), (std::vector<Kind>{Kind::Discard, Kind::Write, Kind::Read}));
+        EXPECT_EQ(state->writes(), (std::vector<Bytes>{{0x1B, 0x76}}));
+    }
+}
+
+TEST(ProbePrinter, AFailedWriteIsAnErrorNotASilentPrinter) {
+    auto state = std::make_shared<FakeLinkState>();
+    state->failWriteAt = 0;
+    FakeLink link(state);
+    const auto answered = ProbePrinter(link);
+    ASSERT_FALSE(answered.ok());
+    EXPECT_EQ(answered.error().kind, ErrorKind::Vanished);
+}
+
+TEST(ChangeLineSetting, DrainsFirstThenChangesOneField) {
+    struct Case {
+        LineField field;
+        int value;
+        LineSettings expected;
+    };
+    const Case cases[] = {
+        {LineField::BaudRate, 115200, {115200, 7, Parity::Even}},
+        {LineField::DataBits, 8, {9600, 8, Parity::Even}},
+        {LineField::Parity, 1, {9600, 7, Parity::Odd}},
+        {LineField::Parity, 0, {9600, 7, Parity::None}},
+        {LineField::None, 0, {9600, 7, Parity::Even}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        auto state = std::make_shared<FakeLinkState>();
+        state->settings = {9600, 7, Parity::Even};
+        FakeLink link(state);
+        ASSERT_TRUE(ChangeLineSetting(link, c.field, c.value).ok());
+        EXPECT_EQ(Kinds(*state), (std::vector<Kind>{Kind::Drain, Kind::Apply}));
+        EXPECT_EQ(state->appliedSettings(), std::vector<LineSettings>{c.expected});
+    }
+}
+
+TEST(ChangeLineSetting, RefusedSettingIsReported) {
+    auto state = std::make_shared<FakeLinkState>();
+    state->refuseSettings = true;
+    FakeLink link(state);
+    EXPECT_FALSE(ChangeLineSetting(link, LineField::BaudRate, 12345).ok());
+}
+
+}  // namespace
+}  // namespace lomvara

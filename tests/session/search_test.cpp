@@ -1,0 +1,216 @@
+#include "session/search.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+#include "support/fake_link.h"
+
+namespace lomvara {
+namespace {
+
+using test::FakeLinkState;
+using test::FakePortOpener;
+using namespace std::chrono_literals;
+
+auto answersOnlyAt(LineSettings settings) {
+    return [settings](const LineSettings& inForce) { return inForce == settings; };
+}
+bool answersAlways(const LineSettings&) { return true; }
+
+const SearchFound* found(const SearchResult& result) { return std::get_if<SearchFound>(&result); }
+
+// Every behaviour of the search must hold in both modes: the parallel one gives the answer
+// the one-after-another order gives.
+class SearchTest : public ::testing::TestWithParam<bool> {
+protected:
+    SearchResult search(std::vector<std::string> ports, const SearchProgressCallback& progress = {},
+                        std::stop_token cancel = {}) {
+        return SearchPrinter(std::move(ports), opener, {GetParam()}, progress, std::move(cancel));
+    }
+    bool parallel() const { return GetParam(); }
+
+    FakePortOpener opener;
+};
+
+TEST_P(SearchTest, TriesFortyTwoSettingsInOrderAtASilentPortAndClosesIt) {
+    auto port = opener.addPort("/dev/ttyS0");
+
+    const SearchResult result = search({"/dev/ttyS0"});
+
+    std::vector<LineSettings> expected;
+    for (int speed : {115200, 57600, 38400, 19200, 9600, 4800, 2400})
+        for (Parity parity : {Parity::None, Parity::Odd, Parity::Even})
+            for (int dataBits : {7, 8}) expected.push_back({speed, dataBits, parity});
+    EXPECT_EQ(port->appliedSettings(), expected);
+    EXPECT_EQ(port->writes(), std::vector<Bytes>(42, StatusProbeFrame()));
+    EXPECT_FALSE(port->open);
+    ASSERT_TRUE(std::holds_alternative<SearchNotFound>(result));
+    EXPECT_TRUE(std::get<SearchNotFound>(result).failedPorts.empty());
+}
+
+TEST_P(SearchTest, PrinterAt9600NoParity8BitsIsFoundAtAttempt26) {
+    auto port = opener.addPort("/dev/ttyUSB0");
+    port->answers = answersOnlyAt({9600, 8, Parity::None});
+
+    const SearchResult result = search({"/dev/ttyUSB0"});
+
+    ASSERT_TRUE(found(result));
+    EXPECT_EQ(found(result)->port, "/dev/ttyUSB0");
+    EXPECT_EQ(found(result)->settings, (LineSettings{9600, 8, Parity::None}));
+    EXPECT_EQ(found(result)->attempt, 26u);
+    EXPECT_EQ(port->appliedSettings().size(), 26u) << "no attempt after the answer";
+    EXPECT_FALSE(port->open);
+}
+
+TEST_P(SearchTest, FirstAnsweringCombinationWins) {
+    auto port = opener.addPort("/dev/ttyUSB0");
+    port->answers = [](const LineSettings& settings) { return settings.baudRate <= 38400; };
+
+    const SearchResult result = search({"/dev/ttyUSB0"});
+
+    ASSERT_TRUE(found(result));
+    EXPECT_EQ(found(result)->settings, (LineSettings{38400, 7, Parity::None}));
+    EXPECT_EQ(found(result)->attempt, 13u);
+}
+
+TEST_P(SearchTest, EarlierPortInTheListWinsEvenWhenALaterOneAnswersFirst) {
+    auto slowEarlier = opener.addPort("/dev/ttyS0");
+    slowEarlier->answers = answersOnlyAt({2400, 8, Parity::Even});
+    slowEarlier->readDelay = 2ms;
+    auto quickLater = opener.addPort("/dev/ttyS1");
+    quickLater->answers = answersAlways;
+
+    const SearchResult result = search({"/dev/ttyS0", "/dev/ttyS1"});
+
+    ASSERT_TRUE(found(result));
+    EXPECT_EQ(found(result)->port, "/dev/ttyS0");
+    EXPECT_EQ(found(result)->attempt, 42u);
+    if (parallel()) {
+        EXPECT_EQ(quickLater->appliedSettings().size(), 1u) << "the later port did answer";
+    } else {
+        EXPECT_EQ(opener.openedNames, std::vector<std::string>{"/dev/ttyS0"});
+    }
+    EXPECT_FALSE(quickLater->open);
+}
+
+TEST_P(SearchTest, LaterPortStopsOnceAnEarlierOneAnswers) {
+    auto earlier = opener.addPort("/dev/ttyS0");
+    earlier->answers = answersAlways;
+    auto later = opener.addPort("/dev/ttyS1");
+    later->readDelay = 20ms;
+
+    const SearchResult result = search({"/dev/ttyS0", "/dev/ttyS1"});
+
+    ASSERT_TRUE(found(result));
+    EXPECT_EQ(found(result)->port, "/dev/ttyS0");
+    EXPECT_LT(later->appliedSettings().size(), 42u);
+    EXPECT_FALSE(later->open);
+}
+
+TEST_P(SearchTest, LaterPortIsTakenWhenEveryEarlierOneEndedWithoutAnswer) {
+    opener.addPort("/dev/ttyS0");
+    opener.addBrokenPort("/dev/ttyS1", {ErrorKind::Busy, "занят"});
+    opener.addPort("/dev/ttyUSB0")->answers = answersOnlyAt({4800, 7, Parity::Odd});
+    opener.addPort("/dev/ttyUSB1")->answers = answersAlways;
+
+    const SearchResult result =
+        search({"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyUSB0", "/dev/ttyUSB1"});
+
+    ASSERT_TRUE(found(result));
+    EXPECT_EQ(found(result)->port, "/dev/ttyUSB0");
+    EXPECT_EQ(found(result)->settings, (LineSettings{4800, 7, Parity::Odd}));
+}
+
+TEST_P(SearchTest, PortsThatCannotBeTriedAreSkippedAndReportedInListOrder) {
+    opener.addBrokenPort("/dev/ttyS0", {ErrorKind::Permission, "нет прав: группа dialout"});
+    auto silent = opener.addPort("/dev/ttyS1");
+    auto unplugged = opener.addPort("/dev/ttyUSB0");
+    unplugged->failWriteAt = 3;
+
+    const SearchResult result = search({"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyS4", "/dev/ttyUSB0"});
+
+    ASSERT_TRUE(std::holds_alternative<SearchNotFound>(result));
+    const auto& failed = std::get<SearchNotFound>(result).failedPorts;
+    ASSERT_EQ(failed.size(), 3u);
+    EXPECT_EQ(failed[0].port, "/dev/ttyS0");
+    EXPECT_EQ(failed[0].error.kind, ErrorKind::Permission);
+    EXPECT_EQ(failed[1].port, "/dev/ttyS4");
+    EXPECT_EQ(failed[1].error.kind, ErrorKind::NotFound);
+    EXPECT_EQ(failed[2].port, "/dev/ttyUSB0");
+    EXPECT_EQ(failed[2].error.kind, ErrorKind::Vanished);
+    EXPECT_EQ(silent->appliedSettings().size(), 42u);
+    EXPECT_EQ(unplugged->writes().size(), 4u) << "a failed port is not tried further";
+    EXPECT_FALSE(unplugged->open);
+}
+
+TEST_P(SearchTest, RefusedSettingsSkipTheAttemptInsteadOfProbingAtOldSettings) {
+    auto port = opener.addPort("/dev/ttyS0");
+    port->refuseSettings = true;
+    port->answers = answersAlways;
+
+    const SearchResult result = search({"/dev/ttyS0"});
+
+    EXPECT_TRUE(std::holds_alternative<SearchNotFound>(result));
+    EXPECT_TRUE(port->writes().empty());
+}
+
+TEST_P(SearchTest, SearchesAtMost254Ports) {
+    std::vector<std::string> ports;
+    for (int i = 0; i < 300; ++i) ports.push_back("/dev/ttyX" + std::to_string(i));
+
+    const SearchResult result = search(ports);
+
+    EXPECT_EQ(opener.openedNames.size(), 254u);
+    EXPECT_EQ(std::get<SearchNotFound>(result).failedPorts.size(), 254u);
+}
+
+TEST_P(SearchTest, CancelStopsBetweenAttemptsAndClosesEveryPort) {
+    auto first = opener.addPort("/dev/ttyS0");
+    auto second = opener.addPort("/dev/ttyS1");
+    first->readDelay = second->readDelay = 5ms;
+    std::stop_source stop;
+
+    const SearchResult result = search(
+        {"/dev/ttyS0", "/dev/ttyS1"},
+        [&](const SearchProgress& progress) {
+            if (progress.attemptsDone >= 3) stop.request_stop();
+        },
+        stop.get_token());
+
+    EXPECT_TRUE(std::holds_alternative<SearchCancelled>(result));
+    EXPECT_LT(first->appliedSettings().size(), 42u);
+    EXPECT_FALSE(first->open);
+    EXPECT_FALSE(second->open);
+}
+
+TEST_P(SearchTest, ProgressNamesEachAttemptAndCountsOverAllPorts) {
+    opener.addPort("/dev/ttyS0");
+    opener.addBrokenPort("/dev/ttyS1", {ErrorKind::Busy, "занят"});
+    std::mutex mutex;
+    std::vector<SearchProgress> reports;
+    std::vector<std::string> names;
+
+    (void)search({"/dev/ttyS0", "/dev/ttyS1"}, [&](const SearchProgress& progress) {
+        std::lock_guard lock(mutex);
+        reports.push_back(progress);
+        names.emplace_back(progress.port);
+    });
+
+    ASSERT_EQ(reports.size(), 42u);
+    for (std::size_t i = 0; i < reports.size(); ++i) {
+        EXPECT_EQ(names[i], "/dev/ttyS0");
+        EXPECT_EQ(reports[i].settings, SearchAttemptOrder()[i]);
+        EXPECT_EQ(reports[i].attemptsTotal, 84u);
+    }
+    EXPECT_LE(reports.back().attemptsDone, 83u);
+    if (!parallel()) {
+        EXPECT_EQ(reports.back().attemptsDone, 41u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, SearchTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Parallel" : "OneAfterAnother"; });
+
+}  // namespace
+}  // namespace lomvara
