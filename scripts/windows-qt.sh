@@ -65,53 +65,49 @@ EOF
   )
   # As root apt cannot hand the download to its unprivileged user in a private folder.
   [ "$(id -u)" -eq 0 ] && options+=(-o APT::Sandbox::User=root)
-  apt-get "${options[@]}" update -q
-  (cd "$dir" && apt-get "${options[@]}" source -q "qt6-base=$version")
+  apt-get "${options[@]}" update -q &&
+    (cd "$dir" && apt-get "${options[@]}" source -q "qt6-base=$version")
 }
 
 # The source goes once Qt is installed; what the bundle must ship from it stays in the cache:
 # Qt's licence texts, Debian's copyright file and those of the libraries Qt bundles.
 keep_qt_licences() {
   local source=$1 dest=$2
-  mkdir -p "$dest/3rdparty"
-  cp -r "$source/LICENSES/." "$dest/"
-  cp "$source/debian/copyright" "$dest/debian-copyright"
+  mkdir -p "$dest/3rdparty" &&
+  cp -r "$source/LICENSES/." "$dest/" &&
+  cp "$source/debian/copyright" "$dest/debian-copyright" &&
   (cd "$source/src/3rdparty" &&
     find . -maxdepth 2 \( -iname '*licen*' -o -iname 'copying*' -o -name qt_attribution.json \) \
       -exec cp --parents {} "$dest/3rdparty/" \;)
 }
 
-# Prints the prefix of a complete Qt for Windows, building it first when the cache lacks it.
-# The build tree is kept beside the prefix until the install succeeds, so an interrupted build
-# resumes where it stopped.
+# Makes sure the cache holds a complete Qt for Windows, building it when it does not. The
+# build tree stays beside the prefix until the install succeeds, so an interrupted build
+# resumes where it stopped. Every step is checked here: callers' `set -e` does not reach
+# into command substitutions and conditions.
 ensure_windows_qt() {
-  local prefix version work
-  prefix=$(windows_qt_prefix)
-  if [ -f "$(windows_qt_marker "$prefix")" ]; then
-    echo "$prefix"
-    return 0
-  fi
-  version=$(windows_qt_source_version)
+  local prefix version work source
+  prefix=$(windows_qt_prefix) || return 1
+  [ -f "$(windows_qt_marker "$prefix")" ] && return 0
+  version=$(windows_qt_source_version) || return 1
   work="$prefix.work"
-  echo "Building Qt $version for Windows into $prefix (once; about 35 minutes on 2 cores)" >&2
+  echo "Building Qt $version for Windows into $prefix (once; about 35 minutes on 2 cores)"
   rm -rf "$prefix"
-  local source
-  source=$(find "$work/source" -maxdepth 1 -mindepth 1 -type d -name 'qt6-base-*' 2>/dev/null | head -1)
-  if [ -z "$source" ] || [ ! -f "$work/source/.complete" ]; then
+  if [ ! -f "$work/source/.complete" ]; then
     rm -rf "$work/source"
-    fetch_qt_source "$version" "$work/source" >&2
+    fetch_qt_source "$version" "$work/source" || return 1
     touch "$work/source/.complete"
-    source=$(find "$work/source" -maxdepth 1 -mindepth 1 -type d -name 'qt6-base-*' | head -1)
   fi
+  source=$(find "$work/source" -maxdepth 1 -mindepth 1 -type d -name 'qt6-base-*' | head -1)
+  [ -n "$source" ] || return 1
   cmake -S "$source" -B "$work/build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$LOMVARA_ROOT/cmake/toolchain-mingw-w64-x86_64.cmake" \
     -DCMAKE_INSTALL_PREFIX="$prefix" \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-    "${WINDOWS_QT_SWITCHES[@]}" >&2
-  nice -n 19 ninja -C "$work/build" -j "${LOMVARA_QT_JOBS:-$(nproc)}" >&2
-  ninja -C "$work/build" install >&2
-  keep_qt_licences "$source" "$prefix/licenses"
-  echo "$version" >"$(windows_qt_marker "$prefix")"
+    "${WINDOWS_QT_SWITCHES[@]}" || return 1
+  nice -n 19 ninja -C "$work/build" -j "${LOMVARA_QT_JOBS:-$(nproc)}" || return 1
+  nice -n 19 ninja -C "$work/build" install || return 1
+  keep_qt_licences "$source" "$prefix/licenses" || return 1
+  echo "$version" >"$(windows_qt_marker "$prefix")" || return 1
   rm -rf "$work"
-  echo "$prefix"
 }
