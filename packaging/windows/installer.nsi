@@ -30,7 +30,7 @@ ManifestDPIAware true
 !include MUI2.nsh
 !include WinVer.nsh
 !include FileFunc.nsh
-!include ${FILE_LIST}
+!include "${FILE_LIST}"
 
 Name "${PRODUCT} ${VERSION}"
 OutFile "${OUTFILE}"

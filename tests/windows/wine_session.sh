@@ -1,6 +1,6 @@
-# A Wine session for the Windows tests: a display (Xvfb), a 64-bit prefix that reports
-# Windows 10 (the oldest Windows Qt 6 supports), both ended on exit.
-# Sourced; WINEPREFIX may name a prefix to reuse, otherwise a fresh one is made.
+# A Wine session for the tests of what a user gets (the zip, the installer): a display (Xvfb)
+# and a 64-bit prefix that reports Windows 10, the oldest Windows Qt 6 supports. Sourced;
+# WINEPREFIX may name a prefix to use, otherwise a fresh one is made and removed at the end.
 
 export WINEDEBUG=-all
 # Debian has no wine-mono or wine-gecko; without this Wine asks for them.
