@@ -10,6 +10,8 @@ LOMVARA_PACKAGES=(
   libgtest-dev libgmock-dev nlohmann-json3-dev
   xvfb xauth desktop-file-utils dpkg-dev
   clang libclang-rt-14-dev
+  lintian devscripts blhc
+  gcc-mingw-w64-x86-64-posix wine wine64
 )
 
 ensure_packages() {
@@ -22,10 +24,22 @@ ensure_packages() {
   done
   [ ${#missing[@]} -eq 0 ] && return 0
   echo "Installing missing packages: ${missing[*]}"
+  apt_get update -q
+  apt_get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+# ensure_build_deps SOURCE_DIR: what debian/control asks to build the packages without tests.
+ensure_build_deps() {
+  (cd "$1" && dpkg-checkbuilddeps -Pnocheck 2>/dev/null) && return 0
+  echo "Installing the build dependencies of the Debian packages"
+  apt_get update -q
+  apt_get build-dep -y -q --no-install-recommends -P nocheck "$1"
+}
+
+apt_get() {
   local sudo=()
   [ "$(id -u)" -ne 0 ] && sudo=(sudo)
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
-  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get "$@"
 }
 
 # configure_and_build BUILD_DIR [extra cmake arguments...]

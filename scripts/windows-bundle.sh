@@ -9,11 +9,11 @@ mingw_runtime_dlls() {
   done
 }
 
-# The README for users: its opening and the user guides, without the developers' parts.
+# The README for users: the part of the repository's README between the user-guide markers,
+# as the Debian package installs it.
 user_guide() {
-  awk 'BEGIN { inside = 1 }
-       /^## / { inside = ($0 ~ /^## (Руководство пользователя|User guide)/) }
-       inside' "$LOMVARA_ROOT/README.md"
+  printf '# Lomvara\n\n'
+  sed -n '/^<!-- user guide -->$/,/^<!-- end of user guide -->$/{/^<!--/d;p}' "$LOMVARA_ROOT/README.md"
 }
 
 # stage_bundle BUILD QT DIR: lays out the portable folder DIR from a Windows build.
@@ -36,18 +36,7 @@ stage_bundle() {
   cp /usr/share/qt6/translations/qtbase_ru.qm "$dir/translations/"
   cp "$LOMVARA_ROOT"/packaging/help*.html "$dir/"
   user_guide >"$dir/README.md"
-  stage_guide_pictures "$dir"
   stage_licences "$qt" "$dir/licenses"
-}
-
-# Pictures the guide shows go along, at the same relative paths.
-stage_guide_pictures() {
-  local dir=$1 picture
-  grep -o '](docs/[^)]*)' "$dir/README.md" | sed 's/^](//; s/)$//' | sort -u |
-    while read -r picture; do
-      mkdir -p "$dir/$(dirname "$picture")"
-      cp "$LOMVARA_ROOT/$picture" "$dir/$picture"
-    done
 }
 
 # Ours; Qt's LGPL (and the GPL it may also be taken under) with where its source is; the

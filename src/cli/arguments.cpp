@@ -109,15 +109,22 @@ Status ReadOption(const std::vector<std::string>& arguments, std::size_t& index,
                      syntax.command);
     };
 
+    const auto twice = [&] { return Usage("Параметр " + Quoted(name) + " задан дважды.", syntax.command); };
+
     for (const FlagOption& option : kFlagOptions) {
         if (option.name != name) continue;
-        if (!(syntax.options & option.set) || equals != std::string::npos) return refused();
+        if (!(syntax.options & option.set)) return refused();
+        if (equals != std::string::npos)
+            return Usage("Параметр " + Quoted(name) + " пишется без значения.", syntax.command);
+        if (parsed.*option.field) return twice();
         parsed.*option.field = true;
         return {};
     }
     for (const ValueOption& option : kValueOptions) {
         if (option.name != name) continue;
         if (!(syntax.options & option.set)) return refused();
+        // A second --file is a second file to read; any other option twice is a slip.
+        if (option.field && parsed.*option.field) return twice();
         std::string value;
         if (equals != std::string::npos) {
             value = argument.substr(equals + 1);
@@ -182,6 +189,12 @@ Result<Arguments> ParseArguments(const std::vector<std::string>& arguments) {
         }
     }
 
+    // detect's words are ports; an empty one is a script's unset variable, not a port.
+    if (parsed.command == Command::Detect) {
+        for (const std::string& word : parsed.words())
+            if (word.find_first_not_of(" \t") == std::string::npos)
+                return Usage("Пустое имя порта.", syntax.command);
+    }
     const std::size_t wordCount = parsed.words().size();
     if (wordCount < syntax.minWords)
         return Usage("Не хватает аргументов команды " + Quoted(syntax.name) + ".", syntax.command);

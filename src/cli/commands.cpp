@@ -10,6 +10,7 @@
 #include "protocol/command_set.h"
 #include "system_ports/system_ports.h"
 #include "session/messages.h"
+#include "terminal_text.h"
 
 namespace lomvara::cli {
 
@@ -62,7 +63,8 @@ int RunPorts(const Arguments& arguments) {
             document["ports"].push_back({{"path", port.path}, {"description", port.description}});
         std::cout << JsonText(document) << '\n';
     } else {
-        for (const PortInfo& port : *ports) std::cout << port.path << '\t' << port.description << '\n';
+        for (const PortInfo& port : *ports)
+            std::cout << ForTerminal(port.path) << '\t' << ForTerminal(port.description) << '\n';
     }
     return kExitSuccess;
 }

@@ -1,12 +1,15 @@
 #include "connection.h"
 
+#include <algorithm>
 #include <iostream>
 #include <vector>
 
 #include "session/connection.h"
+#include "protocol/command_set.h"
 #include "serial/serial_port.h"
 #include "exit_status.h"
 #include "session/messages.h"
+#include "terminal_text.h"
 
 namespace lomvara::cli {
 
@@ -28,10 +31,42 @@ std::string MissingOptions(const Arguments& arguments) {
     return missing;
 }
 
+// "7, 8"
+std::string DataBitList() {
+    std::string list;
+    for (int bits : kDataBitCounts) list += (list.empty() ? "" : ", ") + std::to_string(bits);
+    return list;
+}
+
+template <class Numbers>
+bool IsOneOf(const std::string& text, const Numbers& numbers) {
+    const auto number = ExactDecimalNumber(text);
+    return number && std::ranges::find(numbers, *number) != std::ranges::end(numbers);
+}
+
+Error NotAccepted(const char* option, const std::string& text, const std::string& accepted) {
+    return {ErrorKind::InvalidInput, "Параметр " + std::string(option) + ": значение «" + text +
+                                         "» не поддерживается (допустимо: " + accepted + ")"};
+}
+
+// The window reads a leading number from its fields ("9600 бод" is 9600); a command line is
+// typed once and then run many times from scripts, and "9600abc" there is a slip to report.
+Status CheckExactValues(const Arguments& arguments) {
+    if (!IsOneOf(*arguments.speed, kLineSpeeds))
+        return NotAccepted("--speed", *arguments.speed, LineSpeedList());
+    if (!IsOneOf(*arguments.bits, kDataBitCounts))
+        return NotAccepted("--bits", *arguments.bits, DataBitList());
+    const std::string& parity = *arguments.parity;
+    if (parity != ParityText(Parity::None) && parity != ParityText(Parity::Odd) &&
+        parity != ParityText(Parity::Even))
+        return NotAccepted("--parity", parity, "No, Odd, Even");
+    return {};
+}
+
 }  // namespace
 
 int Fail(int status, const std::string& message) {
-    std::cerr << message << '\n';
+    std::cerr << ForTerminal(message) << '\n';
     return status;
 }
 
@@ -43,6 +78,7 @@ Result<LineSettings> CheckConnectionOptions(const Arguments& arguments) {
     if (const std::string missing = MissingOptions(arguments); !missing.empty())
         return Error{ErrorKind::InvalidInput,
                      std::string(kSetPortSettingsMessage) + "\nНе задано: " + missing + "."};
+    if (auto exact = CheckExactValues(arguments); !exact.ok()) return exact.error();
     return ParseConnectionSettings(arguments.connectionTexts());
 }
 

@@ -19,6 +19,7 @@
 #include "serial/serial_port.h"
 #include "system_ports/system_ports.h"
 #include "session/messages.h"
+#include "terminal_text.h"
 
 namespace lomvara::cli {
 
@@ -28,7 +29,7 @@ namespace {
 class ProgressLine {
 public:
     void show(const SearchProgress& progress) {
-        const std::string text = "\rПорт " + std::string(progress.port) + ": скорость " +
+        const std::string text = "\rПорт " + ForTerminal(progress.port) + ": скорость " +
                                  std::to_string(progress.settings.baudRate) + ", четность " +
                                  std::string(ParityText(progress.settings.parity)) + ", биты данных " +
                                  std::to_string(progress.settings.dataBits) + " — " +
@@ -83,9 +84,12 @@ std::string FoundJson(const SearchFound& found) {
 std::string NotFoundJson(const SearchNotFound& notFound) {
     Json document;
     document["result"] = "not_found";
+    document["triedPorts"] = notFound.triedPorts;
+    document["attemptsPerPort"] = kAttemptsPerPort;
     document["failedPorts"] = Json::array();
     for (const PortFailure& failure : notFound.failedPorts)
         document["failedPorts"].push_back({{"port", failure.port}, {"error", failure.error.message}});
+    document["untriedPorts"] = notFound.untriedPorts;
     return JsonText(document);
 }
 
@@ -100,7 +104,7 @@ int RunDetect(const Arguments& arguments) {
         if (arguments.json)
             std::cout << FoundJson(*found) << '\n';
         else
-            std::cout << found->port << ' ' << found->settings.baudRate << ' '
+            std::cout << ForTerminal(found->port) << ' ' << found->settings.baudRate << ' '
                       << ParityText(found->settings.parity) << ' ' << found->settings.dataBits << '\n';
         return kExitSuccess;
     }

@@ -8,12 +8,16 @@
 #include <vector>
 
 #include "arguments.h"
+#include "base/standard_output.h"
 #include "base/version.h"
 #include "commands.h"
 #include "exit_status.h"
 #include "help.h"
+#include "terminal_text.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
     using namespace lomvara::cli;
     if (argc == 2 && std::string_view(argv[1]) == "--version") {
         std::cout << "lomvara-cli " << lomvara::kVersion << '\n';
@@ -22,7 +26,7 @@ int main(int argc, char** argv) {
     try {
         const auto arguments = ParseArguments(std::vector<std::string>(argv + 1, argv + argc));
         if (!arguments.ok()) {
-            std::cerr << arguments.error().message << '\n';
+            std::cerr << ForTerminal(arguments.error().message) << '\n';
             return kExitBadInput;
         }
         if (arguments->help) {
@@ -35,4 +39,17 @@ int main(int argc, char** argv) {
         std::cerr << "Внутренняя ошибка программы: " << error.what() << '\n';
         return kExitDeviceFailure;
     }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    lomvara::GuardStandardStreams();
+    int status = Run(argc, argv);
+    // A result that did not reach its reader is no success, however the command went.
+    if (const auto failure = lomvara::StandardOutputFailure()) {
+        std::cerr << *failure << '\n';
+        if (status == lomvara::cli::kExitSuccess) status = lomvara::cli::kExitDeviceFailure;
+    }
+    return status;
 }

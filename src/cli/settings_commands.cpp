@@ -14,6 +14,7 @@
 #include "settings_file/file_io.h"
 #include "settings_file/settings_file.h"
 #include "session/messages.h"
+#include "terminal_text.h"
 
 namespace lomvara::cli {
 
@@ -42,15 +43,33 @@ Status Assign(SettingTexts& texts, const std::string& word) {
     return {};
 }
 
-// The operands in command-line order, so a later value wins: a --file sets all twelve texts,
-// as loading it into the window does; a Key=Value word sets one. Every bad word is listed.
+// Sets the texts of the keys the file holds, and no other. The window fills its missing
+// fields with defaults, where the user sees them before writing; here a default port setting
+// the file never named (BaudRate 115200, ControlFlow Hardware) could leave the printer
+// unreachable, and a file with none of the keys is the wrong file.
+Status AssignFromFile(SettingTexts& texts, const std::string& path) {
+    const auto content = ReadSettingsFileContent(path);
+    if (!content.ok()) return content.error();
+    bool anyKey = false;
+    for (const PrinterSettingInfo& info : AllPrinterSettings()) {
+        auto value = FindIniValue(*content, kSettingsSection, info.key);
+        if (!value) continue;
+        texts[static_cast<std::size_t>(info.setting)] = std::move(*value);
+        anyKey = true;
+    }
+    if (anyKey) return {};
+    return Error{ErrorKind::InvalidInput, "В файле " + Quoted(path) + " нет ни одной настройки в разделе [" +
+                                              std::string(kSettingsSection) + "]; ничего не отправлено.\n" +
+                                              "Ключи: " + AllKeys() + "."};
+}
+
+// The operands in command-line order, so a later value wins: a --file sets the texts of the
+// keys it holds; a Key=Value word sets one. Every bad word is listed.
 Result<SettingTexts> CollectSettingTexts(std::span<const Operand> operands, SettingTexts texts) {
     std::string refusals;
     for (const Operand& operand : operands) {
         if (operand.kind == Operand::Kind::SettingsFile) {
-            const auto content = ReadSettingsFileContent(operand.text);
-            if (!content.ok()) return content.error();
-            texts = ReadSettingTexts(*content);
+            if (auto assigned = AssignFromFile(texts, operand.text); !assigned.ok()) return assigned.error();
         } else if (auto assigned = Assign(texts, operand.text); !assigned.ok()) {
             if (!refusals.empty()) refusals += '\n';
             refusals += assigned.error().message;
@@ -91,7 +110,7 @@ int RunWrite(const Arguments& arguments) {
     SystemClock clock;
     const SettingsWriteOutcome outcome = ExecuteSettingsWrite(**link, clock, *plan);
     if (!outcome.ok()) {
-        std::cerr << InterruptedWriteReport(outcome);
+        std::cerr << ForTerminal(InterruptedWriteReport(outcome));
         return kExitDeviceFailure;
     }
     std::cout << "Записано: " << JoinSettingNames(outcome.sent, &PrinterSettingInfo::key) << ".\n";
@@ -117,7 +136,7 @@ int RunIniShow(const Arguments& arguments) {
                                             {"value", value},
                                             {"default", !found}});
         } else {
-            std::cout << info.key << '=' << value << (found ? "" : "  (по умолчанию)") << '\n';
+            std::cout << info.key << '=' << ForTerminal(value) << (found ? "" : "  (по умолчанию)") << '\n';
         }
     }
     if (arguments.json)
@@ -135,7 +154,7 @@ int RunIniSave(const Arguments& arguments) {
     if (!content.ok()) return Fail(kExitBadInput, content.error().message);
     if (auto written = WriteFileAtomically(path, *content); !written.ok())
         return Fail(kExitDeviceFailure, written.error().message);
-    std::cout << "Файл настроек сохранён: " << path << '\n';
+    std::cout << "Файл настроек сохранён: " << ForTerminal(path) << '\n';
     return kExitSuccess;
 }
 

@@ -1,5 +1,6 @@
 #include "protocol/command_set.h"
 
+#include <charconv>
 #include <cstdint>
 #include <limits>
 #include <ostream>
@@ -246,6 +247,20 @@ std::optional<PrinterSetting> SettingByKey(std::string_view key) {
         if (info.key == key) return info.setting;
     }
     return std::nullopt;
+}
+
+std::string LineSpeedList() {
+    std::string list;
+    for (int speed : kLineSpeeds) list += (list.empty() ? "" : ", ") + std::to_string(speed);
+    return list;
+}
+
+std::optional<std::int32_t> ExactDecimalNumber(std::string_view text) {
+    if (text.empty() || text.front() < '0' || text.front() > '9') return std::nullopt;  // no sign
+    std::int32_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    return value;
 }
 
 std::vector<std::string_view> AcceptedTexts(PrinterSetting setting) {

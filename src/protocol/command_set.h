@@ -67,6 +67,15 @@ std::string JoinSettingNames(const std::vector<PrinterSetting>& settings,
 // Speeds both sides of the line understand, slowest first.
 inline constexpr std::array<int, 7> kLineSpeeds = {2400, 4800, 9600, 19200, 38400, 57600, 115200};
 
+// Data bits both sides understand.
+inline constexpr std::array<int, 2> kDataBitCounts = {7, 8};
+
+// "2400, 4800, ..., 115200": the speeds in messages that list what is accepted.
+std::string LineSpeedList();
+
+// The whole text is decimal digits, and nothing else, naming a number up to 32 bits: what a
+// command line takes, where "9600abc" is a typing error rather than 9600.
+std::optional<std::int32_t> ExactDecimalNumber(std::string_view text);
 // The texts a setting accepts from a list, in the order a list shows them; empty for a
 // setting that takes any number of a range.
 std::vector<std::string_view> AcceptedTexts(PrinterSetting setting);

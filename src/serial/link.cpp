@@ -2,8 +2,15 @@
 
 namespace lomvara {
 
-std::chrono::milliseconds WriteTimeout(std::size_t byteCount) {
-    return std::chrono::milliseconds(2000 * static_cast<long long>(byteCount) + 2000);
+std::chrono::milliseconds WriteTimeout(std::size_t byteCount, const LineSettings& settings) {
+    // A port at a speed the table does not know counts as the slowest a printer takes.
+    constexpr long long kSlowestSpeed = 2400;
+    const long long parityBits = settings.parity == Parity::None ? 0 : 1;
+    const long long bitsPerCharacter = 1 + settings.dataBits + parityBits + 1;
+    const long long speed = settings.baudRate > 0 ? settings.baudRate : kSlowestSpeed;
+    const long long lineBits = static_cast<long long>(byteCount) * bitsPerCharacter;
+    const long long lineMilliseconds = (lineBits * 1000 + speed - 1) / speed;
+    return std::chrono::milliseconds(2 * lineMilliseconds + 1000);
 }
 
 std::string_view ParityText(Parity parity) {

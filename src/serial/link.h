@@ -28,8 +28,11 @@ struct LineSettings {
 
 // A one-byte read waits at most this long for the printer's answer.
 inline constexpr std::chrono::milliseconds kReadTimeout{200};
-// A write of n bytes gives up after 2000 * n + 2000 ms.
-std::chrono::milliseconds WriteTimeout(std::size_t byteCount);
+// How long a write of these bytes may take before the printer counts as no longer reading:
+// twice their time on the line (start bit, data bits, parity bit, stop bit each) and a second
+// more. A printer that reads keeps well within it, and one that stopped is given up on in
+// seconds rather than hours.
+std::chrono::milliseconds WriteTimeout(std::size_t byteCount, const LineSettings& settings);
 
 class Link {
 public:

@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <pwd.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -15,13 +16,15 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstring>
 #include <utility>
 #include <vector>
 
+#include "base/system_error_text.h"
 #include "base/unique_fd.h"
+#include "serial/permission_advice.h"
 #include "serial/terminal_posix.h"
 
 namespace lomvara {
@@ -40,28 +43,54 @@ using SteadyClock = std::chrono::steady_clock;
 // device node without a device, during a transfer it is an adapter that was pulled out.
 enum class Stage { Open, Transfer };
 
-std::string SystemText(int err) {
-    char buffer[256];
-    return ::strerror_r(err, buffer, sizeof buffer);  // the GNU variant returns the text
-}
-
-std::string DeviceGroupName(const std::string& path) {
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) return {};
+std::string GroupName(gid_t id) {
     group entry{};
     group* found = nullptr;
     std::vector<char> buffer(16384);
-    if (::getgrgid_r(status.st_gid, &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
-        return {};
+    if (::getgrgid_r(id, &entry, buffer.data(), buffer.size(), &found) != 0 || !found) return {};
     return found->gr_name;
 }
 
+std::optional<passwd> UserEntry(uid_t id, std::vector<char>& buffer) {
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(id, &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
+        return std::nullopt;
+    return entry;
+}
+
+bool ProgramHasGroup(gid_t id) {
+    if (::getegid() == id) return true;
+    const int count = ::getgroups(0, nullptr);
+    if (count <= 0) return false;
+    std::vector<gid_t> groups(static_cast<std::size_t>(count));
+    groups.resize(static_cast<std::size_t>(std::max(::getgroups(count, groups.data()), 0)));
+    return std::ranges::find(groups, id) != groups.end();
+}
+
+// The groups the user database gives the user: what the next login will hold.
+bool UserListedInGroup(gid_t id) {
+    std::vector<char> buffer(16384);
+    const auto user = UserEntry(::getuid(), buffer);
+    if (!user) return false;
+    int count = 64;
+    std::vector<gid_t> groups(static_cast<std::size_t>(count));
+    if (::getgrouplist(user->pw_name, user->pw_gid, groups.data(), &count) < 0) {
+        groups.resize(static_cast<std::size_t>(count));
+        if (::getgrouplist(user->pw_name, user->pw_gid, groups.data(), &count) < 0) return false;
+    }
+    groups.resize(static_cast<std::size_t>(count));
+    return std::ranges::find(groups, id) != groups.end();
+}
+
 Error PermissionError(const std::string& path) {
-    const std::string group = DeviceGroupName(path);
-    if (group.empty()) return {ErrorKind::Permission, "Нет доступа к порту " + path};
-    return {ErrorKind::Permission,
-            "Нет доступа к порту " + path + ". Добавьте пользователя в группу «" + group +
-                "» (sudo usermod -aG " + group + " $USER) и войдите в систему заново"};
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return NoAccessError({path, {}, {}, false, false, false});
+    std::vector<char> buffer(16384);
+    const auto owner = UserEntry(status.st_uid, buffer);
+    return NoAccessError({path, owner ? owner->pw_name : std::string(), GroupName(status.st_gid),
+                          (status.st_mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP),
+                          ProgramHasGroup(status.st_gid), UserListedInGroup(status.st_gid)});
 }
 
 Error PortErrorText(int err, const std::string& path, Stage stage) {
@@ -87,7 +116,7 @@ Error PortErrorText(int err, const std::string& path, Stage stage) {
     default:
         break;
     }
-    return {ErrorKind::Io, "Ошибка порта " + path + ": " + SystemText(err)};
+    return {ErrorKind::Io, "Ошибка порта " + path + ": " + SystemErrorText(err)};
 }
 
 // The one place where the system's error numbers become errors the user can act on.
@@ -270,14 +299,19 @@ Status SerialPort::applyLineSettings(const LineSettings& settings) {
 }
 
 Status SerialPort::write(std::span<const std::uint8_t> bytes) {
-    const auto timeout = WriteTimeout(bytes.size());
+    const auto settings = lineSettings();
+    if (!settings.ok()) return settings.error();
+    const auto timeout = WriteTimeout(bytes.size(), *settings);
     const auto deadline = SteadyClock::now() + timeout;
     std::size_t sent = 0;
     while (sent < bytes.size()) {
         const int left = MillisecondsLeft(deadline);
-        if (left == 0)
+        if (left == 0) {
+            const auto seconds = std::chrono::ceil<std::chrono::seconds>(timeout).count();
             return Error{ErrorKind::Timeout, "Порт " + path_ + " не отправил данные за " +
-                                                 std::to_string(timeout.count()) + " мс"};
+                                                 std::to_string(seconds) +
+                                                 " с: принтер перестал их принимать"};
+        }
         pollfd watch{device_->fd, POLLOUT, 0};
         const int ready = ::poll(&watch, 1, left);
         if (ready < 0 && errno != EINTR) return PortError(errno, path_, Stage::Transfer);

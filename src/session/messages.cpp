@@ -14,14 +14,37 @@ bool includesPortSetting(const std::vector<PrinterSetting>& settings) {
     return false;
 }
 
+std::string JoinedNames(const std::vector<std::string>& names) {
+    std::string joined;
+    for (const std::string& name : names) joined += (joined.empty() ? "" : ", ") + name;
+    return joined;
+}
+
 }  // namespace
 
 std::string SearchNotFoundMessage(const SearchNotFound& notFound) {
     std::string message = kPrinterNotConnected;
-    if (notFound.failedPorts.empty()) return message;
-    // Each error names its port and what to do (the group to join, the program to close).
-    message += "\n\nНе удалось проверить порты:";
-    for (const PortFailure& failure : notFound.failedPorts) message += "\n" + failure.error.message;
+    if (notFound.triedPorts.empty()) {
+        message += "\n\nПоследовательных портов не найдено. Проверьте, что кабель или адаптер "
+                   "подключён к компьютеру.";
+    } else {
+        message += "\n\nПоиск шёл на портах (" + std::to_string(notFound.triedPorts.size()) +
+                   "): " + JoinedNames(notFound.triedPorts) + "; на каждом — " +
+                   std::to_string(kAttemptsPerPort) +
+                   " сочетания скорости, чётности и битов данных.\n"
+                   "Проверьте, что принтер включён, кабель подключён к принтеру и к компьютеру, а "
+                   "принтер подключён к одному из этих портов.";
+    }
+    if (!notFound.failedPorts.empty()) {
+        // Each error names its port and what to do (the group to join, the program to close).
+        message += "\n\nНе удалось проверить порты:";
+        for (const PortFailure& failure : notFound.failedPorts) message += "\n" + failure.error.message;
+    }
+    if (!notFound.untriedPorts.empty()) {
+        message += "\n\nПоиск идёт не более чем на " + std::to_string(kMaxSearchPorts) +
+                   " портах; не проверены (" + std::to_string(notFound.untriedPorts.size()) +
+                   "): " + JoinedNames(notFound.untriedPorts) + ".";
+    }
     return message;
 }
 

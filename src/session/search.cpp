@@ -1,6 +1,7 @@
 #include "session/search.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <limits>
 #include <memory>
@@ -19,7 +20,7 @@ const std::array<LineSettings, kAttemptsPerPort>& SearchAttemptOrder() {
         std::size_t next = 0;
         for (auto speed = kLineSpeeds.rbegin(); speed != kLineSpeeds.rend(); ++speed)
             for (Parity parity : {Parity::None, Parity::Odd, Parity::Even})
-                for (int dataBits : {7, 8}) attempts[next++] = {*speed, dataBits, parity};
+                for (int dataBits : kDataBitCounts) attempts[next++] = {*speed, dataBits, parity};
         return attempts;
     }();
     return order;
@@ -63,6 +64,34 @@ private:
     std::atomic<std::size_t> done_{0};
 };
 
+// A line that never falls quiet (a device pouring out bytes) is waited for no longer.
+constexpr auto kLongestSettle = std::chrono::seconds(2);
+
+// Reads and drops what arrives until the line has been quiet for two read time-outs, longer
+// than the time between two probes of the search: an answer still on its way to any earlier
+// probe arrives no later than one such interval after the answer before it, so all of them
+// have come and gone when this returns.
+Status letLateAnswersPass(Link& link) {
+    const auto giveUp = std::chrono::steady_clock::now() + kLongestSettle;
+    int quietReads = 0;
+    while (quietReads < 2 && std::chrono::steady_clock::now() < giveUp) {
+        const auto byte = link.readByte();
+        if (!byte.ok()) return byte.error();
+        quietReads = byte->has_value() ? 0 : quietReads + 1;
+    }
+    return {};
+}
+
+// A printer that answers late makes the answer to one attempt arrive during the next, at
+// other settings. So an answer counts only when a second probe at the same settings, made
+// once every late answer has passed, is answered in time too.
+Result<ProbeAnswer> answeredTwice(Link& link) {
+    Result<ProbeAnswer> first = ProbePrinter(link);
+    if (!first.ok() || *first == ProbeAnswer::Silent) return first;
+    if (Status settled = letLateAnswersPass(link); !settled.ok()) return settled.error();
+    return ProbePrinter(link);
+}
+
 // Refused settings skip the attempt: a probe at the settings left in force could credit an
 // answer to settings the port is not running at. A device that went away fails the port, so
 // the user learns it was unplugged rather than that no printer answered.
@@ -71,7 +100,7 @@ PortOutcome attemptAt(Link& link, const LineSettings& settings, std::size_t plac
         if (applied.error().kind == ErrorKind::Vanished) return PortOutcome::failed(applied.error());
         return PortOutcome::ended(PortState::Silent);
     }
-    Result<ProbeAnswer> answer = ProbePrinter(link);
+    Result<ProbeAnswer> answer = answeredTwice(link);
     if (!answer.ok()) return PortOutcome::failed(answer.error());
     if (*answer == ProbeAnswer::Answered) return PortOutcome::answered(settings, place);
     return PortOutcome::ended(PortState::Silent);
@@ -101,7 +130,7 @@ PortOutcome tryAttempts(Link& link, std::string_view port, ProgressReporter& pro
 // The answer a search of one port after the other gives, from every port's outcome.
 SearchResult resultFrom(const std::vector<std::string>& ports,
                         const std::vector<PortOutcome>& outcomes) {
-    SearchNotFound notFound;
+    SearchNotFound notFound{ports, {}, {}};
     for (std::size_t i = 0; i < outcomes.size(); ++i) {
         const PortOutcome& outcome = outcomes[i];
         if (outcome.state == PortState::Answered)
@@ -206,10 +235,16 @@ private:
 SearchResult SearchPrinter(std::vector<std::string> ports, PortOpener& opener,
                            const SearchOptions& options, const SearchProgressCallback& progress,
                            std::stop_token cancel) {
-    if (ports.size() > kMaxSearchPorts) ports.resize(kMaxSearchPorts);
+    std::vector<std::string> untried;
+    if (ports.size() > kMaxSearchPorts) {
+        untried.assign(ports.begin() + kMaxSearchPorts, ports.end());
+        ports.resize(kMaxSearchPorts);
+    }
     ProgressReporter reporter(progress, ports.size());
-    if (!options.parallel) return searchOneAfterAnother(ports, opener, reporter, cancel);
-    return ParallelSearch(ports, reporter).run(opener, cancel);
+    SearchResult result = options.parallel ? ParallelSearch(ports, reporter).run(opener, cancel)
+                                           : searchOneAfterAnother(ports, opener, reporter, cancel);
+    if (auto* notFound = std::get_if<SearchNotFound>(&result)) notFound->untriedPorts = std::move(untried);
+    return result;
 }
 
 }  // namespace lomvara

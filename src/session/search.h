@@ -17,7 +17,7 @@
 
 namespace lomvara {
 
-// Ports past this many are not searched.
+// Ports past this many are not searched; a search that finds nothing names them.
 inline constexpr std::size_t kMaxSearchPorts = 254;
 inline constexpr std::size_t kAttemptsPerPort = 42;
 
@@ -54,7 +54,9 @@ struct SearchFound {
     std::size_t attempt = 0;  // 1-based place of the answering settings in SearchAttemptOrder
 };
 struct SearchNotFound {
-    std::vector<PortFailure> failedPorts;  // in list order
+    std::vector<std::string> triedPorts;   // in list order, the failed ones included
+    std::vector<PortFailure> failedPorts;    // in list order
+    std::vector<std::string> untriedPorts;   // past kMaxSearchPorts, in list order
 };
 struct SearchCancelled {};
 

@@ -6,32 +6,15 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <random>
 
+#include "base/system_error_text.h"
 #include "base/unique_fd.h"
 
 namespace lomvara {
 
 namespace {
-
-// What the user reads after "could not ...: ", for the failures a file can meet.
-std::string reasonText(int error) {
-    switch (error) {
-        case ENOENT: return "нет такого файла или папки";
-        case EACCES:
-        case EPERM: return "нет прав доступа";
-        case EISDIR: return "это папка, а не файл";
-        case ENOTDIR: return "часть пути не является папкой";
-        case ENOSPC: return "на диске нет свободного места";
-        case EDQUOT: return "превышена дисковая квота";
-        case EROFS: return "папка доступна только для чтения";
-        case ENAMETOOLONG: return "слишком длинное имя файла";
-        case EIO: return "ошибка ввода-вывода на диске";
-        default: return "системная ошибка " + std::to_string(error) + " (" + std::strerror(error) + ")";
-    }
-}
 
 ErrorKind kindOf(int error) {
     switch (error) {
@@ -45,19 +28,26 @@ ErrorKind kindOf(int error) {
     }
 }
 
-Error readError(const std::string& path, ErrorKind kind, const std::string& reason) {
-    return {kind, "Не удалось открыть файл настроек «" + path + "»: " + reason + "."};
+constexpr std::string_view kNotARegularFile = "это не обычный файл";
+
+Error readError(const std::string& path, ErrorKind kind, std::string_view reason) {
+    return {kind, "Не удалось открыть файл настроек «" + path + "»: " + std::string(reason) + "."};
 }
 
 Error readError(const std::string& path, int error) {
-    Error failure = readError(path, kindOf(error), reasonText(error));
+    Error failure = readError(path, kindOf(error), SystemErrorText(error));
     failure.systemError = error;
     return failure;
 }
 
+Error writeError(const std::string& path, ErrorKind kind, std::string_view reason) {
+    return {kind, "Не удалось сохранить файл «" + path + "»: " + std::string(reason) + "."};
+}
+
 Error writeError(const std::string& path, int error) {
-    return {kindOf(error), "Не удалось сохранить файл «" + path + "»: " + reasonText(error) + ".",
-            error};
+    Error failure = writeError(path, kindOf(error), SystemErrorText(error));
+    failure.systemError = error;
+    return failure;
 }
 
 // The number of bytes read, or the errno.
@@ -93,7 +83,8 @@ struct CreatedFile {
 };
 
 // Created with mode 0666 and O_EXCL rather than by mkstemp: the kernel then applies the
-// umask (and a folder's default ACL) exactly as for any file the user creates.
+// umask (and a folder's default ACL) exactly as for any file the user creates. The name does
+// not grow with the target's, so that a target of the longest name a folder allows saves.
 CreatedFile createUniqueFile(const PathParts& where) {
     std::random_device seed;
     std::mt19937_64 random(seed());
@@ -101,29 +92,40 @@ CreatedFile createUniqueFile(const PathParts& where) {
     CreatedFile created;
     created.error = EEXIST;
     for (int attempt = 0; attempt < kAttempts && created.error == EEXIST; ++attempt) {
-        created.path = where.folder + "/." + where.name + "." +
-                       std::to_string(random() % 1000000000) + ".tmp";
+        created.path = where.folder + "/.lomvara-" + std::to_string(random() % 1000000000) + ".tmp";
         created.fd = ::open(created.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         created.error = created.fd >= 0 ? 0 : errno;
     }
     return created;
 }
 
-// The mode a replaced file keeps (nothing when there is no file to replace), or the errno
-// that forbids replacing it.
-struct ModeToKeep {
-    std::optional<mode_t> mode;
-    int error = 0;
+// What a replaced file keeps (nothing when there is no file to replace), or why it may not
+// be replaced.
+struct Replaced {
+    struct Keep {
+        mode_t mode;
+        uid_t owner;
+        gid_t group;
+    };
+    std::optional<Keep> keep;
+    std::optional<Error> refusal;
 };
 
-// A file the user may not write stays as it is, even where the folder would allow
-// replacing it.
-ModeToKeep modeToKeep(const std::string& path) {
+// Only a regular file is replaced: renaming over a device node or a FIFO would destroy it
+// (as root, a device under /dev). A file the user may not write stays as it is, even where
+// the folder would allow replacing it.
+Replaced fileToReplace(const std::string& path) {
     struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) return {std::nullopt, errno == ENOENT ? 0 : errno};
-    if (S_ISDIR(status.st_mode)) return {std::nullopt, EISDIR};
-    if (::access(path.c_str(), W_OK) != 0) return {std::nullopt, errno};
-    return {status.st_mode & 07777, 0};
+    if (::stat(path.c_str(), &status) != 0) {
+        if (errno == ENOENT) return {};
+        return {std::nullopt, writeError(path, errno)};
+    }
+    if (S_ISDIR(status.st_mode)) return {std::nullopt, writeError(path, EISDIR)};
+    if (!S_ISREG(status.st_mode)) {
+        return {std::nullopt, writeError(path, ErrorKind::InvalidInput, kNotARegularFile)};
+    }
+    if (::access(path.c_str(), W_OK) != 0) return {std::nullopt, writeError(path, errno)};
+    return {Replaced::Keep{status.st_mode & 07777, status.st_uid, status.st_gid}, std::nullopt};
 }
 
 int writeAll(int fd, std::string_view content) {
@@ -138,11 +140,23 @@ int writeAll(int fd, std::string_view content) {
     return 0;
 }
 
-// Writes, sets the mode, makes the bytes durable and closes; the descriptor is closed
-// whatever happens. Returns the first errno, or 0.
-int fillAndClose(int fd, std::string_view content, std::optional<mode_t> mode) {
+// The owner and group go first, as a change of owner clears the set-id bits of the mode.
+// Only root may give a file away, and a user may hand it only to a group of their own: where
+// the system refuses, the new file stays the user's, as with any save from an editor.
+int keepOwnerAndMode(int fd, const Replaced::Keep& keep) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) return errno;
+    if (status.st_uid != keep.owner || status.st_gid != keep.group) {
+        [[maybe_unused]] const int refusedIsFine = ::fchown(fd, keep.owner, keep.group);
+    }
+    return ::fchmod(fd, keep.mode) == 0 ? 0 : errno;
+}
+
+// Writes, keeps what the replaced file had, makes the bytes durable and closes; the
+// descriptor is closed whatever happens. Returns the first errno, or 0.
+int fillAndClose(int fd, std::string_view content, const std::optional<Replaced::Keep>& keep) {
     int error = writeAll(fd, content);
-    if (error == 0 && mode && ::fchmod(fd, *mode) != 0) error = errno;
+    if (error == 0 && keep) error = keepOwnerAndMode(fd, *keep);
     if (error == 0 && ::fsync(fd) != 0) error = errno;
     if (::close(fd) != 0 && error == 0) error = errno;
     return error;
@@ -165,7 +179,7 @@ Result<std::string> ReadSettingsFileContent(const std::string& path) {
     if (::fstat(fd.get(), &status) != 0) return readError(path, errno);
     if (S_ISDIR(status.st_mode)) return readError(path, EISDIR);
     if (!S_ISREG(status.st_mode))
-        return readError(path, ErrorKind::InvalidInput, "это не обычный файл");
+        return readError(path, ErrorKind::InvalidInput, kNotARegularFile);
 
     // Read one byte past the limit, so that an oversized file is seen without reading it all.
     std::string content(kMaxSettingsFileSize + 1, '\0');
@@ -201,13 +215,13 @@ std::string followLink(const std::string& path) {
 
 Status WriteFileAtomically(const std::string& requestedPath, std::string_view content) {
     const std::string path = followLink(requestedPath);
-    const ModeToKeep kept = modeToKeep(path);
-    if (kept.error != 0) return writeError(path, kept.error);
+    const Replaced replaced = fileToReplace(path);
+    if (replaced.refusal) return *replaced.refusal;
     const PathParts parts = splitPath(path);
     const CreatedFile created = createUniqueFile(parts);
     if (created.error != 0) return writeError(path, created.error);
 
-    int error = fillAndClose(created.fd, content, kept.mode);
+    int error = fillAndClose(created.fd, content, replaced.keep);
     if (error == 0 && ::rename(created.path.c_str(), path.c_str()) != 0) error = errno;
     if (error != 0) {
         ::unlink(created.path.c_str());

@@ -1,6 +1,7 @@
 #include "settings_file/settings_file.h"
 
 #include <optional>
+#include <utility>
 
 #include "base/text.h"
 #include "settings_file/text_encoding.h"
@@ -10,14 +11,27 @@ namespace lomvara {
 namespace {
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
+constexpr std::string_view kUtf16BeBom = "\xFE\xFF";
+// What the Windows reader strips around lines, names and values: ASCII blanks and DOS's
+// end-of-file mark, but not a no-break space.
+constexpr std::string_view kBlanks = " \t\n\v\f\r\x1A";
 constexpr std::string_view kLineEnd = "\r\n";
 // The Windows reader hands back at most this many characters of a value.
 constexpr std::size_t kMaxValueCharacters = 2047;
 
-// Files come from Windows machines in cp1251, unless a UTF-8 byte-order mark says otherwise.
+// Files come from Windows machines in cp1251, unless a byte-order mark says otherwise:
+// Notepad's "Unicode" is UTF-16 with a mark, and Windows reads such a file as text.
 std::string decodeFileContent(std::string_view content) {
     if (content.starts_with(kUtf8Bom))
         return DecodeLeniently(content.substr(kUtf8Bom.size()), TextEncoding::Utf8);
+    for (const auto& [mark, encoding] : {std::pair{kUtf16LeBom, TextEncoding::Utf16Le},
+                                         std::pair{kUtf16BeBom, TextEncoding::Utf16Be}}) {
+        if (!content.starts_with(mark)) continue;
+        std::string_view units = content.substr(mark.size());
+        units.remove_suffix(units.size() % 2);  // Windows ignores a last odd byte
+        return DecodeLeniently(units, encoding);
+    }
     return DecodeLeniently(content, TextEncoding::Cp1251);
 }
 
@@ -38,8 +52,10 @@ bool equalIgnoringAsciiCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+// Windows removes one pair of matching quotes, single or double.
 std::string_view withoutSurroundingQuotes(std::string_view value) {
-    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front()) {
         return value.substr(1, value.size() - 2);
     }
     return value;
@@ -55,28 +71,45 @@ std::string_view firstCharacters(std::string_view utf8, std::size_t count) {
     return utf8;
 }
 
-// Looks a key up in content already decoded to UTF-8. Only the first section of the name
-// counts, and within it the first entry of the key, as with the Windows reader.
+// Windows keeps names and values as C strings, so a NUL ends them.
+std::string_view upToNul(std::string_view text) { return text.substr(0, text.find('\0')); }
+
+// The name of a section header line: what stands between the '[' and the line's last ']',
+// so that "[Lomvara] ;note" and "[ Lomvara ]" both name Lomvara. Nothing for other lines.
+std::optional<std::string_view> sectionName(std::string_view line) {
+    if (!line.starts_with('[')) return std::nullopt;
+    const std::size_t close = line.rfind(']');
+    if (close == std::string_view::npos) return std::nullopt;
+    return upToNul(trim(line.substr(1, close - 1), kBlanks));
+}
+
+// Looks a key up in content already decoded to UTF-8, as the Windows reader does: only the
+// first section of the name counts, and within it the first line naming the key, even when
+// that line has no '=' and so no value. A line is a comment only by failing to be a header
+// or to name the key.
 std::optional<std::string> lookUp(std::string_view content, std::string_view section,
                                   std::string_view key) {
     bool inSection = false;
     while (!content.empty()) {
         // A lone CR ends a line too: files saved by old Mac editors use nothing else.
         const std::size_t lineEnd = content.find_first_of("\r\n");
-        const std::string_view line = trim(content.substr(0, lineEnd), " \t\r");
+        const std::string_view line = trim(content.substr(0, lineEnd), kBlanks);
         content.remove_prefix(lineEnd == std::string_view::npos ? content.size() : lineEnd + 1);
 
-        if (line.empty() || line.front() == ';' || line.front() == '#') continue;
-        if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+        if (line.empty()) continue;
+        if (const auto name = sectionName(line)) {
             if (inSection) break;  // the key is not in the first section of the name
-            inSection = equalIgnoringAsciiCase(line.substr(1, line.size() - 2), section);
+            inSection = equalIgnoringAsciiCase(*name, section);
             continue;
         }
+        if (!inSection) continue;
         const std::size_t equals = line.find('=');
-        if (!inSection || equals == std::string_view::npos) continue;
-        if (!equalIgnoringAsciiCase(trim(line.substr(0, equals), " \t"), key)) continue;
+        const std::string_view name = line.substr(0, equals);
+        if (!equalIgnoringAsciiCase(upToNul(trim(name, kBlanks)), key)) continue;
+        if (equals == std::string_view::npos) return std::nullopt;
 
-        const std::string_view value = withoutSurroundingQuotes(trim(line.substr(equals + 1), " \t"));
+        const std::string_view value =
+            withoutSurroundingQuotes(upToNul(trim(line.substr(equals + 1), kBlanks)));
         return std::string(firstCharacters(value, kMaxValueCharacters));
     }
     return std::nullopt;

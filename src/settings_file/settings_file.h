@@ -1,6 +1,7 @@
 #pragma once
 // The settings file: one section, twelve keys, cp1251 on disk (files travel from
-// Windows machines), UTF-8 inside the program.
+// Windows machines, where they are also edited by hand and may be saved as UTF-8 or UTF-16
+// with a byte-order mark), UTF-8 inside the program.
 
 #include <array>
 #include <optional>

@@ -8,9 +8,10 @@
 
 namespace lomvara {
 
-enum class TextEncoding { Utf8, Cp1251 };
+enum class TextEncoding { Utf8, Cp1251, Utf16Le, Utf16Be };
 
-// A file must load whatever it holds: a byte that does not decode becomes U+FFFD.
+// A file must load whatever it holds: a unit that does not decode (a byte; in UTF-16 a code
+// unit) becomes U+FFFD.
 std::string DecodeLeniently(std::string_view input, TextEncoding from);
 
 // A character Windows-1251 cannot hold, or bytes that are no UTF-8, are an error naming them.

@@ -4,6 +4,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <stdexcept>
@@ -15,7 +16,17 @@ namespace lomvara {
 namespace {
 
 const char* iconvName(TextEncoding encoding) {
-    return encoding == TextEncoding::Cp1251 ? "CP1251" : "UTF-8";
+    switch (encoding) {
+    case TextEncoding::Cp1251: return "CP1251";
+    case TextEncoding::Utf16Le: return "UTF-16LE";
+    case TextEncoding::Utf16Be: return "UTF-16BE";
+    case TextEncoding::Utf8: break;
+    }
+    return "UTF-8";
+}
+
+std::size_t unitSize(TextEncoding encoding) {
+    return encoding == TextEncoding::Utf16Le || encoding == TextEncoding::Utf16Be ? 2 : 1;
 }
 
 // One conversion descriptor, closed however the conversion ends.
@@ -93,7 +104,7 @@ std::string DecodeLeniently(std::string_view input, TextEncoding from) {
         input.remove_prefix(converter.convert(input, output));
         if (input.empty()) break;
         output += kReplacement;
-        input.remove_prefix(1);
+        input.remove_prefix(std::min(unitSize(from), input.size()));
     }
     return output;
 }

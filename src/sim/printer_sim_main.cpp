@@ -1,20 +1,18 @@
 // lomvara-printer-sim: a printer on a pseudo-terminal. Prints the port to connect to, then
 // every chunk that arrives (seconds since start, line speed, bytes), until Ctrl+C.
 //
-//   lomvara-printer-sim                      answers the status probe at any speed
-//   lomvara-printer-sim --answer-at 9600,19200   answers only at these speeds
-//   lomvara-printer-sim --silent             never answers
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
+#include "base/standard_output.h"
 #include "base/version.h"
 #include "protocol/command_set.h"
 #include "sim/pty_printer.h"
@@ -25,36 +23,65 @@ volatile std::sig_atomic_t stopRequested = 0;
 
 void RequestStop(int) { stopRequested = 1; }
 
+constexpr std::string_view kUsage =
+    "Использование: lomvara-printer-sim [--answer-at СКОРОСТЬ,...|--silent|--version]\n"
+    "Имитатор принтера на псевдотерминале: печатает порт, к которому подключаться, затем\n"
+    "всё, что приходит в порт (секунды от запуска, скорость линии, байты), до Ctrl+C.\n"
+    "\n"
+    "  без параметров           отвечает на запрос состояния на любой скорости\n"
+    "  --answer-at СКОРОСТЬ,... отвечает только на этих скоростях (например, 9600,19200)\n"
+    "  --silent                 не отвечает никогда\n"
+    "  --version                версия программы\n"
+    "  --help                   эта справка\n";
+
+constexpr const char* kNoSpeeds = "После --answer-at нужны скорости через запятую, например 9600,19200.";
+
 struct Options {
     enum class Answer { Always, Never, AtSpeeds } answer = Answer::Always;
     std::vector<int> speeds;
+    bool help = false;
 };
 
-std::optional<std::vector<int>> ParseSpeeds(std::string_view text) {
+// Only the speeds a printer can be set to: at any other the printer would never answer,
+// and a test built on it would prove nothing.
+lomvara::Result<std::vector<int>> ParseSpeeds(std::string_view text) {
     std::vector<int> speeds;
     std::stringstream stream{std::string(text)};
     for (std::string item; std::getline(stream, item, ',');) {
-        const auto speed = lomvara::LeadingDecimalNumber(item);
-        if (!speed || *speed <= 0) return std::nullopt;
+        const auto speed = lomvara::ExactDecimalNumber(item);
+        if (!speed || std::ranges::find(lomvara::kLineSpeeds, *speed) == lomvara::kLineSpeeds.end()) {
+            return lomvara::Error{lomvara::ErrorKind::InvalidInput,
+                                  "Скорость «" + item + "» у принтера не бывает; возможны: " +
+                                      lomvara::LineSpeedList() + "."};
+        }
         speeds.push_back(*speed);
     }
-    if (speeds.empty()) return std::nullopt;
+    if (speeds.empty() || text.ends_with(',')) {
+        return lomvara::Error{lomvara::ErrorKind::InvalidInput, kNoSpeeds};
+    }
     return speeds;
 }
 
-std::optional<Options> ParseOptions(int argc, char** argv) {
+lomvara::Error Refused(const std::string& message) {
+    return {lomvara::ErrorKind::InvalidInput, message + "\nСправка: lomvara-printer-sim --help"};
+}
+
+lomvara::Result<Options> ParseOptions(int argc, char** argv) {
     Options options;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
-        if (argument == "--silent") {
+        if (argument == "--help" || argument == "-h") {
+            options.help = true;
+        } else if (argument == "--silent") {
             options.answer = Options::Answer::Never;
-        } else if (argument == "--answer-at" && i + 1 < argc) {
-            const auto speeds = ParseSpeeds(argv[++i]);
-            if (!speeds) return std::nullopt;
+        } else if (argument == "--answer-at") {
+            if (i + 1 == argc) return Refused(kNoSpeeds);
+            auto speeds = ParseSpeeds(argv[++i]);
+            if (!speeds.ok()) return Refused(speeds.error().message);
             options.answer = Options::Answer::AtSpeeds;
             options.speeds = *speeds;
         } else {
-            return std::nullopt;
+            return Refused("Неизвестный параметр «" + std::string(argument) + "».");
         }
     }
     return options;
@@ -76,17 +103,30 @@ void PrintChunk(const lomvara::sim::ReceivedChunk& chunk,
     std::fflush(stdout);
 }
 
+// 0 when all that was printed arrived; else the message, and exit status 1.
+int OutputStatus() {
+    const auto failure = lomvara::StandardOutputFailure();
+    if (!failure) return 0;
+    std::cerr << *failure << '\n';
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    lomvara::GuardStandardStreams();
     if (argc == 2 && std::string_view(argv[1]) == "--version") {
         std::cout << "lomvara-printer-sim " << lomvara::kVersion << '\n';
-        return 0;
+        return OutputStatus();
     }
     const auto options = ParseOptions(argc, argv);
-    if (!options) {
-        std::cerr << "Использование: lomvara-printer-sim [--answer-at СКОРОСТЬ,...|--silent|--version]\n";
+    if (!options.ok()) {
+        std::cerr << options.error().message << '\n';
         return 2;
+    }
+    if (options->help) {
+        std::cout << kUsage;
+        return OutputStatus();
     }
     auto printer = lomvara::sim::PtyPrinter::create();
     if (!printer.ok()) {
@@ -99,6 +139,8 @@ int main(int argc, char** argv) {
 
     // The path alone on the first line, so a script can read it.
     std::cout << (*printer)->path() << std::endl;
+    // Whoever runs the printer needs this line; without it there is nothing to wait for.
+    if (const int status = OutputStatus(); status != 0) return status;
     std::cerr << "Принтер ждёт на этом порту; Ctrl+C завершает.\n";
     const auto start = std::chrono::steady_clock::now();
     std::size_t shown = 0;
@@ -107,5 +149,5 @@ int main(int argc, char** argv) {
         for (; shown < chunks.size(); ++shown) PrintChunk(chunks[shown], start);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    return 0;
+    return OutputStatus();
 }

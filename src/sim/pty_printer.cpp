@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 
+#include "base/system_error_text.h"
 #include "base/unique_fd.h"
 #include "serial/terminal_posix.h"
 
@@ -21,7 +21,7 @@ constexpr std::uint8_t kStatusCommand = 0x76;
 
 Error PtyError(const char* step) {
     return {ErrorKind::Io, std::string("Не удалось создать псевдотерминал (") + step +
-                               "): " + std::strerror(errno),
+                               "): " + SystemErrorText(errno),
             errno};
 }
 
@@ -86,6 +86,14 @@ void PtyPrinter::setAnswerDelay(std::chrono::milliseconds delay) {
 void PtyPrinter::setAnswerByte(std::uint8_t byte) {
     std::lock_guard lock(mutex_);
     answerByte_ = byte;
+}
+
+void PtyPrinter::stopReadingAfter(std::size_t byteCount) {
+    {
+        std::lock_guard lock(mutex_);
+        readLimit_ = byteCount;
+    }
+    wakeThread();
 }
 
 std::vector<ReceivedChunk> PtyPrinter::received() const {
@@ -153,9 +161,11 @@ std::optional<PtyPrinter::TimePoint> PtyPrinter::nextAnswerDue() const {
 void PtyPrinter::run() {
     for (;;) {
         int timeoutMs = -1;
+        bool reading = true;
         {
             std::lock_guard lock(mutex_);
             if (stopRequested_) return;
+            reading = receivedCount_ < readLimit_;
             if (vanishRequested_ && master_ >= 0) {
                 closeLine();
                 changed_.notify_all();
@@ -166,7 +176,8 @@ void PtyPrinter::run() {
                 timeoutMs = static_cast<int>(std::max<std::int64_t>(left.count(), 0));
             }
         }
-        pollfd watched[2] = {{wake_, POLLIN, 0}, {master_, POLLIN, 0}};  // -1 is skipped by poll
+        // poll skips a negative descriptor: a closed line, or one the printer no longer reads.
+        pollfd watched[2] = {{wake_, POLLIN, 0}, {reading ? master_ : -1, POLLIN, 0}};
         if (::poll(watched, 2, timeoutMs) < 0 && errno != EINTR) return;
         if (watched[0].revents & POLLIN) {
             std::uint64_t count = 0;
@@ -179,7 +190,12 @@ void PtyPrinter::run() {
 
 void PtyPrinter::readFromProgram() {
     std::uint8_t buffer[4096];
-    const ssize_t count = ::read(master_, buffer, sizeof buffer);
+    std::size_t wanted = sizeof buffer;
+    {
+        std::lock_guard lock(mutex_);
+        wanted = std::min(wanted, readLimit_ - receivedCount_);
+    }
+    const ssize_t count = ::read(master_, buffer, wanted);
     if (count <= 0) return;
     const auto at = std::chrono::steady_clock::now();
     const int baudRate = TerminalLineSpeed(master_).value_or(0);

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -42,6 +43,9 @@ public:
     void answerNever();
     void setAnswerDelay(std::chrono::milliseconds delay);  // answer late
     void setAnswerByte(std::uint8_t byte);
+    // Reads no more once this many bytes have arrived, like a printer whose buffer stays full:
+    // what the program writes after that piles up in the tty until it blocks.
+    void stopReadingAfter(std::size_t byteCount);
 
     std::vector<ReceivedChunk> received() const;  // everything read, in order
     Bytes receivedBytes() const;
@@ -79,6 +83,7 @@ private:
     std::uint8_t answerByte_ = 0x12;
     std::vector<ReceivedChunk> received_;
     std::size_t receivedCount_ = 0;
+    std::size_t readLimit_ = SIZE_MAX;
     std::optional<std::uint8_t> lastByte_;  // a probe may be split between two reads
     std::deque<std::pair<TimePoint, std::uint8_t>> pendingAnswers_;
     std::size_t answersSent_ = 0;

@@ -29,12 +29,18 @@ struct Finished {
     std::string err;
 };
 
+// Where the program's standard output goes: a file the test reads, a device that refuses
+// every write, or nowhere at all (`>&-`).
+enum class StandardOutput { Captured, Full, Closed };
+
 // The program with its standard output and error in files, stdin empty, so no pipe can fill
 // up and stall it, and stderr is no terminal.
 class CliProcess {
 public:
-    explicit CliProcess(const std::vector<std::string>& arguments) {
-        std::vector<std::string> argv = {LOMVARA_CLI_PATH};
+    explicit CliProcess(const std::vector<std::string>& arguments,
+                        StandardOutput output = StandardOutput::Captured,
+                        const std::string& program = LOMVARA_CLI_PATH) {
+        std::vector<std::string> argv = {program};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         std::vector<char*> pointers;
         for (std::string& argument : argv) pointers.push_back(argument.data());
@@ -43,8 +49,16 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath().c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        switch (output) {
+        case StandardOutput::Captured:
+            posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath().c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            break;
+        case StandardOutput::Full:
+            posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/full", O_WRONLY, 0);
+            break;
+        case StandardOutput::Closed: posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO); break;
+        }
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath().c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int spawned = posix_spawn(&pid_, pointers[0], &actions, nullptr, pointers.data(), environ);

@@ -83,9 +83,34 @@ INSTANTIATE_TEST_SUITE_P(
         OfflineCase{"IniShowWithoutFile", {"ini", "show"}, 2, "", "Не хватает аргументов"},
         OfflineCase{"MissingConnectionOptions", {"probe", "--port", "/dev/ttyUSB0", "--bits", "8"}, 2,
                     "", "Установите настройки порта!\nНе задано: --speed, --parity."},
+        // Connection options are exact, and say what they accept; each is given once.
         OfflineCase{"UnsupportedSpeed",
                     {"cut", "--port", "/dev/ttyUSB0", "--speed", "9601", "--parity", "No", "--bits", "8"},
-                    2, "", "Скорость: значение «9601» не поддерживается"},
+                    2, "",
+                    "Параметр --speed: значение «9601» не поддерживается (допустимо: 2400, 4800, 9600, "
+                    "19200, 38400, 57600, 115200)"},
+        OfflineCase{"SpeedWithTrailingText",
+                    {"cut", "--port", "/dev/ttyUSB0", "--speed", "9600abc", "--parity", "No", "--bits", "8"},
+                    2, "", "Параметр --speed: значение «9600abc» не поддерживается"},
+        OfflineCase{"FractionalBits",
+                    {"probe", "--port", "/dev/ttyUSB0", "--speed", "9600", "--parity", "No", "--bits", "7.5"},
+                    2, "", "Параметр --bits: значение «7.5» не поддерживается (допустимо: 7, 8)"},
+        OfflineCase{"BitsTheHelpDoesNotName",
+                    {"probe", "--port", "/dev/ttyUSB0", "--speed", "9600", "--parity", "No", "--bits", "5"},
+                    2, "", "Параметр --bits: значение «5» не поддерживается (допустимо: 7, 8)"},
+        OfflineCase{"ParityInOtherCase",
+                    {"probe", "--port", "/dev/ttyUSB0", "--speed", "9600", "--parity", "no", "--bits", "8"},
+                    2, "", "Параметр --parity: значение «no» не поддерживается (допустимо: No, Odd, Even)"},
+        OfflineCase{"OptionGivenTwice",
+                    {"probe", "--port", "/dev/ttyUSB0", "--speed=9600", "--speed", "4800", "--parity", "No",
+                     "--bits", "8"},
+                    2, "", "Параметр «--speed» задан дважды."},
+        OfflineCase{"FlagGivenTwice", {"ports", "--json", "--json"}, 2, "", "Параметр «--json» задан дважды."},
+        OfflineCase{"FlagWithValue", {"ports", "--json=1"}, 2, "", "Параметр «--json» пишется без значения."},
+        OfflineCase{"DetectEmptyPort", {"detect", "/dev/ttyUSB0", ""}, 2, "", "Пустое имя порта."},
+        // Settings values keep the window's reading: a leading number.
+        OfflineCase{"SettingValueWithUnit", {"write", "--dry-run", "WidthPaper=80 мм"}, 0,
+                    "1B 26 50 35 50  WidthPaper\n", ""},
         OfflineCase{"PortThatDoesNotExist",
                     {"probe", "--port", "/dev/lomvara-none", "--speed", "9600", "--parity", "No", "--bits",
                      "8"},
@@ -122,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
         OfflineCase{"IniSaveRefusesLineBreak", {"ini", "save", "/nonexistent/x.ini", "IDPrinter=1\n2"}, 2,
                     "", "перевод строки нельзя сохранить"},
         OfflineCase{"DetectOnlyPortsThatCannotOpen", {"detect", "/dev/lomvara-none"}, 1, "",
-                    "Принтер не подключен\n\nНе удалось проверить порты:\n"}),
+                    "Принтер не подключен\n\nПоиск шёл на портах (1): /dev/lomvara-none"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CliHelp, ProgramAndEveryCommandHaveHelp) {
@@ -137,6 +162,27 @@ TEST(CliHelp, ProgramAndEveryCommandHaveHelp) {
         EXPECT_THAT(run.out, HasSubstr("lomvara-cli"));
         EXPECT_THAT(run.err, IsEmpty());
     }
+}
+
+// A result that never reached its reader is no success: a full disk, or no output at all.
+TEST(CliOutput, OutputThatCannotBeWrittenIsAFailure) {
+    TempFolder folder;
+    const std::string file = folder.file("kassa.ini");
+    WriteWholeFile(file, "[Lomvara]\r\nWidthPaper=80");
+    const std::vector<std::vector<std::string>> calls = {
+        {"send", "--dry-run", "1B", "69"}, {"ini", "show", file},  {"write", "--dry-run", "WidthPaper=80"},
+        {"ports", "--json"},               {"--help"},             {"ini", "show", "--json", file}};
+    for (const auto& call : calls) {
+        for (const auto& [output, reason] : {std::pair{StandardOutput::Full, "на диске нет свободного места"},
+                                             std::pair{StandardOutput::Closed, "стандартный вывод закрыт"}}) {
+            SCOPED_TRACE(call.front() + (output == StandardOutput::Full ? " >/dev/full" : " >&-"));
+            const Finished run = CliProcess(call, output).wait();
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.err, "Не удалось вывести результат: " + std::string(reason) + ".\n");
+        }
+    }
+    // A wrong call keeps its own status.
+    EXPECT_EQ(CliProcess({"send", "--dry-run", "XY"}, StandardOutput::Full).wait().status, 2);
 }
 
 // ---- Against printers on pseudo-terminals. ----
@@ -232,10 +278,20 @@ TEST(CliDetect, PrintsTheFirstAnsweringPortOfTheList) {
                             "\",\"speed\":57600,\"parity\":\"No\",\"bits\":7,\"attempt\":7}\n");
 }
 
-TEST(CliDetect, NotFoundInJsonListsThePortsThatFailed) {
+TEST(CliDetect, NotFoundSaysWhatWasTriedInTextAndJson) {
     const Finished run = RunCli({"detect", "--json", "/dev/lomvara-none"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_THAT(run.out, HasSubstr("{\"result\":\"not_found\",\"failedPorts\":[{\"port\":\"/dev/lomvara-none\",\"error\":\""));
+    EXPECT_THAT(run.out, HasSubstr("{\"result\":\"not_found\",\"triedPorts\":[\"/dev/lomvara-none\"],"
+                                   "\"attemptsPerPort\":42,\"failedPorts\":[{\"port\":\"/dev/lomvara-none\","
+                                   "\"error\":\""));
+    EXPECT_THAT(run.out, HasSubstr("\"untriedPorts\":[]}\n"));
+    EXPECT_THAT(run.err, HasSubstr("Поиск шёл на портах (1): /dev/lomvara-none; на каждом — 42 сочетания"));
+
+    std::vector<std::string> many = {"detect", "--json"};
+    for (int i = 0; i < 256; ++i) many.push_back("/dev/lomvara-none" + std::to_string(i));
+    const Finished tooMany = RunCli(many);
+    EXPECT_THAT(tooMany.out, HasSubstr("\"untriedPorts\":[\"/dev/lomvara-none254\",\"/dev/lomvara-none255\"]}"));
+    EXPECT_THAT(tooMany.err, HasSubstr("не проверены (2): /dev/lomvara-none254, /dev/lomvara-none255."));
 }
 
 TEST(CliDetect, CtrlCStopsTheSearchAndSaysSo) {
@@ -299,6 +355,30 @@ TEST(CliIni, ShowMarksDefaultsAndEscapesJson) {
     EXPECT_THAT(json.out, HasSubstr("\"value\":\"a\\\"b\\\\c\\td\\u0001\",\"default\":false}]}\n"));
 }
 
+// A value or a path may carry escape sequences; on the terminal they show, and do nothing.
+TEST(CliIni, ControlCharactersReachTheTerminalEscaped) {
+    TempFolder folder;
+    const std::string path = folder.file("hostile.ini");
+    WriteWholeFile(path, "\xEF\xBB\xBF[Lomvara]\r\nIDPrinter=\x1B[2J\x1B]0;TITLE\a\x7F\u009B1m\r\n");
+
+    const Finished text = RunCli({"ini", "show", path});
+    EXPECT_EQ(text.status, 0) << text.err;
+    EXPECT_THAT(text.out, HasSubstr("IDPrinter=\\x1B[2J\\x1B]0;TITLE\\x07\\x7F\\u009B1m\n"));
+
+    // JSON escapes the C0 codes; the reader's parser gives the text back as it was.
+    const Finished json = RunCli({"ini", "show", "--json", path});
+    EXPECT_EQ(json.out.find_first_of("\x1B\a"), std::string::npos);
+    EXPECT_EQ(nlohmann::json::parse(json.out)["settings"][11]["value"], "\x1B[2J\x1B]0;TITLE\a\x7F\u009B1m");
+
+    const Finished missing = RunCli({"ini", "show", folder.file("\x1B[2J.ini")});
+    EXPECT_THAT(missing.err, HasSubstr("/\\x1B[2J.ini»"));
+
+    for (const Finished& run : {text, missing}) {
+        EXPECT_EQ(run.out.find_first_of("\x1B\a\x7F"), std::string::npos);
+        EXPECT_EQ(run.err.find_first_of("\x1B\a\x7F"), std::string::npos);
+    }
+}
+
 // A file name from another system need not be UTF-8; the document must still parse.
 TEST(CliIni, ShowJsonStaysValidForANameThatIsNoUtf8) {
     TempFolder folder;
@@ -330,6 +410,28 @@ TEST(CliIni, WriteTakesFileAndWordsInOrder) {
 
     const Finished before = RunCli({"write", "--dry-run", "WidthPaper=60", "--file", path});
     EXPECT_THAT(before.out, HasSubstr("1B 26 50 35 50  WidthPaper\n"));
+}
+
+// A port setting the file never named must not reach the printer: on a three-wire cable a
+// default of ControlFlow=Hardware leaves it unreachable.
+TEST(CliIni, WriteSendsOnlyTheKeysTheFileHolds) {
+    TempFolder folder;
+    WriteWholeFile(folder.file("width.ini"), "[Lomvara]\r\nWidthPaper=80\r\n");
+    const Finished width = RunCli({"write", "--dry-run", "--file", folder.file("width.ini")});
+    EXPECT_EQ(width.status, 0) << width.err;
+    EXPECT_EQ(width.out, "1B 26 50 35 50  WidthPaper\n");
+
+    const std::string wrongFiles[] = {"[Other]\r\nWidthPaper=80\r\n", "WidthPaper=80\r\n", ""};
+    for (const std::string& content : wrongFiles) {
+        const std::string path = folder.file("wrong.ini");
+        WriteWholeFile(path, content);
+        const Finished wrong = RunCli({"write", "--dry-run", "--file", path, "TypePaper=2"});
+        EXPECT_EQ(wrong.status, 2) << content;
+        EXPECT_EQ(wrong.out, "") << content;
+        EXPECT_THAT(wrong.err, HasSubstr("В файле «" + path + "» нет ни одной настройки в разделе [Lomvara]; "
+                                         "ничего не отправлено.\nКлючи: BaudRate, "))
+            << content;
+    }
 }
 
 }  // namespace

@@ -1,95 +1,160 @@
 #!/usr/bin/env bash
-# check_package.sh CPACK_CONFIG SCRATCH_DIR PREFIX HELP_DIR GUI_BUILT CLI_BUILT
-# Builds the .deb, unpacks it into a scratch root and exits non-zero, naming each fault,
-# if the package would not work on a clean Debian. HELP_DIR is the help folder the window
-# was compiled to look in.
+# check_package.sh PACKAGE_SCRIPT SCRATCH_DIR VERSION
+# Builds the Debian packages with scripts/package, unpacks each into its own scratch root and
+# exits non-zero, naming each fault, if they would not pass Debian's checks or would not work
+# on a clean Debian.
 set -euo pipefail
 
-config=$1 scratch=$2 prefix=$3 help_dir=$4 gui_built=$5 cli_built=$6
+package_script=$1 scratch=$2 version=$3
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
 rm -rf "$scratch"
 mkdir -p "$scratch"
-if ! cpack --config "$config" -G DEB -B "$scratch/out" >"$scratch/cpack.log" 2>&1; then
-  cat "$scratch/cpack.log" >&2
-  echo "FAIL: cpack did not build the package" >&2
+build_log="$scratch/build.log"
+if ! "$package_script" "$scratch/build" >"$scratch/debs" 2>"$build_log"; then
+  tail -n 40 "$build_log" >&2
+  echo "FAIL: scripts/package did not build the packages (log: $build_log)" >&2
   exit 1
 fi
-debs=("$scratch"/out/*.deb)
-if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then
-  echo "FAIL: expected one .deb, got: ${debs[*]}" >&2
-  exit 1
-fi
-deb=${debs[0]}
-root="$scratch/root"
-dpkg-deb -x "$deb" "$root"
-usr="$root$prefix"
-echo "package: $deb"
-has_file() { [ -f "$usr/$1" ] || fail "${prefix}/$1 is not in the package"; }
+cat "$scratch/debs"
 
-has_file share/doc/lomvara/README.md
-has_file share/icons/hicolor/scalable/apps/lomvara.svg
-has_file share/icons/hicolor/256x256/apps/lomvara.png
-has_file share/applications/lomvara.desktop
-[ -f "$root$help_dir/help.html" ] || fail "help.html is not in $help_dir, where the window looks for it"
+# Each package unpacked alone, so a file that landed in the wrong package is missed.
+declare -A deb_of
+for package in lomvara lomvara-cli lomvara-printer-sim; do
+  deb=$(grep -E "/${package}_${version}_[a-z0-9]+\.deb$" "$scratch/debs" || true)
+  if [ -z "$deb" ]; then
+    fail "scripts/package printed no ${package} ${version} package"
+    continue
+  fi
+  deb_of[$package]=$deb
+  dpkg-deb -x "$deb" "$scratch/$package"
+done
+[ "$failures" -eq 0 ] || exit 1
+[ "$(wc -l <"$scratch/debs")" -eq 3 ] || fail "scripts/package printed more than the three packages"
 
-png="$usr/share/icons/hicolor/256x256/apps/lomvara.png"
+has_file() { [ -f "$scratch/$1/$2" ] || fail "$1 lacks /$2"; }
+
+for package in lomvara lomvara-cli lomvara-printer-sim; do
+  has_file "$package" "usr/bin/$package"
+  has_file "$package" "usr/share/man/man1/$package.1.gz"
+  copyright="$scratch/$package/usr/share/doc/$package/copyright"
+  grep -qs "The Lomvara developers" "$copyright" && grep -qs "^License: Expat" "$copyright" ||
+    fail "$package does not carry the MIT licence of The Lomvara developers"
+done
+
+has_file lomvara usr/share/icons/hicolor/scalable/apps/lomvara.svg
+has_file lomvara usr/share/icons/hicolor/256x256/apps/lomvara.png
+has_file lomvara usr/share/applications/lomvara.desktop
+help_dir=/usr/share/lomvara
+has_file lomvara "${help_dir#/}/help.html"
+grep -qs dialout "$scratch/lomvara$help_dir/help.html" || fail "help.html does not mention the dialout group"
+
+png="$scratch/lomvara/usr/share/icons/hicolor/256x256/apps/lomvara.png"
 # Width and height are the two big-endian words after the IHDR tag.
 if [ -f "$png" ] && [ "$(od -An -tx1 -j16 -N8 "$png" | tr -d ' \n')" != "0000010000000100" ]; then
   fail "the PNG icon is not 256x256"
 fi
-grep -qs dialout "$root$help_dir/help.html" || fail "help.html does not mention the dialout group"
-grep -qs dialout "$usr/share/doc/lomvara/README.md" || fail "README.md does not mention the dialout group"
 
-desktop="$usr/share/applications/lomvara.desktop"
+desktop="$scratch/lomvara/usr/share/applications/lomvara.desktop"
 if [ -f "$desktop" ]; then
   desktop-file-validate "$desktop" || fail "desktop-file-validate rejects lomvara.desktop"
   grep -qx 'Exec=lomvara' "$desktop" || fail "the desktop entry does not start lomvara"
 fi
 
-if [ "$gui_built" = 1 ]; then
-  has_file bin/lomvara
-  # Qt keeps the compiled-in folder as a UTF-16 literal.
-  if [ -f "$usr/bin/lomvara" ] && ! strings -el "$usr/bin/lomvara" | grep -qxF "$help_dir"; then
-    fail "the installed lomvara does not look for help in $help_dir"
-  fi
+# Qt keeps the compiled-in folder as a UTF-16 literal.
+if ! strings -el "$scratch/lomvara/usr/bin/lomvara" | grep -qxF "$help_dir"; then
+  fail "the installed lomvara does not look for help in $help_dir"
 fi
 
-if [ "$cli_built" = 1 ]; then
-  has_file share/man/man1/lomvara-cli.1
-  # Run from the scratch root with nothing pointing at the build tree.
-  if ! help_text=$(cd "$scratch" && env -u LD_LIBRARY_PATH "$usr/bin/lomvara-cli" --help 2>&1); then
-    fail "the installed lomvara-cli --help failed: $help_text"
-  elif [ -z "$help_text" ]; then
-    fail "the installed lomvara-cli --help printed nothing"
+# The installed README is the user guide: no developer sections, no links into the repository.
+for package in lomvara lomvara-cli; do
+  guide="$scratch/$package/usr/share/doc/$package/README.md.gz"
+  if [ ! -f "$guide" ]; then
+    fail "$package lacks the user guide /usr/share/doc/$package/README.md.gz"
+    continue
   fi
+  text=$(zcat "$guide")
+  grep -q dialout <<<"$text" || fail "the user guide in $package does not mention the dialout group"
+  grep -qi "for developers" <<<"$text" && fail "the user guide in $package carries the developers' section"
+  grep -P '\]\((?!https?://|#)' <<<"$text" && fail "the user guide in $package links files that are not installed"
+done
+
+# The programs report the version the packages carry.
+for package in lomvara lomvara-cli lomvara-printer-sim; do
+  shown=$(env -u LD_LIBRARY_PATH -u DISPLAY "$scratch/$package/usr/bin/$package" --version 2>&1) || true
+  [ "$shown" = "$package $version" ] || fail "$package --version prints '$shown', not '$package $version'"
+done
+
+# Run from the scratch root with nothing pointing at the build tree.
+if ! help_text=$(cd "$scratch" && env -u LD_LIBRARY_PATH "$scratch/lomvara-cli/usr/bin/lomvara-cli" --help 2>&1); then
+  fail "the installed lomvara-cli --help failed: $help_text"
+elif [ -z "$help_text" ]; then
+  fail "the installed lomvara-cli --help printed nothing"
 fi
 
-# Every library a packaged program links must come from a package the .deb depends on.
-depends=$(dpkg-deb -f "$deb" Depends)
-echo "Depends: $depends"
-depends_on() {
-  local entries=", $depends,"
-  [[ $entries == *", $1 "* || $entries == *", $1,"* || $entries == *"| $1 "* || $entries == *"| $1,"* ]]
+# Every library a packaged program links must come from a package its own package depends on.
+depends_on() {  # depends_on PACKAGE DEPENDENCY
+  local entries=", $(dpkg-deb -f "${deb_of[$1]}" Depends),"
+  [[ $entries == *", $2 "* || $entries == *", $2,"* || $entries == *"| $2 "* || $entries == *"| $2,"* ]]
 }
-for exe in "$usr"/bin/*; do
+owner_of() {  # With merged /usr a file is found under /lib but may be registered under /usr/lib.
+  dpkg -S "*${1#/usr}" 2>/dev/null | head -n1 | cut -d: -f1
+}
+for package in lomvara lomvara-cli lomvara-printer-sim; do
+  exe="$scratch/$package/usr/bin/$package"
   libraries=$(env -u LD_LIBRARY_PATH ldd "$exe")
   for soname in $(objdump -p "$exe" | awk '$1 == "NEEDED" { print $2 }'); do
     path=$(awk -v name="$soname" '$1 == name && $2 == "=>" { print $3 }' <<<"$libraries")
-    # With merged /usr a library is found under /lib but may be registered under /usr/lib.
     owner=""
-    [[ $path == /* ]] && owner=$(dpkg -S "*${path#/usr}" 2>/dev/null | head -n1 | cut -d: -f1)
+    [[ $path == /* ]] && owner=$(owner_of "$path")
     if [ -z "$owner" ]; then
-      fail "$(basename "$exe") links $soname (${path:-not found}), which no installed Debian package provides"
-    elif ! depends_on "$owner"; then
-      fail "$(basename "$exe") links $soname from $owner, missing in Depends"
+      fail "$package links $soname (${path:-not found}), which no installed Debian package provides"
+    elif ! depends_on "$package" "$owner"; then
+      fail "$package links $soname from $owner, missing in its Depends"
     fi
   done
 done
-if [ "$gui_built" = 1 ] && ! depends_on qt6-qpa-plugins; then
-  fail "Depends lacks qt6-qpa-plugins: the window cannot start without a platform plugin"
+
+# What the window loads at run time, which no linker dependency names.
+for file in /usr/lib/*/qt6/plugins/platforms/libqxcb.so /usr/share/qt6/translations/qtbase_ru.qm; do
+  owner=$(owner_of "$file")
+  depends_on lomvara "$owner" || fail "lomvara does not depend on $owner, which holds $file"
+done
+
+# The command line is for machines without a desktop.
+objdump -p "$scratch/lomvara-cli/usr/bin/lomvara-cli" | grep -q 'NEEDED.*libQt6Widgets' &&
+  fail "lomvara-cli links the Qt widget library"
+dpkg-deb -f "${deb_of[lomvara-cli]}" Depends | grep -qi 'libqt6widgets' &&
+  fail "lomvara-cli depends on the Qt widget library"
+
+# Errors and warnings fail; a warning that cannot be fixed carries an override saying why.
+lintian_log="$scratch/lintian.log"
+if ! lintian --pedantic --display-info --fail-on error,warning "$scratch"/build/*.changes \
+  >"$lintian_log" 2>&1; then
+  fail "lintian reports errors or warnings, or could not check the packages"
 fi
+cat "$lintian_log"
+
+# Every compile and link line of the build carries Debian's hardening flags.
+blhc --bindnow "$build_log" || fail "blhc finds build lines without the hardening flags"
+
+# hardening-check cannot apply two of its checks to programs built on Debian 12:
+# - control flow integrity: glibc's start files (Scrt1.o, crti.o) carry no IBT/SHSTK note, so
+#   no program linked here is marked, whatever the compiler flags;
+# - fortify, for a program whose every libc call the compiler proved safe: the tool sees
+#   fortification only as __*_chk imports. blhc above checked the flag on every compile line.
+for package in lomvara lomvara-cli lomvara-printer-sim; do
+  exe="$scratch/$package/usr/bin/$package"
+  report=$(hardening-check --nocfprotection "$exe") && continue
+  if grep -q 'Fortify Source functions: no, only unprotected functions found' <<<"$report" &&
+    hardening-check --nocfprotection --nofortify "$exe" >/dev/null; then
+    echo "$package: no libc call needed fortifying (checked by blhc on the build log)"
+  else
+    echo "$report" >&2
+    fail "hardening-check fails for $package"
+  fi
+done
 
 [ "$failures" -eq 0 ] || exit 1
 echo "package check passed"

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "session/connection.h"
+#include "session/search.h"
 #include "serial/serial_port.h"
 #include "protocol/command_set.h"
 #include "sim/pty_printer.h"
@@ -108,22 +109,16 @@ TEST(SerialPortOpen, TellsWhyAPathIsNoPort) {
 }
 
 // Root opens every device, so the refusal is seen from a child that drops to "nobody".
-TEST_F(SerialPortOnPty, NamesTheGroupToJoinWhenAccessIsDenied) {
-    if (::geteuid() != 0) GTEST_SKIP() << "needs root to hand the pty to a group and drop to nobody";
-    const group* dialout = ::getgrnam("dialout");
-    if (!dialout) GTEST_SKIP() << "no group dialout on this system";
-    ASSERT_EQ(::chown(printer->path().c_str(), 0, dialout->gr_gid), 0);
-    ASSERT_EQ(::chmod(printer->path().c_str(), 0660), 0);
-
+// The error's kind and message, "opened", or "cannot drop privileges".
+std::string OpenAsNobody(const std::string& path) {
     int report[2];
-    ASSERT_EQ(::pipe(report), 0);
+    if (::pipe(report) != 0) return "no pipe";
     const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
     if (child == 0) {
         ::close(report[0]);
         std::string outcome = "cannot drop privileges";
         if (::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0) {
-            const auto port = SerialPort::open(printer->path());
+            const auto port = SerialPort::open(path);
             outcome = port.ok() ? "opened"
                                 : std::to_string(static_cast<int>(port.error().kind)) + "|" +
                                       port.error().message;
@@ -137,12 +132,55 @@ TEST_F(SerialPortOnPty, NamesTheGroupToJoinWhenAccessIsDenied) {
     for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) > 0;) outcome.append(buffer, n);
     ::close(report[0]);
     ::waitpid(child, nullptr, 0);
+    return outcome;
+}
 
-    if (outcome == "cannot drop privileges") GTEST_SKIP() << "setuid is not allowed here";
-    EXPECT_EQ(outcome, std::to_string(static_cast<int>(ErrorKind::Permission)) +
-                           "|Нет доступа к порту " + printer->path() +
-                           ". Добавьте пользователя в группу «dialout» (sudo usermod -aG dialout "
-                           "$USER) и войдите в систему заново");
+// A group is named only when joining it would help: not root, and with read and write.
+TEST_F(SerialPortOnPty, AdvisesOnAccessOnlyWhatWouldLetTheUserIn) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to hand the pty to a group and drop to nobody";
+    // getgrnam answers in one static entry: each id is copied before the next call.
+    const group* entry = ::getgrnam("dialout");
+    if (!entry) GTEST_SKIP() << "no group dialout on this system";
+    const gid_t dialout = entry->gr_gid;
+    entry = ::getgrnam("tty");
+    if (!entry) GTEST_SKIP() << "no group tty on this system";
+    const gid_t tty = entry->gr_gid;
+    const std::string denied = std::to_string(static_cast<int>(ErrorKind::Permission)) +
+                               "|Нет доступа к порту " + printer->path() + ". ";
+    const struct {
+        gid_t group;
+        mode_t mode;
+        std::string message;
+    } cases[] = {
+        {dialout, 0660,
+         "Добавьте пользователя в группу «dialout» (sudo usermod -aG dialout $USER) и войдите в "
+         "систему заново"},
+        {0, 0660, "Открыть его может только администратор (root)"},
+        {0, 0600, "Открыть его может только администратор (root)"},
+        // A terminal's own group may only write to it.
+        {tty, 0620, "Открыть его может только администратор (root)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.group) + " " + std::to_string(c.mode));
+        ASSERT_EQ(::chown(printer->path().c_str(), 0, c.group), 0);
+        ASSERT_EQ(::chmod(printer->path().c_str(), c.mode), 0);
+        const std::string outcome = OpenAsNobody(printer->path());
+        if (outcome == "cannot drop privileges") GTEST_SKIP() << "setuid is not allowed here";
+        EXPECT_EQ(outcome, denied + c.message);
+    }
+}
+
+// A printer that stops reading fills the tty until the write blocks: the write gives up in the
+// time its bytes would take on the line, not in hours.
+TEST_F(SerialPortOnPty, WriteToAPrinterThatStoppedReadingFailsWithATimeout) {
+    printer->stopReadingAfter(0);
+    auto port = openAt({115200, 8, Parity::None});
+    ASSERT_TRUE(port);
+    const Status written = port->write(Bytes(25000, 0x20));
+    ASSERT_FALSE(written.ok());
+    EXPECT_EQ(written.error().kind, ErrorKind::Timeout);
+    EXPECT_EQ(written.error().message,
+              "Порт " + printer->path() + " не отправил данные за 6 с: принтер перестал их принимать");
 }
 
 TEST_F(SerialPortOnPty, BytesLeaveAtTheAppliedSpeed) {
@@ -232,6 +270,19 @@ TEST_F(SerialPortOnPty, LateAnswerIsNotCreditedToTheNextProbe) {
     const auto next = ProbePrinter(*port);
     ASSERT_TRUE(next.ok()) << next.error().message;
     EXPECT_EQ(*next, ProbeAnswer::Silent);
+}
+
+// Answers 250 ms late arrive during the next attempt, at other settings: without a
+// confirmation the search reported 9600 No 8, or 4800 No 7, which the printer never answered.
+TEST_F(SerialPortOnPty, SearchFindsNothingWhenEveryAnswerComesTooLate) {
+    printer->answerAtSpeeds({9600});
+    printer->setAnswerDelay(250ms);
+    SerialPortOpener opener;
+    const SearchResult result = SearchPrinter({printer->path()}, opener, {}, {}, {});
+    const auto* found = std::get_if<SearchFound>(&result);
+    EXPECT_EQ(found, nullptr) << "found " << found->settings.baudRate << " " << found->settings.dataBits
+                              << " at attempt " << found->attempt;
+    EXPECT_TRUE(std::holds_alternative<SearchNotFound>(result));
 }
 
 TEST_F(SerialPortOnPty, UnpluggedDeviceIsAnErrorNotASilentPrinter) {

@@ -155,14 +155,17 @@ TEST_P(SearchTest, RefusedSettingsSkipTheAttemptInsteadOfProbingAtOldSettings) {
     EXPECT_TRUE(port->writes().empty());
 }
 
-TEST_P(SearchTest, SearchesAtMost254Ports) {
+TEST_P(SearchTest, SearchesAtMost254PortsAndNamesTheRest) {
     std::vector<std::string> ports;
     for (int i = 0; i < 300; ++i) ports.push_back("/dev/ttyX" + std::to_string(i));
 
     const SearchResult result = search(ports);
 
     EXPECT_EQ(opener.openedNames.size(), 254u);
-    EXPECT_EQ(std::get<SearchNotFound>(result).failedPorts.size(), 254u);
+    const auto& notFound = std::get<SearchNotFound>(result);
+    EXPECT_EQ(notFound.failedPorts.size(), 254u);
+    EXPECT_EQ(notFound.triedPorts, std::vector<std::string>(ports.begin(), ports.begin() + 254));
+    EXPECT_EQ(notFound.untriedPorts, std::vector<std::string>(ports.begin() + 254, ports.end()));
 }
 
 TEST_P(SearchTest, CancelStopsBetweenAttemptsAndClosesEveryPort) {

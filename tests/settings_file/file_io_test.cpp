@@ -3,14 +3,17 @@
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <set>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -213,6 +216,78 @@ TEST(WriteFileAtomically, FailureNamesTheFileAndLeavesTheOldOneIntact) {
         EXPECT_EQ(ReadWholeFile(old), "old content");
         EXPECT_EQ(NamesIn(folder.path()), (std::set<std::string>{"old.ini", "sub"}));
     }
+}
+
+bool IsRoot() { return ::geteuid() == 0; }
+
+// Renaming over a device node or a FIFO would destroy it; through a symbolic link as well.
+TEST(WriteFileAtomically, RefusesATargetThatIsNotARegularFileAndLeavesItAsItWas) {
+    TempFolder folder;
+    ASSERT_EQ(::mkfifo(folder.file("fifo").c_str(), 0666), 0);
+    fs::create_symlink(folder.file("fifo"), folder.file("link-to-fifo"));
+    // The same device as /dev/null, where nothing is lost if it is replaced after all.
+    const bool haveDevice = ::mknod(folder.file("device").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    if (haveDevice) fs::create_symlink(folder.file("device"), folder.file("link-to-device"));
+    const std::set<std::string> before = NamesIn(folder.path());
+
+    struct Case {
+        std::string target;
+        std::string named;
+        fs::file_type type;
+    };
+    std::vector<Case> cases = {{"fifo", "fifo", fs::file_type::fifo},
+                               {"link-to-fifo", "fifo", fs::file_type::fifo}};
+    if (haveDevice) {
+        cases.push_back({"device", "device", fs::file_type::character});
+        cases.push_back({"link-to-device", "device", fs::file_type::character});
+    }
+    for (const Case& c : cases) {
+        EXPECT_EQ(MessageOf(WriteFileAtomically(folder.file(c.target), "[Lomvara]")),
+                  "Не удалось сохранить файл «" + folder.file(c.named) + "»: это не обычный файл.");
+        EXPECT_EQ(fs::status(folder.file(c.named)).type(), c.type) << c.named;
+    }
+    EXPECT_EQ(NamesIn(folder.path()), before);
+    if (!haveDevice) GTEST_SKIP() << "device nodes need root; FIFOs were checked";
+}
+
+TEST(WriteFileAtomically, RootReplacingAnotherUsersFileKeepsItsOwnerAndGroup) {
+    if (!IsRoot()) GTEST_SKIP() << "only root can replace another user's file";
+    TempFolder folder;
+    const std::string path = folder.file("theirs.ini");
+    WriteWholeFile(path, "old");
+    ASSERT_EQ(::chown(path.c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+
+    ASSERT_EQ(MessageOf(WriteFileAtomically(path, "new")), "saved");
+    struct stat status {};
+    ASSERT_EQ(::stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, kNobody);
+    EXPECT_EQ(status.st_gid, kNobody);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    EXPECT_EQ(ReadWholeFile(path), "new");
+}
+
+// The longest name a folder holds saves, new or replaced; one byte more is told plainly.
+TEST(WriteFileAtomically, SavesUnderTheLongestNameTheFolderAllows) {
+    TempFolder folder;
+    const std::string longest = folder.file(std::string(NAME_MAX - 4, 'n') + ".ini");
+    ASSERT_EQ(MessageOf(WriteFileAtomically(longest, "first")), "saved");
+    ASSERT_EQ(MessageOf(WriteFileAtomically(longest, "second")), "saved");
+    EXPECT_EQ(ReadWholeFile(longest), "second");
+
+    const std::string tooLong = folder.file(std::string(NAME_MAX - 3, 'n') + ".ini");
+    EXPECT_EQ(MessageOf(WriteFileAtomically(tooLong, "x")),
+              "Не удалось сохранить файл «" + tooLong + "»: слишком длинное имя файла.");
+    EXPECT_EQ(NamesIn(folder.path()).size(), 1u);
+}
+
+TEST(WriteFileAtomically, LinksThatPointInACircleAreToldInRussian) {
+    TempFolder folder;
+    fs::create_symlink(folder.file("b.ini"), folder.file("a.ini"));
+    fs::create_symlink(folder.file("a.ini"), folder.file("b.ini"));
+    EXPECT_EQ(MessageOf(WriteFileAtomically(folder.file("a.ini"), "x")),
+              "Не удалось сохранить файл «" + folder.file("a.ini") +
+                  "»: символические ссылки в пути ссылаются друг на друга по кругу.");
 }
 
 // A 16 KiB tmpfs: the one way to meet a full disk for real without filling the machine's.

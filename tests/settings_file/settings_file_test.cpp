@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
+#include <string>
+#include <vector>
+
+#include "support/temp_folder.h"
 
 namespace lomvara {
 namespace {
@@ -100,61 +105,162 @@ TEST(ReadSettingTexts, FillsWhatTheFileLacksWithDefaults) {
 }
 
 struct ReadCase {
-    std::string_view name;
-    std::string_view content;
-    std::string_view expected;  // value of key "Key" in section "Lomvara", default "DEF"
+    std::string name;
+    std::string content;
+    std::string expected;  // value of key "Key" in section "Lomvara", default "DEF"
 };
 
-TEST(ReadIniValue, FollowsTheWindowsReader) {
+std::string Utf16(std::u16string_view text, bool bigEndian) {
+    std::string bytes;
+    for (char16_t unit : text) {
+        const char low = static_cast<char>(unit & 0xFF);
+        const char high = static_cast<char>(unit >> 8);
+        bytes += bigEndian ? high : low;
+        bytes += bigEndian ? low : high;
+    }
+    return bytes;
+}
+
+// What the Windows reader answers for files a technician may have made by hand. The cases
+// Windows' ANSI reader can answer in cp1251 are also put to Wine's, below.
+std::vector<ReadCase> ReaderCases() {
     const std::string longValue(3000, 'v');
-    const std::string longFile = "[Lomvara]\nKey=" + longValue;
-    const std::string cp1251LongFile = "[Lomvara]\nKey=" + std::string(3000, '\xDF');  // Я
     std::string cut2047Ya;
     for (int i = 0; i < 2047; ++i) cut2047Ya += "Я";
+    const std::u16string_view notepadUnicode = u"\uFEFF[Lomvara]\r\nKey=Привет №1\r\n";
 
-    const ReadCase cases[] = {
-        // 1: lines end in LF, CR LF or several CRs; blanks and tabs around a line do not count.
+    return {
+        // Lines end in LF, CR LF or several CRs; blanks, tabs and ^Z around a line do not count.
         {"lf", "[Lomvara]\nKey=v\nOther=w", "v"},
         {"crlf", "[Lomvara]\r\nKey=v\r\nOther=w", "v"},
         {"many crs", "[Lomvara]\r\r\nKey=v\r\r\r\nOther=w", "v"},
+        {"lone crs", "[Lomvara]\rA=1\rKey=v", "v"},
         {"blanks around lines", "  [Lomvara]\t\n\t Key=v  \r\n", "v"},
-        // 2: a section runs to the next header.
+        {"dos end of file", "[Lomvara]\nKey=v\x1A\r\n", "v"},
+        {"vertical tab and form feed", "[Lomvara]\nKey=\vv\f", "v"},
+        {"no-break space stays", "[Lomvara]\nKey=\xA0v\xA0", "\u00A0v\u00A0"},
+        // A section runs to the next header, which is whatever stands between '[' and the
+        // line's last ']', without the blanks around it.
         {"other section", "[Other]\nKey=x\n[Lomvara]\nKey=v", "v"},
         {"after section ends", "[Lomvara]\nA=1\n[Other]\nKey=x", "DEF"},
-        {"not a header", "[Lomvara] x\nKey=v", "DEF"},
-        // 3: key before the first '=', both without blanks.
+        {"text after the bracket", "[Lomvara] ;note\nKey=v", "v"},
+        {"text after the bracket, no blank", "[Lomvara]=1\nKey=v", "v"},
+        {"last bracket ends the name", "[Lomvara]x]\nKey=v", "DEF"},
+        {"blanks inside the brackets", "[ Lomvara\t]\nKey=v", "v"},
+        {"unclosed bracket", "[Lomvara\nKey=v", "DEF"},
+        {"header behind a semicolon", ";[Lomvara]\nKey=v", "DEF"},
+        // Key before the first '=', both without blanks.
         {"blanks around equals", "[Lomvara]\nKey \t=  v w \n", "v w"},
-        {"second equals in value", "[Lomvara]\nKey=a=b", "a=b"},
-        // 4: letter case of section and key.
+        {"tabs inside the value", "[Lomvara]\nKey\t=\tv\tw\t", "v\tw"},
+        {"second equals in value", "[Lomvara]\nKey==a=b=", "=a=b="},
         {"case", "[LOMVARA]\nkEy=v", "v"},
-        // 6: defaults, and an empty value that is no default.
+        // Defaults, and an empty value that is no default.
         {"empty content", "", "DEF"},
         {"no section", "Key=v", "DEF"},
         {"no key", "[Lomvara]\nKeys=v\nKe=v", "DEF"},
         {"empty value", "[Lomvara]\nKey=", ""},
         {"blank value", "[Lomvara]\nKey=   ", ""},
-        // What our own writer never writes, read as the Windows reader reads it.
+        // What our own writer never writes.
         {"first key wins", "[Lomvara]\nKey=1\nKey=2", "1"},
         {"first section wins", "[Lomvara]\nA=1\n[Other]\n[lomvara]\nKey=2", "DEF"},
         {"semicolon comment", "[Lomvara]\n;Key=1\nKey=2", "2"},
         {"hash comment", "[Lomvara]\n  # Key=1\nKey=2", "2"},
-        {"quotes", "[Lomvara]\nKey=\" v \"", " v "},
-        {"one pair of quotes", "[Lomvara]\nKey=\"\"v\"\"", "\"v\""},
-        {"lone quote", "[Lomvara]\nKey=\"v", "\"v"},
         {"before first section", "Key=1\n[Lomvara]\nKey=2", "2"},
-        {"line without equals", "[Lomvara]\nKey\nKey=2", "2"},
+        {"first line naming the key has no equals", "[Lomvara]\nKey\nKey=2", "DEF"},
+        // One pair of matching quotes goes, single or double.
+        {"double quotes", "[Lomvara]\nKey=\" v \"", " v "},
+        {"single quotes", "[Lomvara]\nKey='v w'", "v w"},
+        {"one pair of quotes", "[Lomvara]\nKey=\"\"v\"\"", "\"v\""},
+        {"quotes only at the ends", "[Lomvara]\nKey= \"v\" w\" ", "v\" w"},
+        {"quotes that differ", "[Lomvara]\nKey='v\"", "'v\""},
+        {"lone quote", "[Lomvara]\nKey=\"", "\""},
+        {"empty quotes", "[Lomvara]\nKey=''", ""},
+        // A NUL ends a name or a value.
+        {"nul in value", "[Lomvara]\n\0\nKey=a\0b\r\nOther=w"s, "a"},
+        {"nul after closing quote", "[Lomvara]\nKey='a'\0b"s, "a"},
+        {"nul in key", "[Lomvara]\nKey\0x=v"s, "v"},
+        {"blank before nul in key", "[Lomvara]\nKey \0x=v"s, "DEF"},
+        {"nul in section", "[Lomvara\0x]\nKey=v"s, "v"},
+        // Encodings: cp1251 unless a byte-order mark says UTF-8 or UTF-16.
         {"cp1251 value", "[Lomvara]\nKey=\xCF\xF0\xE8\xE2\xE5\xF2", "Привет"},
         {"utf-8 with mark", "\xEF\xBB\xBF[Lomvara]\nKey=Привет", "Привет"},
-        {"undefined cp1251 byte", "[Lomvara]\nKey=a\x98z", "a\xEF\xBF\xBDz"},
-        {"broken utf-8", "\xEF\xBB\xBF[Lomvara]\nKey=a\xD0z", "a\xEF\xBF\xBDz"},
-        {"nul bytes", "[Lomvara]\n\0\nKey=a\0b"sv, "a\0b"sv},
-        // 5: a value longer than 2047 characters is cut.
-        {"long value", longFile, std::string_view(longValue).substr(0, 2047)},
-        {"long cyrillic value", cp1251LongFile, cut2047Ya},
+        {"utf-16 little-endian", Utf16(notepadUnicode, false), "Привет №1"},
+        {"utf-16 big-endian", Utf16(notepadUnicode, true), "Привет №1"},
+        {"utf-16 odd last byte", Utf16(notepadUnicode, false) + "x", "Привет №1"},
+        {"utf-16 mark only", "\xFF\xFE", "DEF"},
+        {"utf-16 without mark", Utf16(u"[Lomvara]\nKey=v", false), "DEF"},
+        {"undefined cp1251 byte", "[Lomvara]\nKey=a\x98z", "a\uFFFDz"},
+        {"broken utf-8", "\xEF\xBB\xBF[Lomvara]\nKey=a\xD0z", "a\uFFFDz"},
+        {"lone utf-16 surrogate", Utf16(u"\uFEFF[Lomvara]\nKey=a", false) + "\x00\xD8z\0"s,
+         "a\uFFFDz"},
+        // A value longer than 2047 characters is cut.
+        {"long value", "[Lomvara]\nKey=" + longValue, longValue.substr(0, 2047)},
+        {"long cyrillic value", "[Lomvara]\nKey=" + std::string(3000, '\xDF'), cut2047Ya},
     };
-    for (const ReadCase& c : cases) {
+}
+
+TEST(ReadIniValue, FollowsTheWindowsReader) {
+    for (const ReadCase& c : ReaderCases()) {
         EXPECT_EQ(ReadIniValue(c.content, "Lomvara", "Key", "DEF"), c.expected) << c.name;
     }
+}
+
+#ifdef LOMVARA_WINDOWS_INI_READER
+// Runs the Windows program that asks Windows' INI reader (windows_ini_reader.c) under Wine,
+// in a Russian locale so that its ANSI code page is cp1251. One answer per listed file.
+std::vector<std::string> AskWindowsIniReader(const std::string& listPath) {
+    const std::string command = "LC_ALL=ru_RU.UTF-8 WINEDEBUG=-all WINEPREFIX='" LOMVARA_WINE_PREFIX
+                                "' '" LOMVARA_WINE "' '" LOMVARA_WINDOWS_INI_READER "' 'Z:" +
+                                listPath + "' 2>/dev/null";
+    std::FILE* output = ::popen(command.c_str(), "r");
+    if (output == nullptr) return {};
+    std::vector<std::string> answers;
+    std::string hex;
+    for (int c; (c = std::fgetc(output)) != EOF;) {
+        if (c == '\r') continue;
+        if (c != '\n') {
+            hex += static_cast<char>(c);
+            continue;
+        }
+        std::string bytes;
+        for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+            bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+        }
+        answers.push_back(std::move(bytes));
+        hex.clear();
+    }
+    ::pclose(output);
+    return answers;
+}
+#endif
+
+// The same files, asked of Wine's GetPrivateProfileStringA: a reader written apart from ours
+// and tested against Windows'. It answers in the ANSI code page (cp1251 here), so the cases
+// whose answer cp1251 cannot hold stay with the table above.
+TEST(ReadIniValue, AgreesWithWinesReader) {
+#ifndef LOMVARA_WINDOWS_INI_READER
+    GTEST_SKIP() << "needs wine and the mingw-w64 compiler";
+#else
+    test::TempFolder folder;
+    std::vector<ReadCase> cases;
+    std::string list;
+    for (ReadCase& c : ReaderCases()) {
+        if (!Utf8ToCp1251(c.expected).ok()) continue;
+        const std::string path = folder.file(std::to_string(cases.size()) + ".ini");
+        test::WriteWholeFile(path, c.content);
+        list += "Z:" + path + "\n";
+        cases.push_back(std::move(c));
+    }
+    test::WriteWholeFile(folder.file("list"), list);
+
+    const std::vector<std::string> answers = AskWindowsIniReader(folder.file("list"));
+    ASSERT_EQ(answers.size(), cases.size()) << "Wine did not answer every file";
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Result<std::string> windows = Cp1251ToUtf8(answers[i]);
+        ASSERT_TRUE(windows.ok()) << cases[i].name;
+        EXPECT_EQ(*windows, ReadIniValue(cases[i].content, "Lomvara", "Key", "DEF")) << cases[i].name;
+    }
+#endif
 }
 
 bool isUtf8(std::string_view text) {

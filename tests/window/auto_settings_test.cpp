@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "serial/serial_port.h"
+#include "session/messages.h"
 #include "sim/pty_printer.h"
 #include "support/fake_form.h"
 #include "support/fake_link.h"
@@ -103,7 +104,12 @@ TEST_F(AutoSettingsTest, NothingFoundShowsOneMessageAndChangesNothingElse) {
 
     click();
 
-    EXPECT_EQ(form.log, std::vector<std::string>{"message Принтер не подключен"});
+    EXPECT_EQ(form.log, std::vector<std::string>{
+                            "message Принтер не подключен\n\n"
+                            "Поиск шёл на портах (2): /dev/ttyS0, /dev/ttyS1; на каждом — 42 сочетания "
+                            "скорости, чётности и битов данных.\n"
+                            "Проверьте, что принтер включён, кабель подключён к принтеру и к компьютеру, "
+                            "а принтер подключён к одному из этих портов."});
     expectFieldsUnchanged();
     EXPECT_EQ(context.port, nullptr);
 }
@@ -118,9 +124,29 @@ TEST_F(AutoSettingsTest, NothingFoundNamesThePortsThatCouldNotBeTriedAndWhy) {
 
     ASSERT_EQ(form.messages.size(), 1u);
     EXPECT_EQ(form.messages[0],
-              "Принтер не подключен\n\nНе удалось проверить порты:\n"
+              "Принтер не подключен\n\n"
+              "Поиск шёл на портах (3): /dev/ttyS0, /dev/ttyS1, /dev/ttyUSB3; на каждом — 42 сочетания "
+              "скорости, чётности и битов данных.\n"
+              "Проверьте, что принтер включён, кабель подключён к принтеру и к компьютеру, а принтер "
+              "подключён к одному из этих портов.\n\n"
+              "Не удалось проверить порты:\n"
               "Нет доступа к порту /dev/ttyS0: войдите в группу dialout\n"
               "порт /dev/ttyUSB3 не найден");
+}
+
+TEST_F(AutoSettingsTest, NothingFoundSaysWhenThereWasNoPortAndWhichPortsWereNotTried) {
+    runner.ports = {};
+    click();
+    ASSERT_EQ(form.messages.size(), 1u);
+    EXPECT_EQ(form.messages[0], "Принтер не подключен\n\nПоследовательных портов не найдено. Проверьте, "
+                                "что кабель или адаптер подключён к компьютеру.");
+
+    SearchNotFound many;
+    for (int i = 0; i < 256; ++i) {
+        (i < 254 ? many.triedPorts : many.untriedPorts).push_back("/dev/ttyX" + std::to_string(i));
+    }
+    EXPECT_TRUE(SearchNotFoundMessage(many).ends_with(
+        "\n\nПоиск идёт не более чем на 254 портах; не проверены (2): /dev/ttyX254, /dev/ttyX255."));
 }
 
 TEST_F(AutoSettingsTest, CancelChangesNothingAndShowsNothing) {

@@ -1,0 +1,32 @@
+#include "serial/link.h"
+
+#include <gtest/gtest.h>
+
+namespace lomvara {
+namespace {
+
+using std::chrono::milliseconds;
+
+// Twice the bytes' time on the line, rounded up to the millisecond, and a second more.
+TEST(WriteTimeout, FollowsTheTimeTheBytesTakeOnTheLine) {
+    const struct {
+        std::size_t bytes;
+        LineSettings settings;
+        milliseconds timeout;
+    } cases[] = {
+        {25000, {9600, 8, Parity::None}, milliseconds(2 * 26042 + 1000)},  // 10 bits a byte
+        {25000, {115200, 8, Parity::None}, milliseconds(2 * 2171 + 1000)},
+        {100, {2400, 7, Parity::Even}, milliseconds(2 * 417 + 1000)},      // 10 bits a byte
+        {100, {2400, 8, Parity::Odd}, milliseconds(2 * 459 + 1000)},       // 11 bits a byte
+        {1, {115200, 8, Parity::None}, milliseconds(2 * 1 + 1000)},
+        {0, {9600, 8, Parity::None}, milliseconds(1000)},
+        {100, {0, 8, Parity::None}, milliseconds(2 * 417 + 1000)},  // unknown speed: as 2400
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(WriteTimeout(c.bytes, c.settings), c.timeout)
+            << c.bytes << " bytes at " << c.settings.baudRate << " bit/s";
+    }
+}
+
+}  // namespace
+}  // namespace lomvara
