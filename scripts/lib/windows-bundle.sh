@@ -60,7 +60,7 @@ from the Debian source package qt6-base, version $version:
   https://sources.debian.org/src/qt6-base/$version/
   https://snapshot.debian.org/package/qt6-base/$version/
 
-The build recipe (configure switches, compilers) is scripts/windows-qt.sh in Lomvara's source.
+The build recipe (configure switches, compilers) is scripts/lib/windows-qt.sh in Lomvara's source.
 You may rebuild the DLLs from that source and replace the ones shipped here.
 EOF
   # The third-party code inside Qt6Core, Qt6Gui and Qt6Widgets (see Qt's qt_attribution.json
