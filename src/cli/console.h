@@ -20,7 +20,8 @@ public:
     Utf8Console& operator=(const Utf8Console&) = delete;
 
 private:
-    unsigned int previousCodePage_ = 0;
+    // The code page to give back on Windows; POSIX terminals have nothing to give back.
+    [[maybe_unused]] unsigned int previousCodePage_ = 0;
 };
 
 // A terminal that shows the progress line: not a file, a pipe or the null device.

@@ -20,7 +20,8 @@ fail() { echo "FAILED: $*" >&2; failures=$((failures + 1)); }
 
 wine_cli() { "$here/wine-run" "$prefix" "$cli_exe" "$@"; }
 
-# start_printer NAME [SIM OPTIONS...]: a printer whose log is $work/NAME.log; prints its tty.
+# start_printer NAME [SIM OPTIONS...]: a printer whose log is $work/NAME.log; its tty is left
+# in $printer_tty. (Not run in $(...): the printer's pid must reach the cleanup.)
 start_printer() {
   local name=$1; shift
   "$sim" "$@" >"$work/$name.log" 2>/dev/null &
@@ -29,7 +30,7 @@ start_printer() {
     [ -s "$work/$name.log" ] && break
     sleep 0.1
   done
-  head -n1 "$work/$name.log"
+  printer_tty=$(head -n1 "$work/$name.log")
 }
 
 # map_port N TTY: COMn is the tty, and the registry lists it as a serial driver would.
@@ -47,8 +48,8 @@ line_bytes() {
 # The Windows CLI's text output carries CR LF line ends.
 unix_lines() { tr -d '\r'; }
 
-answering=$(start_printer answering)
-map_port 30 "$answering"
+start_printer answering
+map_port 30 "$printer_tty"
 
 # detect over one named port, and over the registry's list.
 out=$(wine_cli detect COM30 | unix_lines)
@@ -63,8 +64,8 @@ settings=(BaudRate=19200 WidthPaper=80 TypePaper=3 IDPrinter=7)
 connection=(--speed 9600 --parity No --bits 8)
 before=$(line_bytes answering | wc -l)
 wine_cli write --port COM30 "${connection[@]}" "${settings[@]}" >/dev/null || fail "write exited $?"
-reference=$(start_printer reference)
-"$host_cli" write --port "$reference" "${connection[@]}" "${settings[@]}" >/dev/null || fail "Linux write failed"
+start_printer reference
+"$host_cli" write --port "$printer_tty" "${connection[@]}" "${settings[@]}" >/dev/null || fail "Linux write failed"
 sleep 0.5
 windows_line=$(line_bytes answering | tail -n +$((before + 1)))
 linux_line=$(line_bytes reference)
@@ -74,8 +75,8 @@ linux_line=$(line_bytes reference)
 # Ctrl+C during detect: every port closed, exit status 130. Wine hands SIGINT to the console
 # control handler as Windows hands it Ctrl+C. (Job control on: a background job of a script
 # otherwise ignores SIGINT.)
-silent=$(start_printer silent --silent)
-map_port 31 "$silent"
+start_printer silent --silent
+map_port 31 "$printer_tty"
 set -m
 wine_cli detect COM31 >"$work/interrupted.out" 2>"$work/interrupted.err" &
 detect=$!
