@@ -19,7 +19,9 @@ TEST(SystemErrorText, SaysTheErrorsAUserMeetsInRussian) {
         {ENAMETOOLONG, "слишком длинное имя файла"},
         {ELOOP, "символические ссылки в пути ссылаются друг на друга по кругу"},
         {ENOSPC, "на диске нет свободного места"},
+#ifdef EDQUOT  // not on Windows
         {EDQUOT, "превышена дисковая квота"},
+#endif
         {EROFS, "файловая система доступна только для чтения"},
         {ENOTDIR, "часть пути не является папкой"},
         {EISDIR, "это папка, а не файл"},
