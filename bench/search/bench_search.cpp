@@ -54,7 +54,7 @@ Printers makePrinters(int silentCount, bool withAnswering) {
     for (int i = 0; i < silentCount + (withAnswering ? 1 : 0); ++i) {
         auto printer = sim::PtyPrinter::create();
         if (!printer.ok()) {
-            std::fprintf(stderr, "pty printer: %s\n", printer.error().message.c_str());
+            std::fprintf(stderr, "pty printer: %s\n", printer.error().text().c_str());
             std::exit(1);
         }
         if (i < silentCount)

@@ -64,19 +64,19 @@ bool fail(const char* what, const std::string& why) {
 
 bool runOnce(int run, double& ratio) {
     auto printer = sim::PtyPrinter::create();
-    if (!printer.ok()) return fail("pty printer", printer.error().message);
+    if (!printer.ok()) return fail("pty printer", printer.error().text());
     SerialPortOpener opener;
     auto link = opener.open((*printer)->path());
-    if (!link.ok()) return fail("open", link.error().message);
+    if (!link.ok()) return fail("open", link.error().text());
     if (auto applied = (*link)->applyLineSettings({kSpeed, 8, Parity::None}); !applied.ok())
-        return fail("line settings", applied.error().message);
+        return fail("line settings", applied.error().text());
 
     SystemClock clock;
     const auto start = clock.now();
     const auto plan = PlanSettingsWrite(allTwelve());
-    if (!plan.ok()) return fail("plan", plan.error().message);
+    if (!plan.ok()) return fail("plan", plan.error().text());
     const auto outcome = ExecuteSettingsWrite(**link, clock, *plan);
-    if (!outcome.ok()) return fail("write", outcome.error->message);
+    if (!outcome.ok()) return fail("write", outcome.error->text());
 
     const std::size_t expected = planBytes(*plan);
     if (!(*printer)->waitForBytes(expected, std::chrono::seconds(5)))

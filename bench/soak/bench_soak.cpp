@@ -142,7 +142,7 @@ std::string Search(WindowContext& context, test::FakeForm& form, SearchRunner& r
 std::unique_ptr<sim::PtyPrinter> NewPrinter() {
     auto printer = sim::PtyPrinter::create();
     if (!printer.ok()) {
-        std::fprintf(stderr, "%s\n", printer.error().message.c_str());
+        std::fprintf(stderr, "%s\n", printer.error().text().c_str());
         std::exit(2);
     }
     return std::move(*printer);

@@ -9,6 +9,9 @@
 #include <QVBoxLayout>
 
 #include "base/version.h"
+#include "language_setup.h"
+
+using lomvara::MessageId;
 
 namespace {
 
@@ -24,7 +27,7 @@ QLabel* addText(QWidget* parent, QVBoxLayout* layout, const char* name, const QS
 
 TForm2::TForm2(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Form2"));
-    setWindowTitle(QStringLiteral("О программе"));
+    setWindowTitle(Text(MessageId::AboutTitle));
     setModal(true);
 
     auto* layout = new QVBoxLayout(this);
@@ -32,10 +35,9 @@ TForm2::TForm2(QWidget* parent) : QDialog(parent) {
     logo->setObjectName(QStringLiteral("Image1"));
     logo->setPixmap(QPixmap(QStringLiteral(":/lomvara/logo.png")));
     layout->addWidget(logo, 0, Qt::AlignHCenter);
-    addText(this, layout, "StaticText1", QStringLiteral("Имя продукта: Lomvara"));
-    addText(this, layout, "StaticText2", QStringLiteral("Версия продукта: ") + QString::fromUtf8(lomvara::kVersion.data(),
-                                                                static_cast<qsizetype>(lomvara::kVersion.size())));
-    addText(this, layout, "StaticText3", QStringLiteral("По всем вопросам обращаться по адресу:"));
+    addText(this, layout, "StaticText1", Text({MessageId::AboutProductName, {{"name", "Lomvara"}}}));
+    addText(this, layout, "StaticText2", Text({MessageId::AboutProductVersion, {{"version", lomvara::kVersion}}}));
+    addText(this, layout, "StaticText3", Text(MessageId::AboutContact));
     addText(this, layout, "StaticText4", QStringLiteral("support@lomvara.example"));
 
     auto* ok = new QPushButton(QStringLiteral("OK"), this);

@@ -36,7 +36,7 @@ QPushButton* addButton(QWidget* parent, const char* name, const QString& caption
 ExchangeLogWindow::ExchangeLogWindow(lomvara::ExchangeLog& log, QWidget* parent)
     : QWidget(parent, Qt::Window), log_(log) {
     setObjectName(QStringLiteral("ExchangeLogWindow"));
-    setWindowTitle(QStringLiteral("Журнал обмена"));
+    setWindowTitle(Text(MessageId::MenuExchangeLog));
 
     text_ = new QPlainTextEdit(this);
     text_->setObjectName(QStringLiteral("LogText"));
@@ -46,18 +46,18 @@ ExchangeLogWindow::ExchangeLogWindow(lomvara::ExchangeLog& log, QWidget* parent)
     text_->setMaximumBlockCount(static_cast<int>(lomvara::ExchangeLog::kDefaultCapacity));
     text_->setAccessibleName(windowTitle());
 
-    auto* filterLabel = new QLabel(QStringLiteral("&Фильтр:"), this);
+    auto* filterLabel = new QLabel(Text(MessageId::LogFilterLabel), this);
     filter_ = new QLineEdit(this);
     filter_->setObjectName(QStringLiteral("LogFilter"));
-    filter_->setPlaceholderText(QStringLiteral("порт или событие: ttyUSB0, write, read, timeout"));
+    filter_->setPlaceholderText(Text(MessageId::LogFilterHint));
     filter_->setClearButtonEnabled(true);
     filterLabel->setBuddy(filter_);
-    filter_->setAccessibleName(QStringLiteral("Фильтр"));
+    filter_->setAccessibleName(Text(MessageId::LogFilterName));
 
-    QPushButton* copy = addButton(this, "LogCopy", QStringLiteral("&Копировать всё"));
-    QPushButton* save = addButton(this, "LogSave", QStringLiteral("&Сохранить в файл..."));
-    QPushButton* clear = addButton(this, "LogClear", QStringLiteral("&Очистить"));
-    QPushButton* closing = addButton(this, "LogClose", QStringLiteral("Закрыть"));
+    QPushButton* copy = addButton(this, "LogCopy", Text(MessageId::LogCopyAll));
+    QPushButton* save = addButton(this, "LogSave", Text(MessageId::LogSaveToFile));
+    QPushButton* clear = addButton(this, "LogClear", Text(MessageId::LogClear));
+    QPushButton* closing = addButton(this, "LogClose", Text(MessageId::LogClose));
 
     auto* top = new QHBoxLayout;
     top->addWidget(filterLabel);
@@ -139,11 +139,11 @@ bool ExchangeLogWindow::passesFilter(const QString& line) const {
 void ExchangeLogWindow::copyAll() { QApplication::clipboard()->setText(shownText()); }
 
 void ExchangeLogWindow::saveToFile() {
-    QFileDialog dialog(this, QStringLiteral("Сохранить журнал обмена"));
+    QFileDialog dialog(this, Text(MessageId::LogSaveTitle));
     dialog.setObjectName(QStringLiteral("LogSaveDialog"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilter(QStringLiteral("Текстовые файлы (*.txt)"));
+    dialog.setNameFilter(Text(MessageId::LogTextFiles));
     dialog.setDefaultSuffix(QStringLiteral("txt"));
     if (!lastSavePath_.isEmpty()) {
         dialog.setDirectory(QFileInfo(lastSavePath_).absolutePath());
@@ -160,7 +160,7 @@ void ExchangeLogWindow::saveTo(const QString& path) {
     const auto written = lomvara::WriteFileAtomically(path.toStdString(), shownText().toStdString());
     if (written.ok()) return;
     QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(),
-                    QString::fromStdString(written.error().message), QMessageBox::Ok, this);
+                    QString::fromStdString(written.error().text()), QMessageBox::Ok, this);
     box.exec();
 }
 

@@ -31,6 +31,7 @@
 
 #include "about_program.h"
 #include "base/version.h"
+#include "language_setup.h"
 #include "exchange_log_window.h"
 #include "port_combo_box.h"
 #include "search_dialog.h"
@@ -45,13 +46,19 @@ using lomvara::Control;
 using lomvara::PrinterSetting;
 using lomvara::StateButton;
 
+using lomvara::MessageId;
+
 namespace {
 
 QString fromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-constexpr const char* kHelpDocument = "help.html";
+// The help page of the window's language.
+QString helpDocumentName() {
+    return lomvara::CurrentLanguage() == lomvara::Language::English ? QStringLiteral("help.en.html")
+                                                                    : QStringLiteral("help.html");
+}
 
 // The current directory comes first, as the technician may keep a help of his own next to
 // his settings files; then the copy beside the program, then the installed one (found from
@@ -62,7 +69,7 @@ QString findHelpDocument() {
                                  QDir(programFolder).filePath(QStringLiteral("../share/lomvara")),
                                  QStringLiteral(LOMVARA_DATA_DIR)};
     for (const QString& folder : folders) {
-        const QFileInfo candidate(QDir(folder).filePath(QString::fromLatin1(kHelpDocument)));
+        const QFileInfo candidate(QDir(folder).filePath(helpDocumentName()));
         if (candidate.isFile()) return candidate.absoluteFilePath();
     }
     return {};
@@ -104,7 +111,7 @@ TForm1::TForm1(lomvara::PortOpener& opener, PortLister listPorts, QWidget* paren
       context_{*this, recordingOpener_, recordingClock_, nullptr},
       listPorts_(std::move(listPorts)) {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Настройки принтера серии VLX-58** и VLX-80**"));
+    setWindowTitle(Text(MessageId::MainWindowTitle));
     buildWidgets();
     buildMenu();
     buildStatusBar();
@@ -250,22 +257,23 @@ void TForm1::setEnabled(StateButton stateButton, bool enabled) {
 
 bool TForm1::isEnabled(StateButton stateButton) const { return button(stateButton)->isEnabled(); }
 
-void TForm1::showMessage(const std::string& text) {
-    showResult(text.substr(0, text.find('\n')));
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(),
-                    QString::fromStdString(text), QMessageBox::Ok, this);
+void TForm1::showMessage(const lomvara::Message& message) {
+    const QString text = Text(message);
+    showResultText(text.section(QLatin1Char('\n'), 0, 0));
+    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text, QMessageBox::Ok, this);
     box.exec();
 }
 
-void TForm1::showResult(const std::string& text) {
-    const QString result = QString::fromStdString(text);
+void TForm1::showResult(const lomvara::Message& message) { showResultText(Text(message)); }
+
+void TForm1::showResultText(const QString& result) {
     statusResult_->setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")) +
                            QStringLiteral("  ") + result);
     statusResult_->setToolTip(result);
 }
 
 void TForm1::showConnectionStatus() {
-    statusConnection_->setText(QString::fromStdString(lomvara::ConnectionStatus(context_)));
+    statusConnection_->setText(Text(lomvara::ConnectionStatus(context_)));
 }
 
 std::optional<std::string> TForm1::askOpenFileName() {
@@ -295,7 +303,7 @@ std::optional<std::string> TForm1::askFileName(QFileDialog& dialog, QString& las
 
 QFileDialog* TForm1::openDialog() {
     if (!OpenDialog1) {
-        OpenDialog1 = new QFileDialog(this, QStringLiteral("Открыть файл настроек"));
+        OpenDialog1 = new QFileDialog(this, Text(MessageId::OpenDialogTitle));
         OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
         OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
         OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
@@ -307,7 +315,7 @@ QFileDialog* TForm1::openDialog() {
 
 QFileDialog* TForm1::saveDialog() {
     if (!SaveDialog1) {
-        SaveDialog1 = new QFileDialog(this, QStringLiteral("Сохранить настройки в файл"));
+        SaveDialog1 = new QFileDialog(this, Text(MessageId::SaveDialogTitle));
         SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
         SaveDialog1->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
         SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
@@ -381,8 +389,7 @@ QWidget* TForm1::buildLeftColumn() {
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    layout->addWidget(
-        addButton(StateButton::ButtonAutoSettings, QStringLiteral("Автоопределить настройки порта")));
+    layout->addWidget(addButton(StateButton::ButtonAutoSettings, Text(MessageId::ButtonAutoSettings)));
 
     ComboBoxPorts = new PortComboBox(this);
     ComboBoxPorts->setObjectName(fromUtf8(lomvara::ControlName(Control::ComboBoxPorts)));
@@ -397,10 +404,10 @@ QWidget* TForm1::buildLeftColumn() {
 
     auto* connection = new QGridLayout;
     const std::pair<QLabel*, QWidget*> rows[] = {
-        {addLabel("StaticText1", QStringLiteral("Порт:")), ComboBoxPorts},
-        {addLabel("StaticText2", QStringLiteral("Скорость:")), baudRate},
-        {addLabel("StaticText20", QStringLiteral("Биты данных:")), bitData},
-        {addLabel("StaticText19", QStringLiteral("Четность:")), parity},
+        {addLabel("StaticText1", Text(MessageId::LabelPort)), ComboBoxPorts},
+        {addLabel("StaticText2", Text(MessageId::LabelSpeed)), baudRate},
+        {addLabel("StaticText20", Text(MessageId::LabelDataBits)), bitData},
+        {addLabel("StaticText19", Text(MessageId::LabelParity)), parity},
     };
     int row = 0;
     for (const auto& [label, widget] : rows) {
@@ -414,11 +421,11 @@ QWidget* TForm1::buildLeftColumn() {
     layout->addLayout(connection);
     layout->addSpacing(2 * layout->spacing());
 
-    layout->addWidget(addButton(StateButton::ButtonConnectPrinter, QStringLiteral("Подключить принтер")));
-    layout->addWidget(addButton(StateButton::ButtonDisconnectPrinter, QStringLiteral("Отключить принтер")));
+    layout->addWidget(addButton(StateButton::ButtonConnectPrinter, Text(MessageId::ButtonConnectPrinter)));
+    layout->addWidget(addButton(StateButton::ButtonDisconnectPrinter, Text(MessageId::ButtonDisconnectPrinter)));
     layout->addSpacing(6 * layout->spacing());
 
-    QLabel* commandTitle = addLabel("StaticText11", QStringLiteral("Команда принтера в формате hex:"));
+    QLabel* commandTitle = addLabel("StaticText11", Text(MessageId::LabelHexCommand));
     QLabel* commandExample = addLabel("StaticText12", QStringLiteral("00 00 00 ..."));
     QLineEdit* command = addEdit(Control::EditCmd);
     labelField(command, {commandTitle, commandExample});
@@ -427,14 +434,14 @@ QWidget* TForm1::buildLeftColumn() {
         layout->addWidget(label);
     }
     layout->addWidget(command);
-    layout->addWidget(addButton(StateButton::ButtonSetCmd, QStringLiteral("Послать команду")));
-    layout->addWidget(addButton(StateButton::ButtonCut, QStringLiteral("Полная обрезка чека")));
+    layout->addWidget(addButton(StateButton::ButtonSetCmd, Text(MessageId::ButtonSetCmd)));
+    layout->addWidget(addButton(StateButton::ButtonCut, Text(MessageId::ButtonCut)));
     layout->addStretch();
     return column;
 }
 
 QGroupBox* TForm1::buildPrinterSettingsGroup() {
-    auto* group = new QGroupBox(QStringLiteral("Настройки принтера"), this);
+    auto* group = new QGroupBox(Text(MessageId::GroupPrinterSettings), this);
     group->setObjectName(QStringLiteral("GroupBox1"));
     auto* grid = new QGridLayout(group);
 
@@ -445,21 +452,21 @@ QGroupBox* TForm1::buildPrinterSettingsGroup() {
         bool narrow;
     };
     const Row rows[] = {
-        {{addLabel("StaticText4", QStringLiteral("Скорость порта:"))}, false},
-        {{addLabel("StaticText6", QStringLiteral("Биты данных:"))}, false},
-        {{addLabel("StaticText7", QStringLiteral("Четность:"))}, false},
-        {{addLabel("StaticText8", QStringLiteral("Управление потоком:"))}, false},
-        {{addLabel("StaticText18", QStringLiteral("Ширина рулона бумаги:"))}, false},
-        {{addLabel("StaticText9", QStringLiteral("Контрастность печати:"))}, false},
-        {{addLabel("StaticText10", QStringLiteral("Длина перед отрезкой (0-255), мм.:"))}, true},
-        {{addLabel("StaticText3", QStringLiteral("Ретракция, (0-255) ,сек.")),
-          addLabel("StaticText21", QStringLiteral("(0 - отключить ретракцию):"))}, true},
-        {{addLabel("StaticText5", QStringLiteral("Величина длины выброса чека:"))}, true},
-        {{addLabel("StaticText13", QStringLiteral("Высота печатной строки (0-255),")),
-          addLabel("StaticText14", QStringLiteral(" в линиях ,1 линия = 0.125 мм.:"))}, true},
-        {{addLabel("StaticText15", QStringLiteral("Длина бумаги до полной")),
-          addLabel("StaticText16", QStringLiteral("остановки, (0-2550) , см.:"))}, true},
-        {{addLabel("StaticText17", QStringLiteral("Код ID принтера, (0-255):"))}, true},
+        {{addLabel("StaticText4", Text(MessageId::LabelSetBaudRate))}, false},
+        {{addLabel("StaticText6", Text(MessageId::LabelSetBitData))}, false},
+        {{addLabel("StaticText7", Text(MessageId::LabelSetParity))}, false},
+        {{addLabel("StaticText8", Text(MessageId::LabelControlFlow))}, false},
+        {{addLabel("StaticText18", Text(MessageId::LabelWidthPaper))}, false},
+        {{addLabel("StaticText9", Text(MessageId::LabelTypePaper))}, false},
+        {{addLabel("StaticText10", Text(MessageId::LabelLengthPaperBeforeCut))}, true},
+        {{addLabel("StaticText3", Text(MessageId::LabelRetraction)),
+          addLabel("StaticText21", Text(MessageId::LabelRetractionOff))}, true},
+        {{addLabel("StaticText5", Text(MessageId::LabelTimePresenting))}, true},
+        {{addLabel("StaticText13", Text(MessageId::LabelHeightPrintedLine)),
+          addLabel("StaticText14", Text(MessageId::LabelHeightPrintedLineUnit))}, true},
+        {{addLabel("StaticText15", Text(MessageId::LabelLengthPaperBeforeStop)),
+          addLabel("StaticText16", Text(MessageId::LabelLengthPaperBeforeStopUnit))}, true},
+        {{addLabel("StaticText17", Text(MessageId::LabelIDPrinter))}, true},
     };
     static_assert(std::size(rows) == lomvara::kPrinterSettingCount);
 
@@ -485,7 +492,7 @@ QGroupBox* TForm1::buildPrinterSettingsGroup() {
     }
     grid->setRowStretch(row++, 1);
 
-    grid->addWidget(addButton(StateButton::ButtonSetSettingsPrinter, QStringLiteral("Прошить настройки принтера")),
+    grid->addWidget(addButton(StateButton::ButtonSetSettingsPrinter, Text(MessageId::ButtonSetSettingsPrinter)),
                     row, 0, 1, 3, Qt::AlignHCenter);
     return group;
 }
@@ -493,20 +500,20 @@ QGroupBox* TForm1::buildPrinterSettingsGroup() {
 void TForm1::buildMenu() {
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
-    QMenu* file = bar->addMenu(QStringLiteral("Файл"));
+    QMenu* file = bar->addMenu(Text(MessageId::MenuFile));
     file->setObjectName(QStringLiteral("N4"));
-    addAction(file, "N5", QStringLiteral("Открыть файл настроек..."), QKeySequence(Qt::CTRL | Qt::Key_O),
+    addAction(file, "N5", Text(MessageId::MenuOpenSettings), QKeySequence(Qt::CTRL | Qt::Key_O),
               &TForm1::N5Click);
-    addAction(file, "N6", QStringLiteral("Сохранить настройки в файл..."), QKeySequence(Qt::CTRL | Qt::Key_S),
+    addAction(file, "N6", Text(MessageId::MenuSaveSettings), QKeySequence(Qt::CTRL | Qt::Key_S),
               &TForm1::N6Click);
-    addAction(file, "N7", QStringLiteral("Выход"), QKeySequence(Qt::ALT | Qt::Key_F4), &TForm1::N7Click);
-    QMenu* view = bar->addMenu(QStringLiteral("Вид"));
+    addAction(file, "N7", Text(MessageId::MenuExit), QKeySequence(Qt::ALT | Qt::Key_F4), &TForm1::N7Click);
+    QMenu* view = bar->addMenu(Text(MessageId::MenuView));
     view->setObjectName(QStringLiteral("N8"));
-    addAction(view, "N9", QStringLiteral("Журнал обмена"), QKeySequence(Qt::CTRL | Qt::Key_L), &TForm1::N9Click);
-    QMenu* help = bar->addMenu(QStringLiteral("Справка"));
+    addAction(view, "N9", Text(MessageId::MenuExchangeLog), QKeySequence(Qt::CTRL | Qt::Key_L), &TForm1::N9Click);
+    QMenu* help = bar->addMenu(Text(MessageId::MenuHelp));
     help->setObjectName(QStringLiteral("N1"));
-    addAction(help, "N3", QStringLiteral("Справка"), QKeySequence(Qt::Key_F1), &TForm1::N3Click);
-    addAction(help, "N2", QStringLiteral("О программе..."), QKeySequence(), &TForm1::N2Click);
+    addAction(help, "N3", Text(MessageId::MenuHelpContents), QKeySequence(Qt::Key_F1), &TForm1::N3Click);
+    addAction(help, "N2", Text(MessageId::MenuAbout), QKeySequence(), &TForm1::N2Click);
 }
 
 // The live connection on the right, always; the last action's result on the left, cut short

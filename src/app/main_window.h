@@ -54,8 +54,8 @@ public:
     void setText(lomvara::Control control, const std::string& text) override;
     void setEnabled(lomvara::StateButton button, bool enabled) override;
     bool isEnabled(lomvara::StateButton button) const override;
-    void showMessage(const std::string& text) override;
-    void showResult(const std::string& text) override;
+    void showMessage(const lomvara::Message& message) override;
+    void showResult(const lomvara::Message& message) override;
     std::optional<std::string> askOpenFileName() override;
     std::optional<std::string> askSaveFileName() override;
     void setBusy(bool busy) override;
@@ -90,6 +90,7 @@ private:
     QGroupBox* buildPrinterSettingsGroup();
     void buildMenu();
     void buildStatusBar();
+    void showResultText(const QString& result);
     void showConnectionStatus();
     void applyTabOrder();
     void fillPortList();

@@ -13,7 +13,10 @@
 #include <stop_token>
 #include <thread>
 
+#include "language_setup.h"
 #include "session/connection.h"
+
+using lomvara::MessageId;
 
 namespace {
 
@@ -49,16 +52,17 @@ class SearchDialog final : public QDialog {
 public:
     SearchDialog(QWidget* parent, const ProgressSnapshot& snapshot, std::stop_source stop)
         : QDialog(parent), snapshot_(snapshot), stop_(std::move(stop)) {
-        setWindowTitle(QStringLiteral("Поиск принтера"));
+        setWindowTitle(Text(MessageId::SearchTitle));
         setModal(true);
-        port_ = new QLabel(QStringLiteral("Список портов…"), this);
+        port_ = new QLabel(Text(MessageId::SearchListingPorts), this);
         settings_ = new QLabel(this);
         bar_ = new QProgressBar(this);
-        bar_->setFormat(QStringLiteral("%v из %m попыток"));
+        // QProgressBar fills in %v and %m itself.
+        bar_->setFormat(Text({MessageId::SearchAttempts, {{"done", "%v"}, {"total", "%m"}}}));
         bar_->setRange(0, 1);
         bar_->setValue(0);
         elapsed_ = new QLabel(this);
-        cancel_ = new QPushButton(QStringLiteral("Отмена"), this);
+        cancel_ = new QPushButton(Text(MessageId::Cancel), this);
         cancel_->setObjectName(QStringLiteral("ButtonCancelSearch"));
         connect(cancel_, &QPushButton::clicked, this, &SearchDialog::reject);
 
@@ -78,20 +82,21 @@ public:
     void reject() override {
         stop_.request_stop();
         cancel_->setEnabled(false);
-        port_->setText(QStringLiteral("Поиск останавливается…"));
+        port_->setText(Text(MessageId::SearchStopping));
     }
 
 private:
     void showProgress() {
-        elapsed_->setText(QStringLiteral("Прошло: %1 с").arg(clock_.elapsed() / 1000.0, 0, 'f', 1));
+        const QString seconds = QString::number(clock_.elapsed() / 1000.0, 'f', 1);
+        elapsed_->setText(Text({MessageId::SearchElapsed, {{"seconds", seconds.toStdString()}}}));
         lomvara::SearchProgress progress{};
         std::string port;
         if (stop_.stop_requested() || !snapshot_.load(progress, port)) return;
-        port_->setText(QStringLiteral("Порт: %1").arg(QString::fromStdString(port)));
-        settings_->setText(QStringLiteral("Скорость %1, четность %2, биты данных %3")
-                               .arg(progress.settings.baudRate)
-                               .arg(QString::fromLatin1(lomvara::ParityText(progress.settings.parity)))
-                               .arg(progress.settings.dataBits));
+        port_->setText(Text({MessageId::SearchPort, {{"port", port}}}));
+        settings_->setText(Text({MessageId::SearchSettings,
+                                 {{"speed", progress.settings.baudRate},
+                                  {"parity", lomvara::ParityText(progress.settings.parity)},
+                                  {"bits", progress.settings.dataBits}}}));
         bar_->setRange(0, static_cast<int>(progress.attemptsTotal));
         bar_->setValue(static_cast<int>(progress.attemptsDone));
     }

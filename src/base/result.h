@@ -5,9 +5,12 @@
 // value is itself a yes or no cannot be misread.
 
 #include <cassert>
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
+
+#include "i18n/message.h"
 
 namespace lomvara {
 
@@ -25,10 +28,13 @@ enum class ErrorKind {
 
 struct Error {
     ErrorKind kind;
-    std::string message;  // Russian, ready to show to the user
+    Message message;  // rendered in the user's language by whoever shows it
     // errno (GetLastError on Windows) of the call that failed, 0 when no system call did:
     // kept apart from the message so a log can record the exact cause.
     int systemError = 0;
+
+    // The message in the current language.
+    std::string text() const { return Render(message); }
 };
 
 template <class T>
@@ -56,14 +62,13 @@ template <>
 class [[nodiscard]] Result<void> {
 public:
     Result() = default;
-    Result(Error error) : error_(std::move(error)), failed_(true) {}
+    Result(Error error) : error_(std::move(error)) {}
 
-    bool ok() const { return !failed_; }
-    const Error& error() const { assert(failed_); return error_; }
+    bool ok() const { return !error_; }
+    const Error& error() const { assert(error_); return *error_; }
 
 private:
-    Error error_{ErrorKind::Io, {}};
-    bool failed_ = false;
+    std::optional<Error> error_;
 };
 
 using Status = Result<void>;

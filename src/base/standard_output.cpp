@@ -8,7 +8,7 @@
 
 namespace lomvara {
 
-std::optional<std::string> StandardOutputFailure() {
+std::optional<Message> StandardOutputFailure() {
     errno = 0;
     std::cout.flush();
     const bool flushFailed = std::fflush(stdout) != 0 || !std::cout.good();
@@ -16,13 +16,13 @@ std::optional<std::string> StandardOutputFailure() {
     if (!flushFailed && !std::ferror(stdout)) return std::nullopt;
 
     // A write that failed earlier in the run has left no reason behind, only the stream's mark.
-    std::string reason = "часть вывода не записана";
+    Message reason = MessageId::OutputPartlyLost;
     if (StandardOutputWasClosed()) {
-        reason = "стандартный вывод закрыт";
+        reason = MessageId::OutputClosed;
     } else if (flushFailed && error != 0) {
         reason = SystemErrorText(error);
     }
-    return "Не удалось вывести результат: " + reason + ".";
+    return Message{MessageId::OutputNotWritten, {{"reason", reason}}};
 }
 
 }  // namespace lomvara

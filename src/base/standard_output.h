@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "i18n/message.h"
+
 namespace lomvara {
 
 // For the start of main. A closed standard descriptor gets a stand-in, so that no port or file
@@ -15,7 +17,7 @@ void GuardStandardStreams();
 
 // For the end of main: flushes standard output and gives the message to show when any of it
 // was lost.
-std::optional<std::string> StandardOutputFailure();
+std::optional<Message> StandardOutputFailure();
 
 // Whether GuardStandardStreams found standard output closed; platform code.
 bool StandardOutputWasClosed();

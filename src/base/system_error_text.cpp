@@ -5,28 +5,28 @@
 
 namespace lomvara {
 
-std::string SystemErrorText(int error) {
+Message SystemErrorText(int error) {
     switch (error) {
-        case ENOENT: return "нет такого файла или папки";
+        case ENOENT: return MessageId::SystemErrorNoSuchFile;
         case EACCES:
-        case EPERM: return "нет прав доступа";
-        case EBUSY: return "устройство занято";
-        case EISDIR: return "это папка, а не файл";
-        case ENOTDIR: return "часть пути не является папкой";
-        case ENAMETOOLONG: return "слишком длинное имя файла";
-        case ELOOP: return "символические ссылки в пути ссылаются друг на друга по кругу";
-        case ENOSPC: return "на диске нет свободного места";
+        case EPERM: return MessageId::SystemErrorNoPermission;
+        case EBUSY: return MessageId::SystemErrorBusy;
+        case EISDIR: return MessageId::SystemErrorIsFolder;
+        case ENOTDIR: return MessageId::SystemErrorNotFolder;
+        case ENAMETOOLONG: return MessageId::SystemErrorNameTooLong;
+        case ELOOP: return MessageId::SystemErrorSymlinkLoop;
+        case ENOSPC: return MessageId::SystemErrorDiskFull;
 #ifdef EDQUOT  // not on Windows
-        case EDQUOT: return "превышена дисковая квота";
+        case EDQUOT: return MessageId::SystemErrorQuota;
 #endif
-        case EROFS: return "файловая система доступна только для чтения";
-        case EIO: return "ошибка ввода-вывода на устройстве";
+        case EROFS: return MessageId::SystemErrorReadOnly;
+        case EIO: return MessageId::SystemErrorIo;
         case ENXIO:
-        case ENODEV: return "устройство отсутствует";
+        case ENODEV: return MessageId::SystemErrorNoDevice;
         case EMFILE:
-        case ENFILE: return "открыто слишком много файлов";
-        case ENOMEM: return "не хватает памяти";
-        default: return "системная ошибка " + std::to_string(error) + " (" + std::strerror(error) + ")";
+        case ENFILE: return MessageId::SystemErrorTooManyFiles;
+        case ENOMEM: return MessageId::SystemErrorNoMemory;
+        default: return {MessageId::SystemErrorOther, {{"code", error}, {"text", std::strerror(error)}}};
     }
 }
 

@@ -48,30 +48,28 @@ const Syntax& SyntaxOf(Command command) {
 
 bool IsHelp(std::string_view argument) { return argument == "--help" || argument == "-h"; }
 
-Error Usage(const std::string& message, Command command = Command::None) {
+Error Usage(Message message, Command command = Command::None) {
     std::string help = "lomvara-cli";
     if (command != Command::None) help += " " + CommandName(command);
-    return {ErrorKind::InvalidInput, message + "\nСправка: " + help + " --help"};
+    return {ErrorKind::InvalidInput, Lines({std::move(message), {MessageId::CliHelpHint, {{"command", help}}}})};
 }
-
-std::string Quoted(std::string_view text) { return "«" + std::string(text) + "»"; }
 
 // The command's words, and how many of the arguments they took.
 Result<std::pair<Command, std::size_t>> ReadCommand(const std::vector<std::string>& arguments) {
-    if (arguments.empty()) return Usage("Не задана команда.");
+    if (arguments.empty()) return Usage(MessageId::CliNoCommand);
     if (IsHelp(arguments[0])) return std::pair{Command::None, std::size_t{0}};
     if (arguments[0] == "ini") {
-        if (arguments.size() < 2) return Usage("После «ini» нужно show или save.", Command::Ini);
+        if (arguments.size() < 2) return Usage(MessageId::CliIniNeedsSubcommand, Command::Ini);
         if (IsHelp(arguments[1])) return std::pair{Command::Ini, std::size_t{1}};
         const std::string name = "ini " + arguments[1];
         for (const Syntax& syntax : kSyntax)
             if (syntax.name == name) return std::pair{syntax.command, std::size_t{2}};
-        return Usage("Неизвестная команда " + Quoted(name) + ".", Command::Ini);
+        return Usage({MessageId::CliUnknownCommand, {{"command", name}}}, Command::Ini);
     }
     for (const Syntax& syntax : kSyntax)
         if (syntax.name == arguments[0] && syntax.command != Command::Ini)
             return std::pair{syntax.command, std::size_t{1}};
-    return Usage("Неизвестная команда " + Quoted(arguments[0]) + ".");
+    return Usage({MessageId::CliUnknownCommand, {{"command", arguments[0]}}});
 }
 
 struct FlagOption {
@@ -106,17 +104,17 @@ Status ReadOption(const std::vector<std::string>& arguments, std::size_t& index,
     const std::size_t equals = argument.find('=');
     const std::string name = argument.substr(0, equals);
     const auto refused = [&] {
-        return Usage("Команда " + Quoted(syntax.name) + " не принимает параметр " + Quoted(name) + ".",
+        return Usage({MessageId::CliOptionNotAccepted, {{"command", syntax.name}, {"option", name}}},
                      syntax.command);
     };
 
-    const auto twice = [&] { return Usage("Параметр " + Quoted(name) + " задан дважды.", syntax.command); };
+    const auto twice = [&] { return Usage({MessageId::CliOptionTwice, {{"option", name}}}, syntax.command); };
 
     // Its value is optional, so it never takes the next argument: that may be a command's word.
     if (name == "--trace") {
         if (!(syntax.options & kTraceOption)) return refused();
         if (equals != std::string::npos && equals + 1 == argument.size())
-            return Usage("После «--trace=» нужно имя файла.", syntax.command);
+            return Usage(MessageId::CliTraceNeedsFile, syntax.command);
         if (parsed.trace) return twice();
         parsed.trace = equals == std::string::npos ? "" : argument.substr(equals + 1);
         return {};
@@ -125,7 +123,7 @@ Status ReadOption(const std::vector<std::string>& arguments, std::size_t& index,
         if (option.name != name) continue;
         if (!(syntax.options & option.set)) return refused();
         if (equals != std::string::npos)
-            return Usage("Параметр " + Quoted(name) + " пишется без значения.", syntax.command);
+            return Usage({MessageId::CliOptionTakesNoValue, {{"option", name}}}, syntax.command);
         if (parsed.*option.field) return twice();
         parsed.*option.field = true;
         return {};
@@ -141,7 +139,7 @@ Status ReadOption(const std::vector<std::string>& arguments, std::size_t& index,
         } else if (index + 1 < arguments.size()) {
             value = arguments[++index];
         } else {
-            return Usage("После " + Quoted(name) + " нужно значение.", syntax.command);
+            return Usage({MessageId::CliOptionNeedsValue, {{"option", name}}}, syntax.command);
         }
         if (option.field)
             parsed.*option.field = std::move(value);
@@ -203,13 +201,13 @@ Result<Arguments> ParseArguments(const std::vector<std::string>& arguments) {
     if (parsed.command == Command::Detect) {
         for (const std::string& word : parsed.words())
             if (word.find_first_not_of(" \t") == std::string::npos)
-                return Usage("Пустое имя порта.", syntax.command);
+                return Usage(MessageId::CliEmptyPortName, syntax.command);
     }
     const std::size_t wordCount = parsed.words().size();
     if (wordCount < syntax.minWords)
-        return Usage("Не хватает аргументов команды " + Quoted(syntax.name) + ".", syntax.command);
+        return Usage({MessageId::CliTooFewArguments, {{"command", syntax.name}}}, syntax.command);
     if (wordCount > syntax.maxWords)
-        return Usage("Лишний аргумент " + Quoted(parsed.words()[syntax.maxWords]) + ".", syntax.command);
+        return Usage({MessageId::CliExtraArgument, {{"argument", parsed.words()[syntax.maxWords]}}}, syntax.command);
     return parsed;
 }
 

@@ -11,6 +11,7 @@
 #include "connection.h"
 #include "exit_status.h"
 #include "json.h"
+#include "base/system_error_text.h"
 #include "protocol/command_set.h"
 #include "system_ports/system_ports.h"
 #include "session/messages.h"
@@ -30,12 +31,13 @@ std::string JoinedWords(const Arguments& arguments) {
     return text;
 }
 
-int SendToPrinter(const Arguments& arguments, PortAccess& access, const Bytes& bytes, const char* name) {
+int SendToPrinter(const Arguments& arguments, PortAccess& access, const Bytes& bytes, SentCommand command) {
     auto link = ConnectPrinter(arguments, access);
     if (!link.ok()) return Fail(StatusFor(link.error()), link.error().message);
     if (auto written = (*link)->write(bytes); !written.ok())
-        return Fail(kExitDeviceFailure, CommandNotSentMessage(name, written.error()));
-    std::cout << name << " отправлена: " << FormatHex(bytes) << '\n';
+        return Fail(kExitDeviceFailure, CommandNotSentMessage(command, written.error()));
+    const MessageId sent = command == SentCommand::Cut ? MessageId::CliCutCommandSent : MessageId::CliCommandSent;
+    std::cout << Render({sent, {{"bytes", FormatHex(bytes)}}}) << '\n';
     return kExitSuccess;
 }
 
@@ -48,8 +50,9 @@ Result<TraceFile> OpenTrace(const Arguments& arguments) {
     if (arguments.trace->empty()) return TraceFile(stderr, [](std::FILE*) { return 0; });
     std::FILE* file = std::fopen(arguments.trace->c_str(), "w");
     if (!file)
-        return Error{ErrorKind::Io, "Не удалось открыть файл журнала «" + *arguments.trace +
-                                        "»: " + std::strerror(errno) + ".", errno};
+        return Error{ErrorKind::Io,
+                     {MessageId::CliTraceNotOpened, {{"path", *arguments.trace}, {"reason", SystemErrorText(errno)}}},
+                     errno};
     return TraceFile(file, &std::fclose);
 }
 
@@ -93,12 +96,12 @@ int RunPorts(const Arguments& arguments) {
 int RunProbe(const Arguments& arguments, PortAccess& access) {
     auto link = ConnectPrinter(arguments, access);
     if (!link.ok()) return Fail(StatusFor(link.error()), link.error().message);
-    std::cout << "Принтер ответил.\n";
+    std::cout << Render(MessageId::CliPrinterAnswered) << '\n';
     return kExitSuccess;
 }
 
 int RunCut(const Arguments& arguments, PortAccess& access) {
-    return SendToPrinter(arguments, access, FullCutFrame(), kCutCommandName);
+    return SendToPrinter(arguments, access, FullCutFrame(), SentCommand::Cut);
 }
 
 int RunSend(const Arguments& arguments, PortAccess& access) {
@@ -106,14 +109,14 @@ int RunSend(const Arguments& arguments, PortAccess& access) {
     // The bytes are checked before the port is touched: a typo never reaches the printer.
     const auto bytes = ParseHexCommand(text);
     if (!bytes.ok()) return Fail(kExitBadInput, CommandRefusedMessage(text, bytes.error()));
-    if (bytes->empty()) return Fail(kExitBadInput, kEmptyCommandMessage);
+    if (bytes->empty()) return Fail(kExitBadInput, MessageId::EmptyCommand);
     if (arguments.dryRun) {
         if (auto checked = CheckGivenConnectionOptions(arguments); !checked.ok())
             return Fail(kExitBadInput, checked.error().message);
         std::cout << FormatHex(*bytes) << '\n';
         return kExitSuccess;
     }
-    return SendToPrinter(arguments, access, *bytes, kRawCommandName);
+    return SendToPrinter(arguments, access, *bytes, SentCommand::Raw);
 }
 
 }  // namespace lomvara::cli

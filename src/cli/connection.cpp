@@ -45,8 +45,8 @@ bool IsOneOf(const std::string& text, const Numbers& numbers) {
 }
 
 Error NotAccepted(const char* option, const std::string& text, const std::string& accepted) {
-    return {ErrorKind::InvalidInput, "Параметр " + std::string(option) + ": значение «" + text +
-                                         "» не поддерживается (допустимо: " + accepted + ")"};
+    return {ErrorKind::InvalidInput,
+            {MessageId::CliValueNotAccepted, {{"option", option}, {"value", text}, {"accepted", accepted}}}};
 }
 
 // The window reads a leading number from its fields ("9600 бод" is 9600); a command line is
@@ -65,8 +65,8 @@ Status CheckExactValues(const Arguments& arguments) {
 
 }  // namespace
 
-int Fail(int status, const std::string& message) {
-    std::cerr << ForTerminal(message) << '\n';
+int Fail(int status, const Message& message) {
+    std::cerr << ForTerminal(Render(message)) << '\n';
     return status;
 }
 
@@ -77,7 +77,7 @@ int StatusFor(const Error& error) {
 Result<LineSettings> CheckConnectionOptions(const Arguments& arguments) {
     if (const std::string missing = MissingOptions(arguments); !missing.empty())
         return Error{ErrorKind::InvalidInput,
-                     std::string(kSetPortSettingsMessage) + "\nНе задано: " + missing + "."};
+                     Lines({MessageId::SetPortSettings, {MessageId::CliNotGiven, {{"options", missing}}}})};
     if (auto exact = CheckExactValues(arguments); !exact.ok()) return exact.error();
     return ParseConnectionSettings(arguments.connectionTexts());
 }
@@ -106,7 +106,7 @@ Result<std::unique_ptr<Link>> ConnectPrinter(const Arguments& arguments, PortAcc
     if (!link.ok()) return link.error();
     const Result<ProbeAnswer> answer = ProbePrinter(**link);
     if (!answer.ok()) return answer.error();
-    if (*answer == ProbeAnswer::Silent) return Error{ErrorKind::Timeout, kNoAnswerMessage};
+    if (*answer == ProbeAnswer::Silent) return Error{ErrorKind::Timeout, {MessageId::WrongPortSettings}};
     return std::move(*link);
 }
 

@@ -39,7 +39,7 @@ private:
 };
 
 // Prints the message on standard error and gives the status back, for `return Fail(...)`.
-int Fail(int status, const std::string& message);
+int Fail(int status, const Message& message);
 
 // Bad input is the user's to correct; any other failure is the device's.
 int StatusFor(const Error& error);

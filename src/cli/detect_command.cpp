@@ -27,12 +27,15 @@ namespace {
 class ProgressLine {
 public:
     void show(const SearchProgress& progress) {
-        const std::string text = "\rПорт " + ForTerminal(progress.port) + ": скорость " +
-                                 std::to_string(progress.settings.baudRate) + ", четность " +
-                                 std::string(ParityText(progress.settings.parity)) + ", биты данных " +
-                                 std::to_string(progress.settings.dataBits) + " — " +
-                                 std::to_string(progress.attemptsDone) + " из " +
-                                 std::to_string(progress.attemptsTotal) + " попыток\x1b[K";
+        const std::string text = "\r" +
+                                 Render({MessageId::SearchProgressLine,
+                                         {{"port", ForTerminal(progress.port)},
+                                          {"speed", progress.settings.baudRate},
+                                          {"parity", ParityText(progress.settings.parity)},
+                                          {"bits", progress.settings.dataBits},
+                                          {"done", static_cast<long long>(progress.attemptsDone)},
+                                          {"total", static_cast<long long>(progress.attemptsTotal)}}}) +
+                                 "\x1b[K";
         std::lock_guard lock(mutex_);
         std::fputs(text.c_str(), stderr);
         std::fflush(stderr);
@@ -87,7 +90,7 @@ std::string NotFoundJson(const SearchNotFound& notFound) {
     document["attemptsPerPort"] = kAttemptsPerPort;
     document["failedPorts"] = Json::array();
     for (const PortFailure& failure : notFound.failedPorts)
-        document["failedPorts"].push_back({{"port", failure.port}, {"error", failure.error.message}});
+        document["failedPorts"].push_back({{"port", failure.port}, {"error", Render(failure.error.message, Language::Russian)}});
     document["untriedPorts"] = notFound.untriedPorts;
     return JsonText(document);
 }
@@ -112,7 +115,7 @@ int RunDetect(const Arguments& arguments, PortAccess& access) {
         return Fail(kExitDeviceFailure, SearchNotFoundMessage(*notFound));
     }
     if (arguments.json) std::cout << JsonText({{"result", "cancelled"}}) << '\n';
-    return Fail(kExitInterrupted, "Поиск прерван: все порты закрыты.");
+    return Fail(kExitInterrupted, MessageId::SearchInterrupted);
 }
 
 }  // namespace lomvara::cli

@@ -1,13 +1,13 @@
 #pragma once
-// The texts of --help, for the program and for each command.
+// The texts of --help, for the program and for each command, in the current language.
 
-#include <string_view>
+#include <string>
 
 #include "arguments.h"
 
 namespace lomvara::cli {
 
 // Command::None gives the program's help.
-std::string_view HelpText(Command command);
+std::string HelpText(Command command);
 
 }  // namespace lomvara::cli

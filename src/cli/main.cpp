@@ -14,6 +14,7 @@
 #include "console.h"
 #include "exit_status.h"
 #include "help.h"
+#include "i18n/message.h"
 #include "terminal_text.h"
 
 namespace {
@@ -21,6 +22,7 @@ namespace {
 int Run(int argc, char** argv) {
     using namespace lomvara::cli;
     const Utf8Console console;
+    lomvara::SetCurrentLanguage(lomvara::UserLanguage());
     if (argc == 2 && std::string_view(argv[1]) == "--version") {
         std::cout << "lomvara-cli " << lomvara::kVersion << '\n';
         return kExitSuccess;
@@ -28,7 +30,7 @@ int Run(int argc, char** argv) {
     try {
         const auto arguments = ParseArguments(CommandLineWords(argc, argv));
         if (!arguments.ok()) {
-            std::cerr << ForTerminal(arguments.error().message) << '\n';
+            std::cerr << ForTerminal(arguments.error().text()) << '\n';
             return kExitBadInput;
         }
         if (arguments->help) {
@@ -38,7 +40,8 @@ int Run(int argc, char** argv) {
         return RunCommand(*arguments);
     } catch (const std::exception& error) {
         // A fault of the program itself, not of the user or the device: say so, and stop.
-        std::cerr << "Внутренняя ошибка программы: " << error.what() << '\n';
+        std::cerr << Render(lomvara::Message(lomvara::MessageId::InternalError, {{"what", error.what()}}))
+                  << '\n';
         return kExitDeviceFailure;
     }
 }
@@ -50,7 +53,7 @@ int main(int argc, char** argv) {
     int status = Run(argc, argv);
     // A result that did not reach its reader is no success, however the command went.
     if (const auto failure = lomvara::StandardOutputFailure()) {
-        std::cerr << *failure << '\n';
+        std::cerr << lomvara::Render(*failure) << '\n';
         if (status == lomvara::cli::kExitSuccess) status = lomvara::cli::kExitDeviceFailure;
     }
     return status;

@@ -21,8 +21,6 @@ namespace lomvara::cli {
 
 namespace {
 
-std::string Quoted(std::string_view text) { return "«" + std::string(text) + "»"; }
-
 std::string AllKeys() {
     std::string keys;
     for (const PrinterSettingInfo& info : AllPrinterSettings()) {
@@ -36,10 +34,10 @@ std::string AllKeys() {
 Status Assign(SettingTexts& texts, const std::string& word) {
     const std::size_t equals = word.find('=');
     if (equals == std::string::npos)
-        return Error{ErrorKind::InvalidInput, Quoted(word) + ": нужно Ключ=Значение"};
+        return Error{ErrorKind::InvalidInput, {MessageId::CliNeedKeyValue, {{"word", word}}}};
     const std::string key = word.substr(0, equals);
     const auto setting = SettingByKey(key);
-    if (!setting) return Error{ErrorKind::InvalidInput, Quoted(key) + ": нет такого ключа настройки"};
+    if (!setting) return Error{ErrorKind::InvalidInput, {MessageId::CliNoSuchKey, {{"key", key}}}};
     texts[static_cast<std::size_t>(*setting)] = word.substr(equals + 1);
     return {};
 }
@@ -59,25 +57,25 @@ Status AssignFromFile(SettingTexts& texts, const std::string& path) {
         anyKey = true;
     }
     if (anyKey) return {};
-    return Error{ErrorKind::InvalidInput, "В файле " + Quoted(path) + " нет ни одной настройки в разделе [" +
-                                              std::string(kSettingsSection) + "]; ничего не отправлено.\n" +
-                                              "Ключи: " + AllKeys() + "."};
+    return Error{ErrorKind::InvalidInput,
+                 {MessageId::CliFileHasNoSetting, {{"path", path}, {"section", kSettingsSection}, {"keys", AllKeys()}}}};
 }
 
 // The operands in command-line order, so a later value wins: a --file sets the texts of the
 // keys it holds; a Key=Value word sets one. Every bad word is listed.
 Result<SettingTexts> CollectSettingTexts(std::span<const Operand> operands, SettingTexts texts) {
-    std::string refusals;
+    std::vector<Message> refusals;
     for (const Operand& operand : operands) {
         if (operand.kind == Operand::Kind::SettingsFile) {
             if (auto assigned = AssignFromFile(texts, operand.text); !assigned.ok()) return assigned.error();
         } else if (auto assigned = Assign(texts, operand.text); !assigned.ok()) {
-            if (!refusals.empty()) refusals += '\n';
-            refusals += assigned.error().message;
+            refusals.push_back(assigned.error().message);
         }
     }
-    if (!refusals.empty())
-        return Error{ErrorKind::InvalidInput, refusals + "\nКлючи: " + AllKeys() + "."};
+    if (!refusals.empty()) {
+        refusals.push_back({MessageId::CliKeys, {{"keys", AllKeys()}}});
+        return Error{ErrorKind::InvalidInput, Lines(std::move(refusals))};
+    }
     return texts;
 }
 
@@ -96,8 +94,8 @@ int RunWrite(const Arguments& arguments, PortAccess& access) {
     const auto texts = CollectSettingTexts(arguments.operands, SettingTexts{});
     if (!texts.ok()) return Fail(kExitBadInput, texts.error().message);
     const auto plan = PlanSettingsWrite(*texts);
-    if (!plan.ok()) return Fail(kExitBadInput, std::string(kWriteRefusedHeading) + "\n" + plan.error().message);
-    if (!plan->anySetting) return Fail(kExitBadInput, kNothingToWriteMessage);
+    if (!plan.ok()) return Fail(kExitBadInput, Lines({MessageId::WriteRefused, plan.error().message}));
+    if (!plan->anySetting) return Fail(kExitBadInput, MessageId::NothingToWrite);
 
     if (arguments.dryRun) {
         if (auto checked = CheckGivenConnectionOptions(arguments); !checked.ok())
@@ -111,17 +109,17 @@ int RunWrite(const Arguments& arguments, PortAccess& access) {
     const auto connection = (*link)->lineSettings();
     const SettingsWriteOutcome outcome = ExecuteSettingsWrite(**link, access.clock(), *plan);
     if (!outcome.ok()) {
-        std::cerr << ForTerminal(InterruptedWriteReport(outcome));
+        std::cerr << ForTerminal(Render(InterruptedWriteReport(outcome))) << '\n';
         return kExitDeviceFailure;
     }
-    std::cout << "Записано: " << JoinSettingNames(outcome.sent, &PrinterSettingInfo::key) << ".\n";
+    std::cout << Render({MessageId::CliWritten, {{"keys", JoinSettingKeys(outcome.sent)}}}) << '\n';
     // As the window does: the port is closed, then tried once where the printer went. The
     // settings are written either way, so the answer is told but does not fail the command.
     if (plan->portSetting && connection.ok()) {
         link->reset();
         const LineSettings moved = SettingsAfterWrite(*connection, *plan);
-        std::cout << PrinterCheckResult(
-                         moved, CheckPrinterAt(access.opener(), access.clock(), *arguments.port, moved))
+        std::cout << Render(PrinterCheckResult(
+                         moved, CheckPrinterAt(access.opener(), access.clock(), *arguments.port, moved)))
                   << '\n';
     }
     return kExitSuccess;
@@ -140,11 +138,12 @@ int RunIniShow(const Arguments& arguments) {
         const std::string value = found.value_or(std::string(info.defaultText));
         if (arguments.json) {
             document["settings"].push_back({{"key", info.key},
-                                            {"label", info.label},
+                                            // JSON reads the same from any locale.
+                                            {"label", Render(info.label, Language::Russian)},
                                             {"value", value},
                                             {"default", !found}});
         } else {
-            std::cout << info.key << '=' << ForTerminal(value) << (found ? "" : "  (по умолчанию)") << '\n';
+            std::cout << info.key << '=' << ForTerminal(value) << (found ? "" : Render(MessageId::CliDefaultValue)) << '\n';
         }
     }
     if (arguments.json)
@@ -162,7 +161,7 @@ int RunIniSave(const Arguments& arguments) {
     if (!content.ok()) return Fail(kExitBadInput, content.error().message);
     if (auto written = WriteFileAtomically(path, *content); !written.ok())
         return Fail(kExitDeviceFailure, written.error().message);
-    std::cout << "Файл настроек сохранён: " << ForTerminal(path) << '\n';
+    std::cout << ForTerminal(Render({MessageId::CliSettingsFileSaved, {{"path", path}}})) << '\n';
     return kExitSuccess;
 }
 

@@ -19,29 +19,29 @@ constexpr std::uint8_t kEsc = 0x1B;
 // never sent.
 constexpr std::array<PrinterSettingInfo, kPrinterSettingCount> kSettings = {{
     {PrinterSetting::BaudRate, "BaudRate", 0x01, SettingGroup::Port,
-     "Скорость порта", "115200"},
+     MessageId::SettingBaudRate, "115200"},
     {PrinterSetting::BitData, "BitData", 0x02, SettingGroup::Port,
-     "Биты данных", "8"},
+     MessageId::SettingBitData, "8"},
     {PrinterSetting::Parity, "Parity", 0x03, SettingGroup::Port,
-     "Четность", "No"},
+     MessageId::SettingParity, "No"},
     {PrinterSetting::ControlFlow, "ControlFlow", 0x04, SettingGroup::Port,
-     "Управление потоком", "Hardware"},
+     MessageId::SettingControlFlow, "Hardware"},
     {PrinterSetting::WidthPaper, "WidthPaper", 0x35, SettingGroup::Batch,
-     "Ширина рулона бумаги", "60"},
+     MessageId::SettingWidthPaper, "60"},
     {PrinterSetting::TypePaper, "TypePaper", 0x05, SettingGroup::Batch,
-     "Контрастность печати", "3"},
+     MessageId::SettingTypePaper, "3"},
     {PrinterSetting::LengthPaperBeforeCut, "LengthPaperBeforeCut", 0x2F,
-     SettingGroup::Batch, "Длина перед отрезкой", "0"},
+     SettingGroup::Batch, MessageId::SettingLengthPaperBeforeCut, "0"},
     {PrinterSetting::Retraction, "Retraction", 0x2D, SettingGroup::Batch,
-     "Ретракция", "3"},
+     MessageId::SettingRetraction, "3"},
     {PrinterSetting::TimePresenting, "TimePresenting", 0x34,
-     SettingGroup::Batch, "Величина длины выброса чека", "3"},
+     SettingGroup::Batch, MessageId::SettingTimePresenting, "3"},
     {PrinterSetting::HeightPrintedLine, "HeightPrintedLine", 0x7E,
-     SettingGroup::Batch, "Высота печатной строки", "24"},
+     SettingGroup::Batch, MessageId::SettingHeightPrintedLine, "24"},
     {PrinterSetting::LengthPaperBeforeStop, "LengthPaperBeforeStop",
-     0x7F, SettingGroup::Batch, "Длина бумаги до полной остановки", "90"},
+     0x7F, SettingGroup::Batch, MessageId::SettingLengthPaperBeforeStop, "90"},
     {PrinterSetting::IDPrinter, "IDPrinter", 0x98, SettingGroup::Batch,
-     "Код ID принтера", "74"},
+     MessageId::SettingIDPrinter, "74"},
 }};
 
 // ---- Leading decimal number ------------------------------------------------------------
@@ -79,17 +79,12 @@ LeadingNumber parseLeadingNumber(std::string_view text) {
 
 // ---- Encodings -------------------------------------------------------------------------
 
-std::string quoted(std::string_view text) { return "«" + std::string(text) + "»"; }
+Error invalidInput(Message message) { return Error{ErrorKind::InvalidInput, std::move(message)}; }
 
-Error invalidInput(std::string message) { return Error{ErrorKind::InvalidInput, std::move(message)}; }
-
-Error noNumber(std::string_view text) {
-    return invalidInput("в значении " + quoted(text) + " нет числа");
-}
+Error noNumber(std::string_view text) { return invalidInput({MessageId::ValueNoNumber, {{"value", text}}}); }
 
 Error notSupported(std::string_view text, std::string_view accepted) {
-    return invalidInput("значение " + quoted(text) + " не поддерживается (допустимо: " +
-                        std::string(accepted) + ")");
+    return invalidInput({MessageId::ValueNotSupported, {{"value", text}, {"accepted", accepted}}});
 }
 
 struct ListEntry {
@@ -176,7 +171,7 @@ Result<std::uint8_t> encodeRangedNumber(std::string_view text, std::int64_t max,
     const LeadingNumber number = parseLeadingNumber(text);
     if (number.status == NumberStatus::NoDigits) return noNumber(text);
     if (number.status == NumberStatus::Overflow || number.value < 0 || number.value > max) {
-        return invalidInput("значение " + quoted(text) + " вне диапазона 0–" + std::to_string(max));
+        return invalidInput({MessageId::ValueOutOfRange, {{"value", text}, {"max", max}}});
     }
     return static_cast<std::uint8_t>(number.value / divisor);
 }
@@ -210,21 +205,18 @@ std::string_view characterAt(std::string_view text, std::size_t index) {
 
 // Every character before a fault is ASCII (anything else is itself a fault), so the
 // byte index plus one is the position the user counts.
-std::string position(std::size_t index) { return std::to_string(index + 1); }
+Argument position(std::size_t index) { return {"position", static_cast<long long>(index + 1)}; }
 
 Error notHexDigit(std::string_view text, std::size_t index) {
-    return invalidInput("Символ " + quoted(characterAt(text, index)) + " в позиции " + position(index) +
-                    " не является шестнадцатеричной цифрой");
+    return invalidInput({MessageId::HexNotDigit, {{"character", characterAt(text, index)}, position(index)}});
 }
 
 Error lonelyDigit(std::string_view text, std::size_t index) {
-    return invalidInput("В позиции " + position(index) + " байт из одной цифры " +
-                    quoted(text.substr(index, 1)) + ": байт записывается двумя цифрами");
+    return invalidInput({MessageId::HexLonelyDigit, {position(index), {"digit", text.substr(index, 1)}}});
 }
 
 Error prefixWithoutByte(std::string_view text, std::size_t index) {
-    return invalidInput("В позиции " + position(index) + " после " + quoted(text.substr(index, 2)) +
-                        " нет байта: за приставкой должны идти две цифры");
+    return invalidInput({MessageId::HexPrefixWithoutByte, {position(index), {"prefix", text.substr(index, 2)}}});
 }
 
 }  // namespace
@@ -276,8 +268,8 @@ std::optional<std::int32_t> LeadingDecimalNumber(std::string_view text) {
 }
 
 Result<std::uint8_t> EncodeSettingValue(PrinterSetting setting, std::string_view text) {
-    if (text.empty()) return invalidInput("значение не задано");
-    if (IsBlank(text)) return invalidInput("значение состоит из одних пробелов");
+    if (text.empty()) return invalidInput({MessageId::ValueNotGiven});
+    if (IsBlank(text)) return invalidInput({MessageId::ValueOnlyBlanks});
 
     switch (setting) {
         case PrinterSetting::Parity:
@@ -294,7 +286,7 @@ Result<std::uint8_t> EncodeSettingValue(PrinterSetting setting, std::string_view
         // Centimetres on screen, tens of centimetres on the wire; the remainder is dropped.
         case PrinterSetting::LengthPaperBeforeStop: return encodeRangedNumber(text, 2550, 10);
     }
-    return invalidInput("неизвестная настройка");
+    return invalidInput({MessageId::UnknownSetting});
 }
 
 Result<Bytes> ParseHexCommand(std::string_view text) {
@@ -339,14 +331,19 @@ std::string FormatHex(const Bytes& bytes) {
 
 void PrintTo(const Bytes& bytes, std::ostream* out) { *out << FormatHex(bytes); }
 
-std::string JoinSettingNames(const std::vector<PrinterSetting>& settings,
-                             std::string_view PrinterSettingInfo::*name) {
+std::string JoinSettingKeys(const std::vector<PrinterSetting>& settings) {
     std::string text;
     for (PrinterSetting setting : settings) {
         if (!text.empty()) text += ", ";
-        text += SettingInfo(setting).*name;
+        text += SettingInfo(setting).key;
     }
     return text;
+}
+
+Argument SettingLabels(std::string name, const std::vector<PrinterSetting>& settings) {
+    std::vector<Message> labels;
+    for (PrinterSetting setting : settings) labels.emplace_back(SettingInfo(setting).label);
+    return {std::move(name), std::move(labels)};
 }
 
 }  // namespace lomvara

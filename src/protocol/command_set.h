@@ -49,7 +49,7 @@ struct PrinterSettingInfo {
     std::string_view key;          // key in the settings file
     std::uint8_t code;             // parameter code of the set-parameter frame
     SettingGroup group;
-    std::string_view label;        // the field's label as the user reads it, without the colon
+    MessageId label;               // the field's label as the user reads it, without the colon
     std::string_view defaultText;  // what a settings file gives when it lacks the key
 };
 
@@ -60,9 +60,10 @@ using SettingTexts = std::array<std::string, kPrinterSettingCount>;
 const PrinterSettingInfo& SettingInfo(PrinterSetting setting);
 std::optional<PrinterSetting> SettingByKey(std::string_view key);  // exact key, as in the file
 
-// "BaudRate, WidthPaper" or "Скорость порта, Ширина рулона бумаги": settings named in messages.
-std::string JoinSettingNames(const std::vector<PrinterSetting>& settings,
-                             std::string_view PrinterSettingInfo::*name);
+// "BaudRate, WidthPaper": settings named by their keys, the same in every language.
+std::string JoinSettingKeys(const std::vector<PrinterSetting>& settings);
+// The settings' labels as one argument of a message, joined by commas.
+Argument SettingLabels(std::string name, const std::vector<PrinterSetting>& settings);
 
 // Speeds both sides of the line understand, slowest first.
 inline constexpr std::array<int, 7> kLineSpeeds = {2400, 4800, 9600, 19200, 38400, 57600, 115200};
@@ -85,7 +86,7 @@ std::vector<std::string_view> AcceptedTexts(PrinterSetting setting);
 std::optional<std::int32_t> LeadingDecimalNumber(std::string_view text);
 
 // The value byte for a field's text. The error's message says why the text is not
-// recognised, in Russian, without the field's label (the caller adds it).
+// recognised, without the field's label (the caller adds it).
 Result<std::uint8_t> EncodeSettingValue(PrinterSetting setting, std::string_view text);
 
 // Hex bytes typed by the user: "1B 69", "1b69", "0x1B,0x69". An empty text gives no bytes.

@@ -42,7 +42,7 @@ std::vector<PrinterSetting> SettingsWritePlan::order() const {
 
 Result<SettingsWritePlan> PlanSettingsWrite(const SettingTexts& texts) {
     SettingsWritePlan plan;
-    std::string refusals;
+    std::vector<Message> refusals;
     for (std::size_t index = 0; index < kPrinterSettingCount; ++index) {
         const PrinterSettingInfo& info = AllPrinterSettings()[index];
         const std::string& text = texts[index];
@@ -53,8 +53,8 @@ Result<SettingsWritePlan> PlanSettingsWrite(const SettingTexts& texts) {
 
         auto value = EncodeSettingValue(info.setting, text);
         if (!value.ok()) {
-            if (!refusals.empty()) refusals += '\n';
-            refusals += std::string(info.label) + ": " + value.error().message;
+            refusals.push_back({MessageId::SettingProblem,
+                                {{"setting", Message(info.label)}, {"reason", value.error().message}}});
             continue;
         }
         Bytes frame = SetParameterFrame(info.code, *value);
@@ -63,7 +63,7 @@ Result<SettingsWritePlan> PlanSettingsWrite(const SettingTexts& texts) {
         else
             plan.batch.push_back({info.setting, std::move(frame)});
     }
-    if (!refusals.empty()) return Error{ErrorKind::InvalidInput, refusals};
+    if (!refusals.empty()) return Error{ErrorKind::InvalidInput, Lines(std::move(refusals))};
     return plan;
 }
 

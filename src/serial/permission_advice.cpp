@@ -8,28 +8,26 @@ bool GroupLetsUsersIn(const PortPermissions& permissions) {
     return permissions.groupMayReadAndWrite && !permissions.group.empty() && permissions.group != "root";
 }
 
-std::string WhoMayOpen(const PortPermissions& permissions) {
-    if (permissions.owner.empty() || permissions.owner == "root")
-        return "Открыть его может только администратор (root)";
-    return "Открыть его могут только пользователь «" + permissions.owner + "» и администратор (root)";
+Message WhoMayOpen(const PortPermissions& permissions) {
+    if (permissions.owner.empty() || permissions.owner == "root") return MessageId::PortOpensOnlyForRoot;
+    return {MessageId::PortOpensOnlyForOwner, {{"owner", permissions.owner}}};
+}
+
+Error Denied(const PortPermissions& permissions, Message advice) {
+    return {ErrorKind::Permission,
+            {MessageId::PortNoAccessAdvice, {{"port", permissions.path}, {"advice", std::move(advice)}}}};
 }
 
 }  // namespace
 
 Error NoAccessError(const PortPermissions& permissions) {
-    const std::string denied = "Нет доступа к порту " + permissions.path + ". ";
     // Holding the group and still refused: something other than the group stands in the way.
     if (!GroupLetsUsersIn(permissions) || permissions.programHasGroup) {
-        return {ErrorKind::Permission, denied + WhoMayOpen(permissions)};
+        return Denied(permissions, WhoMayOpen(permissions));
     }
-    const std::string& group = permissions.group;
-    if (permissions.userListedInGroup) {
-        return {ErrorKind::Permission,
-                denied + "Пользователь уже в группе «" + group +
-                    "», но группа действует только после нового входа: выйдите из системы и войдите заново"};
-    }
-    return {ErrorKind::Permission, denied + "Добавьте пользователя в группу «" + group +
-                                       "» (sudo usermod -aG " + group + " $USER) и войдите в систему заново"};
+    const Argument group{"group", permissions.group};
+    if (permissions.userListedInGroup) return Denied(permissions, {MessageId::PortGroupNeedsNewLogin, {group}});
+    return Denied(permissions, {MessageId::PortJoinGroup, {group}});
 }
 
 }  // namespace lomvara

@@ -4,18 +4,11 @@
 namespace lomvara {
 
 Error RefusedSettingsError(const std::string& portName, const LineSettings& settings) {
-    return {ErrorKind::InvalidInput,
-            "Порт " + portName + " не принимает настройки: скорость " +
-                std::to_string(settings.baudRate) + ", биты данных " +
-                std::to_string(settings.dataBits) + ", четность " +
-                std::string(ParityText(settings.parity))};
-}
-
-Error WriteTimedOutError(const std::string& portName, std::chrono::milliseconds timeout) {
-    const auto seconds = std::chrono::ceil<std::chrono::seconds>(timeout).count();
-    return Error{ErrorKind::Timeout, "Порт " + portName + " не отправил данные за " +
-                                         std::to_string(seconds) +
-                                         " с: принтер перестал их принимать"};
+    return {ErrorKind::InvalidInput, {MessageId::PortRefusesSettings,
+                                      {{"port", portName},
+                                       {"speed", settings.baudRate},
+                                       {"bits", settings.dataBits},
+                                       {"parity", ParityText(settings.parity)}}}};
 }
 
 Result<std::unique_ptr<Link>> SerialPortOpener::open(const std::string& portName) {

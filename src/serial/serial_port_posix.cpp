@@ -96,27 +96,27 @@ Error PermissionError(const std::string& path) {
 Error PortErrorText(int err, const std::string& path, Stage stage) {
     switch (err) {
     case ENOENT:
-        return {ErrorKind::NotFound, "Порт " + path + " не найден"};
+        return {ErrorKind::NotFound, {MessageId::PortNotFound, {{"port", path}}}};
     case ENODEV:
     case ENXIO:
     case EIO:
         if (stage == Stage::Transfer)
-            return {ErrorKind::Vanished, "Устройство порта " + path + " отключено"};
-        if (err != EIO) return {ErrorKind::NotFound, "Порт " + path + " не найден"};
+            return {ErrorKind::Vanished, {MessageId::PortVanished, {{"port", path}}}};
+        if (err != EIO) return {ErrorKind::NotFound, {MessageId::PortNotFound, {{"port", path}}}};
         break;
     case EBUSY:
     case EWOULDBLOCK:
-        return {ErrorKind::Busy, "Порт " + path + " занят другой программой"};
+        return {ErrorKind::Busy, {MessageId::PortBusy, {{"port", path}}}};
     case EACCES:
     case EPERM:
         return PermissionError(path);
     case ENOTTY:
     case EISDIR:
-        return {ErrorKind::NotSerial, path + " не является последовательным портом"};
+        return {ErrorKind::NotSerial, {MessageId::PortNotSerial, {{"port", path}}}};
     default:
         break;
     }
-    return {ErrorKind::Io, "Ошибка порта " + path + ": " + SystemErrorText(err)};
+    return {ErrorKind::Io, {MessageId::PortSystemError, {{"port", path}, {"reason", SystemErrorText(err)}}}};
 }
 
 // The one place where the system's error numbers become errors the user can act on.
@@ -298,7 +298,10 @@ Status SerialPort::write(std::span<const std::uint8_t> bytes) {
     std::size_t sent = 0;
     while (sent < bytes.size()) {
         const int left = MillisecondsLeft(deadline);
-        if (left == 0) return WriteTimedOutError(path_, timeout);
+        if (left == 0) {
+            const auto seconds = std::chrono::ceil<std::chrono::seconds>(timeout).count();
+            return Error{ErrorKind::Timeout, {MessageId::PortStoppedTakingData, {{"port", path_}, {"seconds", seconds}}}};
+        }
         pollfd watch{device_->fd, POLLOUT, 0};
         const int ready = ::poll(&watch, 1, left);
         if (ready < 0 && errno != EINTR) return PortError(errno, path_, Stage::Transfer);

@@ -34,13 +34,13 @@ Error PortErrorText(DWORD err, const std::string& name, Stage stage) {
     case ERROR_PATH_NOT_FOUND:
     case ERROR_INVALID_NAME:
     case ERROR_BAD_NETPATH:
-        return {ErrorKind::NotFound, "Порт " + name + " не найден"};
+        return {ErrorKind::NotFound, {MessageId::PortNotFound, {{"port", name}}}};
     case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:
         // A port held by another program is refused as access denied; a USB adapter pulled
         // out under an open handle answers the same to every transfer.
-        if (stage == Stage::Open) return {ErrorKind::Busy, "Порт " + name + " занят другой программой"};
-        return {ErrorKind::Vanished, "Устройство порта " + name + " отключено"};
+        if (stage == Stage::Open) return {ErrorKind::Busy, {MessageId::PortBusy, {{"port", name}}}};
+        return {ErrorKind::Vanished, {MessageId::PortVanished, {{"port", name}}}};
     case ERROR_BAD_COMMAND:
     case ERROR_GEN_FAILURE:
     case ERROR_OPERATION_ABORTED:
@@ -48,14 +48,14 @@ Error PortErrorText(DWORD err, const std::string& name, Stage stage) {
     case ERROR_DEVICE_REMOVED:
     case ERROR_DEV_NOT_EXIST:
         if (stage == Stage::Transfer)
-            return {ErrorKind::Vanished, "Устройство порта " + name + " отключено"};
-        return {ErrorKind::NotFound, "Порт " + name + " не найден"};
+            return {ErrorKind::Vanished, {MessageId::PortVanished, {{"port", name}}}};
+        return {ErrorKind::NotFound, {MessageId::PortNotFound, {{"port", name}}}};
     case ERROR_SEM_TIMEOUT:
-        return {ErrorKind::Timeout, "Порт " + name + " не отправил данные вовремя"};
+        return {ErrorKind::Timeout, {MessageId::PortTimedOut, {{"port", name}}}};
     default:
         break;
     }
-    return {ErrorKind::Io, "Ошибка порта " + name + ": " + WindowsErrorText(err)};
+    return {ErrorKind::Io, {MessageId::PortSystemError, {{"port", name}, {"reason", WindowsErrorText(err)}}}};
 }
 
 Error PortError(DWORD err, const std::string& name, Stage stage) {
@@ -116,15 +116,6 @@ bool SetTimeouts(HANDLE handle, std::chrono::milliseconds write) {
     return ::SetCommTimeouts(handle, &timeouts) != 0;
 }
 
-LineSettings SettingsOf(const DCB& dcb) {
-    LineSettings settings;
-    settings.baudRate = static_cast<int>(dcb.BaudRate);
-    settings.dataBits = dcb.ByteSize;
-    if (dcb.Parity == ODDPARITY) settings.parity = Parity::Odd;
-    if (dcb.Parity == EVENPARITY) settings.parity = Parity::Even;
-    return settings;
-}
-
 }  // namespace
 
 std::string DevicePath(std::string_view portName) {
@@ -146,8 +137,8 @@ Result<std::unique_ptr<SerialPort>> SerialPort::open(const std::string& portName
     // A device that has no line state (a disk, the NUL device) is no serial port, whatever
     // error its driver gives for the question.
     if (!::GetCommState(handle, &dcb))
-        return Error{ErrorKind::NotSerial, name + " не является последовательным портом"};
-    if (!SetTimeouts(handle, WriteTimeout(0, SettingsOf(dcb)))) return LastPortError(name, Stage::Open);
+        return Error{ErrorKind::NotSerial, {MessageId::PortNotSerial, {{"port", name}}}};
+    if (!SetTimeouts(handle, WriteTimeout(0))) return LastPortError(name, Stage::Open);
     return port;
 }
 
@@ -160,7 +151,12 @@ Result<LineSettings> SerialPort::lineSettings() {
     DCB dcb{};
     dcb.DCBlength = sizeof dcb;
     if (!::GetCommState(device_->handle, &dcb)) return LastPortError(path_, Stage::Transfer);
-    return SettingsOf(dcb);
+    LineSettings settings;
+    settings.baudRate = static_cast<int>(dcb.BaudRate);
+    settings.dataBits = dcb.ByteSize;
+    if (dcb.Parity == ODDPARITY) settings.parity = Parity::Odd;
+    if (dcb.Parity == EVENPARITY) settings.parity = Parity::Even;
+    return settings;
 }
 
 Status SerialPort::applyLineSettings(const LineSettings& settings) {
@@ -189,15 +185,15 @@ Status SerialPort::applyLineSettings(const LineSettings& settings) {
 }
 
 Status SerialPort::write(std::span<const std::uint8_t> bytes) {
-    const auto settings = lineSettings();
-    if (!settings.ok()) return settings.error();
-    const auto timeout = WriteTimeout(bytes.size(), *settings);
+    const auto timeout = WriteTimeout(bytes.size());
     if (!SetTimeouts(device_->handle, timeout)) return LastPortError(path_, Stage::Transfer);
     DWORD written = 0;
     if (!::WriteFile(device_->handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr))
         return LastPortError(path_, Stage::Transfer);
     // A write that returns short has run out of its time.
-    if (written < bytes.size()) return WriteTimedOutError(path_, timeout);
+    if (written < bytes.size())
+        return Error{ErrorKind::Timeout, {MessageId::PortWriteTimeout,
+                                              {{"port", path_}, {"milliseconds", timeout.count()}}}};
     return {};
 }
 

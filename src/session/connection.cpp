@@ -14,9 +14,8 @@ namespace {
 constexpr std::array<Parity, 3> kParities = {Parity::None, Parity::Odd, Parity::Even};
 
 // The field is named by the label the user reads next to it.
-Error Unsupported(std::string_view label, std::string_view text) {
-    return {ErrorKind::InvalidInput,
-            std::string(label) + ": значение «" + std::string(text) + "» не поддерживается"};
+Error Unsupported(MessageId label, std::string_view text) {
+    return {ErrorKind::InvalidInput, {MessageId::FieldValueNotSupported, {{"field", Message(label)}, {"value", text}}}};
 }
 
 std::optional<int> LineSpeed(std::string_view text) {
@@ -41,13 +40,13 @@ std::optional<Parity> ParityOf(std::string_view text) {
 }  // namespace
 
 Result<LineSettings> ParseConnectionSettings(const ConnectionTexts& texts) {
-    if (IsBlank(texts.port)) return Error{ErrorKind::InvalidInput, "Порт: не указан"};
+    if (IsBlank(texts.port)) return Error{ErrorKind::InvalidInput, {MessageId::PortNotGiven}};
     const auto speed = LineSpeed(texts.baudRate);
-    if (!speed) return Unsupported("Скорость", texts.baudRate);
+    if (!speed) return Unsupported(MessageId::FieldSpeed, texts.baudRate);
     const auto dataBits = DataBits(texts.dataBits);
-    if (!dataBits) return Unsupported("Биты данных", texts.dataBits);
+    if (!dataBits) return Unsupported(MessageId::FieldDataBits, texts.dataBits);
     const auto parity = ParityOf(texts.parity);
-    if (!parity) return Unsupported("Четность", texts.parity);
+    if (!parity) return Unsupported(MessageId::FieldParity, texts.parity);
     return LineSettings{*speed, *dataBits, *parity};
 }
 
@@ -79,7 +78,7 @@ Result<LineSettings> WithLineField(LineSettings settings, LineField field, int v
         break;
     case LineField::Parity:
         if (value < 0 || value >= static_cast<int>(kParities.size()))
-            return Unsupported("Четность", std::to_string(value));
+            return Unsupported(MessageId::FieldParity, std::to_string(value));
         settings.parity = kParities[static_cast<std::size_t>(value)];
         break;
     case LineField::None:

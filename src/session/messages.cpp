@@ -22,52 +22,49 @@ std::string JoinedNames(const std::vector<std::string>& names) {
 
 }  // namespace
 
-std::string SearchNotFoundMessage(const SearchNotFound& notFound) {
-    std::string message = kPrinterNotConnected;
+Message SearchNotFoundMessage(const SearchNotFound& notFound) {
+    // Paragraphs apart by an empty line: what was searched, then what could not be.
+    std::vector<Message> lines = {MessageId::PrinterNotConnected, Lines({})};
     if (notFound.triedPorts.empty()) {
-        message += "\n\nПоследовательных портов не найдено. Проверьте, что кабель или адаптер "
-                   "подключён к компьютеру.";
+        lines.push_back(MessageId::SearchFoundNoPorts);
     } else {
-        message += "\n\nПоиск шёл на портах (" + std::to_string(notFound.triedPorts.size()) +
-                   "): " + JoinedNames(notFound.triedPorts) + "; на каждом — " +
-                   std::to_string(kAttemptsPerPort) +
-                   " сочетания скорости, чётности и битов данных.\n"
-                   "Проверьте, что принтер включён, кабель подключён к принтеру и к компьютеру, а "
-                   "принтер подключён к одному из этих портов.";
+        lines.push_back({MessageId::SearchTriedPorts,
+                         {{"count", static_cast<long long>(notFound.triedPorts.size())},
+                          {"ports", JoinedNames(notFound.triedPorts)},
+                          {"attempts", static_cast<long long>(kAttemptsPerPort)}}});
+        lines.push_back(MessageId::SearchCheckPrinter);
     }
     if (!notFound.failedPorts.empty()) {
         // Each error names its port and what to do (the group to join, the program to close).
-        message += "\n\nНе удалось проверить порты:";
-        for (const PortFailure& failure : notFound.failedPorts) message += "\n" + failure.error.message;
+        lines.insert(lines.end(), {Lines({}), MessageId::PortsNotChecked});
+        for (const PortFailure& failure : notFound.failedPorts) lines.push_back(failure.error.message);
     }
     if (!notFound.untriedPorts.empty()) {
-        message += "\n\nПоиск идёт не более чем на " + std::to_string(kMaxSearchPorts) +
-                   " портах; не проверены (" + std::to_string(notFound.untriedPorts.size()) +
-                   "): " + JoinedNames(notFound.untriedPorts) + ".";
+        lines.insert(lines.end(), {Lines({}), {MessageId::SearchUntriedPorts,
+                                               {{"max", static_cast<long long>(kMaxSearchPorts)},
+                                                {"count", static_cast<long long>(notFound.untriedPorts.size())},
+                                                {"ports", JoinedNames(notFound.untriedPorts)}}}});
     }
-    return message;
+    return Lines(std::move(lines));
 }
 
-std::string CommandRefusedMessage(std::string_view text, const Error& error) {
-    return "Команда «" + std::string(text) + "» не отправлена.\n" + error.message + ".";
+Message CommandRefusedMessage(std::string_view text, const Error& error) {
+    return {MessageId::CommandRefused, {{"command", text}, {"reason", error.message}}};
 }
 
-std::string CommandNotSentMessage(std::string_view name, const Error& error) {
-    return std::string(name) + " не отправлена: " + error.message + ".";
+Message CommandNotSentMessage(SentCommand command, const Error& error) {
+    return {command == SentCommand::Cut ? MessageId::CutCommandNotSent : MessageId::CommandNotSent,
+            {{"reason", error.message}}};
 }
 
-std::string InterruptedWriteReport(const SettingsWriteOutcome& outcome) {
-    const auto labels = [](const std::vector<PrinterSetting>& settings) {
-        return JoinSettingNames(settings, &PrinterSettingInfo::label);
-    };
-    std::string message = "Запись настроек прервана: " + outcome.error->message + ".\n";
-    message += outcome.sent.empty() ? "Принтер не получил ни одной настройки.\n"
-                                    : "Принтер получил: " + labels(outcome.sent) + ".\n";
-    message += "Не отправлены: " + labels(outcome.notSent) + ".\n";
+Message InterruptedWriteReport(const SettingsWriteOutcome& outcome) {
+    std::vector<Message> lines = {{MessageId::WriteInterrupted, {{"reason", outcome.error->message}}}};
+    lines.push_back(outcome.sent.empty() ? Message(MessageId::PrinterGotNoSetting)
+                                         : Message(MessageId::PrinterGot, {SettingLabels("settings", outcome.sent)}));
+    lines.emplace_back(MessageId::NotSent, std::vector<Argument>{SettingLabels("settings", outcome.notSent)});
     // A port setting the printer took means the old connection settings no longer reach it.
-    if (includesPortSetting(outcome.sent))
-        message += "Порт принтера уже работает с новыми настройками: подключайтесь с ними.\n";
-    return message;
+    if (includesPortSetting(outcome.sent)) lines.emplace_back(MessageId::PrinterPortSwitched);
+    return Lines(std::move(lines));
 }
 
 }  // namespace lomvara

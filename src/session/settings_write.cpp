@@ -28,7 +28,7 @@ SettingsWriteOutcome ExecuteSettingsWrite(Link& link, Clock& clock, const Settin
         clock.sleepFor(kPrinterSettleTime);
         if (auto changed = ChangeLineSetting(link, step.field, step.value); !changed.ok()) {
             Error error = changed.error();
-            error.message = "порт компьютера не перешёл на новые настройки: " + error.message;
+            error.message = Message(MessageId::PortNotSwitched, {{"reason", std::move(error.message)}});
             return outcomeAfter(plan, sentCount, std::move(error));
         }
     }

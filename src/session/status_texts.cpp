@@ -4,22 +4,24 @@
 
 namespace lomvara {
 
-std::string ConnectedStatus(std::string_view port, const LineSettings& settings) {
-    return std::string(port) + " · " + LineSettingsText(settings) + " · подключено";
+Message ConnectedStatus(std::string_view port, const LineSettings& settings) {
+    return {MessageId::StatusConnected, {{"port", port}, {"settings", LineSettingsText(settings)}}};
 }
 
-std::string BytesSentResult(std::size_t count) { return "Отправлено байт: " + std::to_string(count); }
-
-std::string SettingsWrittenResult(std::size_t count) {
-    return "Записано настроек: " + std::to_string(count);
+Message BytesSentResult(std::size_t count) {
+    return {MessageId::ResultBytesSent, {{"count", static_cast<long long>(count)}}};
 }
 
-std::string PrinterCheckResult(const LineSettings& settings, const Result<ProbeAnswer>& check) {
-    const std::string where = LineSettingsText(settings);
-    if (!check.ok()) return "Принтер не проверен на " + where + ": " + check.error().message;
-    if (*check == ProbeAnswer::Answered) return "Принтер отвечает на " + where + " — подключитесь заново";
+Message SettingsWrittenResult(std::size_t count) {
+    return {MessageId::ResultSettingsWritten, {{"count", static_cast<long long>(count)}}};
+}
+
+Message PrinterCheckResult(const LineSettings& settings, const Result<ProbeAnswer>& check) {
+    Argument where{"settings", LineSettingsText(settings)};
+    if (!check.ok()) return {MessageId::ResultPrinterNotChecked, {where, {"reason", check.error().message}}};
+    if (*check == ProbeAnswer::Answered) return {MessageId::ResultPrinterAnswers, {where}};
     // The printer's flow control is the usual culprit: the cable may lack the lines it now wants.
-    return "Принтер не ответил на " + where + ": проверьте кабель (управление потоком?)";
+    return {MessageId::ResultPrinterSilent, {where}};
 }
 
 }  // namespace lomvara

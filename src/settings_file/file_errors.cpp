@@ -22,8 +22,8 @@ ErrorKind kindOf(int error) {
 
 }  // namespace
 
-Error FileReadError(const std::string& path, ErrorKind kind, const std::string& reason) {
-    return {kind, "Не удалось открыть файл настроек «" + path + "»: " + reason + "."};
+Error FileReadError(const std::string& path, ErrorKind kind, Message reason) {
+    return {kind, {MessageId::SettingsFileNotOpened, {{"path", path}, {"reason", std::move(reason)}}}};
 }
 
 Error FileReadError(const std::string& path, int error) {
@@ -32,8 +32,8 @@ Error FileReadError(const std::string& path, int error) {
     return failure;
 }
 
-Error FileWriteError(const std::string& path, ErrorKind kind, const std::string& reason) {
-    return {kind, "Не удалось сохранить файл «" + path + "»: " + reason + "."};
+Error FileWriteError(const std::string& path, ErrorKind kind, Message reason) {
+    return {kind, {MessageId::FileNotSaved, {{"path", path}, {"reason", std::move(reason)}}}};
 }
 
 Error FileWriteError(const std::string& path, int error) {

@@ -8,13 +8,9 @@
 
 namespace lomvara {
 
-inline constexpr const char* kNotRegularFileReason = "это не обычный файл";
-inline constexpr const char* kTooLargeFileReason =
-    "файл больше 1 МиБ, файл настроек не бывает таким большим";
-
-Error FileReadError(const std::string& path, ErrorKind kind, const std::string& reason);
+Error FileReadError(const std::string& path, ErrorKind kind, Message reason);
 Error FileReadError(const std::string& path, int error);
-Error FileWriteError(const std::string& path, ErrorKind kind, const std::string& reason);
+Error FileWriteError(const std::string& path, ErrorKind kind, Message reason);
 Error FileWriteError(const std::string& path, int error);
 
 }  // namespace lomvara

@@ -88,7 +88,7 @@ Replaced fileToReplace(const std::string& path) {
     }
     if (S_ISDIR(status.st_mode)) return {std::nullopt, FileWriteError(path, EISDIR)};
     if (!S_ISREG(status.st_mode)) {
-        return {std::nullopt, FileWriteError(path, ErrorKind::InvalidInput, kNotRegularFileReason)};
+        return {std::nullopt, FileWriteError(path, ErrorKind::InvalidInput, MessageId::FileReasonNotRegular)};
     }
     if (::access(path.c_str(), W_OK) != 0) return {std::nullopt, FileWriteError(path, errno)};
     return {Replaced::Keep{status.st_mode & 07777, status.st_uid, status.st_gid}, std::nullopt};
@@ -145,7 +145,7 @@ Result<std::string> ReadSettingsFileContent(const std::string& path) {
     if (::fstat(fd.get(), &status) != 0) return FileReadError(path, errno);
     if (S_ISDIR(status.st_mode)) return FileReadError(path, EISDIR);
     if (!S_ISREG(status.st_mode))
-        return FileReadError(path, ErrorKind::InvalidInput, kNotRegularFileReason);
+        return FileReadError(path, ErrorKind::InvalidInput, MessageId::FileReasonNotRegular);
 
     // Read one byte past the limit, so that an oversized file is seen without reading it all.
     std::string content(kMaxSettingsFileSize + 1, '\0');
@@ -156,7 +156,7 @@ Result<std::string> ReadSettingsFileContent(const std::string& path) {
         if (count == 0) break;
         filled += count;
         if (filled > kMaxSettingsFileSize) {
-            return FileReadError(path, ErrorKind::InvalidInput, kTooLargeFileReason);
+            return FileReadError(path, ErrorKind::InvalidInput, MessageId::FileReasonTooLarge);
         }
     }
     content.resize(filled);

@@ -44,8 +44,10 @@ std::optional<int> ErrnoOf(DWORD error) {
 template <class MakeError>
 Error SystemFileError(const std::string& path, DWORD error, MakeError make) {
     Error failure = ErrnoOf(error) ? make(path, *ErrnoOf(error))
-                                   : make(path, ErrorKind::Io, "системная ошибка " + std::to_string(error) +
-                                                                   " (" + WindowsErrorText(error) + ")");
+                                   : make(path, ErrorKind::Io,
+                                          Message{MessageId::SystemErrorOther,
+                                                  {{"code", static_cast<long long>(error)},
+                                                   {"text", WindowsErrorText(error)}}});
     failure.systemError = static_cast<int>(error);
     return failure;
 }
@@ -139,7 +141,7 @@ struct Target {
 Target InspectTarget(const std::wstring& systemPath, const std::string& path) {
     const auto refuse = [](Error error) { return Target{{}, std::nullopt, std::move(error)}; };
     if (IsDeviceName(systemPath))
-        return refuse(FileWriteError(path, ErrorKind::InvalidInput, kNotRegularFileReason));
+        return refuse(FileWriteError(path, ErrorKind::InvalidInput, MessageId::FileReasonNotRegular));
     const Handle existing = OpenForInspection(systemPath);
     if (!existing.valid()) {
         const DWORD error = ::GetLastError();
@@ -151,7 +153,7 @@ Target InspectTarget(const std::wstring& systemPath, const std::string& path) {
         return refuse(WriteError(path, ::GetLastError()));
     if (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return refuse(FileWriteError(path, EISDIR));
     if (::GetFileType(existing.get()) != FILE_TYPE_DISK)
-        return refuse(FileWriteError(path, ErrorKind::InvalidInput, kNotRegularFileReason));
+        return refuse(FileWriteError(path, ErrorKind::InvalidInput, MessageId::FileReasonNotRegular));
     // A read-only file stays as it is, though the folder would let it be replaced.
     if (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) return refuse(FileWriteError(path, EACCES));
     return {FinalPath(existing.get(), systemPath), information.dwFileAttributes, std::nullopt};
@@ -202,7 +204,7 @@ DWORD FillAndClose(Handle& file, std::string_view content) {
 Result<std::string> ReadSettingsFileContent(const std::string& path) {
     const std::wstring systemPath = SystemPath(path);
     if (IsDeviceName(systemPath))
-        return FileReadError(path, ErrorKind::InvalidInput, kNotRegularFileReason);
+        return FileReadError(path, ErrorKind::InvalidInput, MessageId::FileReasonNotRegular);
     const DWORD attributes = ::GetFileAttributesW(systemPath.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
         return FileReadError(path, EISDIR);
@@ -212,7 +214,7 @@ Result<std::string> ReadSettingsFileContent(const std::string& path) {
     if (!file.valid()) return ReadError(path, ::GetLastError());
     // A pipe or a console picked by mistake would never end.
     if (::GetFileType(file.get()) != FILE_TYPE_DISK)
-        return FileReadError(path, ErrorKind::InvalidInput, kNotRegularFileReason);
+        return FileReadError(path, ErrorKind::InvalidInput, MessageId::FileReasonNotRegular);
 
     // Read one byte past the limit, so that an oversized file is seen without reading it all.
     std::string content(kMaxSettingsFileSize + 1, '\0');
@@ -225,7 +227,7 @@ Result<std::string> ReadSettingsFileContent(const std::string& path) {
         if (count == 0) break;
         filled += count;
         if (filled > kMaxSettingsFileSize)
-            return FileReadError(path, ErrorKind::InvalidInput, kTooLargeFileReason);
+            return FileReadError(path, ErrorKind::InvalidInput, MessageId::FileReasonTooLarge);
     }
     content.resize(filled);
     return content;

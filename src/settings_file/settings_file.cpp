@@ -131,14 +131,12 @@ Result<std::string> ComposeSettingsFile(const SettingTexts& texts) {
         const std::string& text = texts[static_cast<std::size_t>(info.setting)];
         // A line break would end the entry early and smuggle the rest in as other keys.
         if (text.find_first_of("\r\n") != std::string::npos) {
-            return Error{ErrorKind::InvalidInput,
-                         "Поле «" + std::string(info.label) +
-                             "»: перевод строки нельзя сохранить в файле настроек"};
+            return Error{ErrorKind::InvalidInput, {MessageId::FieldLineBreak, {{"field", Message(info.label)}}}};
         }
         Result<std::string> value = Utf8ToCp1251(text);
         if (!value.ok()) {
-            return Error{value.error().kind,
-                         "Поле «" + std::string(info.label) + "»: " + value.error().message};
+            return Error{value.error().kind, {MessageId::FieldProblem, {{"field", Message(info.label)},
+                                                                         {"reason", value.error().message}}}};
         }
         content += kLineEnd;
         content += info.key;

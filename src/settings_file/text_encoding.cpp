@@ -26,7 +26,7 @@ std::string hexByte(char byte) {
     return {kDigits[value >> 4], kDigits[value & 0x0F]};
 }
 
-Error encodingError(std::string message) { return Error{ErrorKind::InvalidInput, std::move(message)}; }
+Error encodingError(Message message) { return Error{ErrorKind::InvalidInput, std::move(message)}; }
 
 }  // namespace
 
@@ -36,17 +36,15 @@ Result<std::string> Utf8ToCp1251(std::string_view utf8) {
     const std::string_view rest = utf8.substr(*conversion.failedAt);
     const std::string_view character = firstCharacter(rest);
     if (!isWholeUtf8(character)) {
-        return encodingError("текст не в кодировке UTF-8 (байт " + hexByte(rest.front()) + ")");
+        return encodingError({MessageId::TextNotUtf8, {{"byte", hexByte(rest.front())}}});
     }
-    return encodingError("символ «" + std::string(character) +
-                         "» нельзя сохранить в кодировке Windows-1251");
+    return encodingError({MessageId::CharacterNotInCp1251, {{"character", character}}});
 }
 
 Result<std::string> Cp1251ToUtf8(std::string_view cp1251) {
     StrictConversion conversion = ConvertStrictly(cp1251, TextEncoding::Cp1251, TextEncoding::Utf8);
     if (!conversion.failedAt) return std::move(conversion.output);
-    return encodingError("байт " + hexByte(cp1251[*conversion.failedAt]) +
-                         " не определён в кодировке Windows-1251");
+    return encodingError({MessageId::ByteNotInCp1251, {{"byte", hexByte(cp1251[*conversion.failedAt])}}});
 }
 
 }  // namespace lomvara

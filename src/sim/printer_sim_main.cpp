@@ -14,6 +14,7 @@
 
 #include "base/standard_output.h"
 #include "base/version.h"
+#include "i18n/message.h"
 #include "protocol/command_set.h"
 #include "sim/pty_printer.h"
 
@@ -23,18 +24,6 @@ volatile std::sig_atomic_t stopRequested = 0;
 
 void RequestStop(int) { stopRequested = 1; }
 
-constexpr std::string_view kUsage =
-    "Использование: lomvara-printer-sim [--answer-at СКОРОСТЬ,...|--silent|--version]\n"
-    "Имитатор принтера на псевдотерминале: печатает порт, к которому подключаться, затем\n"
-    "всё, что приходит в порт (секунды от запуска, скорость линии, байты), до Ctrl+C.\n"
-    "\n"
-    "  без параметров           отвечает на запрос состояния на любой скорости\n"
-    "  --answer-at СКОРОСТЬ,... отвечает только на этих скоростях (например, 9600,19200)\n"
-    "  --silent                 не отвечает никогда\n"
-    "  --version                версия программы\n"
-    "  --help                   эта справка\n";
-
-constexpr const char* kNoSpeeds = "После --answer-at нужны скорости через запятую, например 9600,19200.";
 
 struct Options {
     enum class Answer { Always, Never, AtSpeeds } answer = Answer::Always;
@@ -51,19 +40,19 @@ lomvara::Result<std::vector<int>> ParseSpeeds(std::string_view text) {
         const auto speed = lomvara::ExactDecimalNumber(item);
         if (!speed || std::ranges::find(lomvara::kLineSpeeds, *speed) == lomvara::kLineSpeeds.end()) {
             return lomvara::Error{lomvara::ErrorKind::InvalidInput,
-                                  "Скорость «" + item + "» у принтера не бывает; возможны: " +
-                                      lomvara::LineSpeedList() + "."};
+                                  {lomvara::MessageId::SimNoSuchSpeed,
+                                   {{"speed", item}, {"speeds", lomvara::LineSpeedList()}}}};
         }
         speeds.push_back(*speed);
     }
     if (speeds.empty() || text.ends_with(',')) {
-        return lomvara::Error{lomvara::ErrorKind::InvalidInput, kNoSpeeds};
+        return lomvara::Error{lomvara::ErrorKind::InvalidInput, lomvara::MessageId::SimSpeedsNeeded};
     }
     return speeds;
 }
 
-lomvara::Error Refused(const std::string& message) {
-    return {lomvara::ErrorKind::InvalidInput, message + "\nСправка: lomvara-printer-sim --help"};
+lomvara::Error Refused(lomvara::Message message) {
+    return {lomvara::ErrorKind::InvalidInput, lomvara::Lines({std::move(message), lomvara::MessageId::SimSeeHelp})};
 }
 
 lomvara::Result<Options> ParseOptions(int argc, char** argv) {
@@ -75,13 +64,13 @@ lomvara::Result<Options> ParseOptions(int argc, char** argv) {
         } else if (argument == "--silent") {
             options.answer = Options::Answer::Never;
         } else if (argument == "--answer-at") {
-            if (i + 1 == argc) return Refused(kNoSpeeds);
+            if (i + 1 == argc) return Refused(lomvara::MessageId::SimSpeedsNeeded);
             auto speeds = ParseSpeeds(argv[++i]);
             if (!speeds.ok()) return Refused(speeds.error().message);
             options.answer = Options::Answer::AtSpeeds;
             options.speeds = *speeds;
         } else {
-            return Refused("Неизвестный параметр «" + std::string(argument) + "».");
+            return Refused({lomvara::MessageId::SimUnknownOption, {{"option", argument}}});
         }
     }
     return options;
@@ -98,7 +87,8 @@ void Configure(lomvara::sim::PtyPrinter& printer, const Options& options) {
 void PrintChunk(const lomvara::sim::ReceivedChunk& chunk,
                 std::chrono::steady_clock::time_point start) {
     const auto elapsed = std::chrono::duration<double>(chunk.at - start).count();
-    std::printf("%9.3f с  %7d бит/с  %s\n", elapsed, chunk.baudRate,
+    // The same line in every language: it is read by scripts and attached to support requests.
+    std::printf("%9.3f s  %7d bit/s  %s\n", elapsed, chunk.baudRate,
                 lomvara::FormatHex(chunk.bytes).c_str());
     std::fflush(stdout);
 }
@@ -107,7 +97,7 @@ void PrintChunk(const lomvara::sim::ReceivedChunk& chunk,
 int OutputStatus() {
     const auto failure = lomvara::StandardOutputFailure();
     if (!failure) return 0;
-    std::cerr << *failure << '\n';
+    std::cerr << lomvara::Render(*failure) << '\n';
     return 1;
 }
 
@@ -115,22 +105,23 @@ int OutputStatus() {
 
 int main(int argc, char** argv) {
     lomvara::GuardStandardStreams();
+    lomvara::SetCurrentLanguage(lomvara::UserLanguage());
     if (argc == 2 && std::string_view(argv[1]) == "--version") {
         std::cout << "lomvara-printer-sim " << lomvara::kVersion << '\n';
         return OutputStatus();
     }
     const auto options = ParseOptions(argc, argv);
     if (!options.ok()) {
-        std::cerr << options.error().message << '\n';
+        std::cerr << options.error().text() << '\n';
         return 2;
     }
     if (options->help) {
-        std::cout << kUsage;
+        std::cout << lomvara::Render(lomvara::MessageId::SimHelp);
         return OutputStatus();
     }
     auto printer = lomvara::sim::PtyPrinter::create();
     if (!printer.ok()) {
-        std::cerr << printer.error().message << '\n';
+        std::cerr << printer.error().text() << '\n';
         return 1;
     }
     Configure(**printer, *options);
@@ -141,7 +132,7 @@ int main(int argc, char** argv) {
     std::cout << (*printer)->path() << std::endl;
     // Whoever runs the printer needs this line; without it there is nothing to wait for.
     if (const int status = OutputStatus(); status != 0) return status;
-    std::cerr << "Принтер ждёт на этом порту; Ctrl+C завершает.\n";
+    std::cerr << lomvara::Render(lomvara::MessageId::SimWaiting) << '\n';
     const auto start = std::chrono::steady_clock::now();
     std::size_t shown = 0;
     while (!stopRequested) {

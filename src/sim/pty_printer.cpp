@@ -20,9 +20,7 @@ constexpr std::uint8_t kEsc = 0x1B;
 constexpr std::uint8_t kStatusCommand = 0x76;
 
 Error PtyError(const char* step) {
-    return {ErrorKind::Io, std::string("Не удалось создать псевдотерминал (") + step +
-                               "): " + SystemErrorText(errno),
-            errno};
+    return {ErrorKind::Io, {MessageId::SimPtyFailed, {{"step", step}, {"reason", SystemErrorText(errno)}}}, errno};
 }
 
 }  // namespace

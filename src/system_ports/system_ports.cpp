@@ -29,7 +29,7 @@ std::string describe(const QSerialPortInfo& info) {
 
 Result<std::vector<PortInfo>> ListSystemPorts() {
     if (!QFileInfo(QString::fromLatin1(kTtyClassDir)).isDir())
-        return Error{ErrorKind::Io, kPortListError};
+        return Error{ErrorKind::Io, {MessageId::PortListError}};
     std::vector<PortInfo> ports;
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
         ports.push_back({info.systemLocation().toStdString(), describe(info)});

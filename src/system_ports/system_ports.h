@@ -9,9 +9,6 @@
 
 namespace lomvara {
 
-inline constexpr const char* kPortListError =
-    "Ошибка: Невозможно получить информацию о последовательных портах.";
-
 // Sorted naturally (ttyS2 before ttyS10); an error when the system cannot be asked at all.
 Result<std::vector<PortInfo>> ListSystemPorts();
 

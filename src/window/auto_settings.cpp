@@ -24,14 +24,14 @@ void connectToFound(WindowContext& context, const SearchFound& found) {
     if (!port.ok()) {
         // Another program may have taken the port since the search closed it: the window
         // stays disconnected rather than pretend to a connection it does not have.
-        context.form.showMessage("Принтер найден на порту " + found.port +
-                                 ", но открыть порт снова не удалось: " + port.error().message);
+        context.form.showMessage(
+            {MessageId::FoundButReopenFailed, {{"port", found.port}, {"reason", port.error().message}}});
         return;
     }
     context.port = std::move(*port);
     context.portName = found.port;
     SetConnectedState(context.form);
-    context.form.showResult(kConnectedResult);
+    context.form.showResult(MessageId::ResultConnected);
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ bool anyConnectionFieldEmpty(const Form& form) {
 void ConnectPrinter(WindowContext& context) {
     Form& form = context.form;
     if (anyConnectionFieldEmpty(form)) {
-        form.showMessage(kSetPortSettingsMessage);
+        form.showMessage(MessageId::SetPortSettings);
         return;
     }
     // An unrecognised text is refused before any device is touched. Either way the fields
@@ -40,7 +40,7 @@ void ConnectPrinter(WindowContext& context) {
         return;
     }
     if (*answer == ProbeAnswer::Silent) {
-        form.showMessage(kNoAnswerMessage);
+        form.showMessage(MessageId::WrongPortSettings);
         port->reset();
         ClearConnectionFields(form);
         return;
@@ -48,7 +48,7 @@ void ConnectPrinter(WindowContext& context) {
     context.port = std::move(*port);
     context.portName = form.text(Control::ComboBoxPorts);
     SetConnectedState(form);
-    form.showResult(kConnectedResult);
+    form.showResult(MessageId::ResultConnected);
 }
 
 void ClosePort(WindowContext& context) {
@@ -59,13 +59,13 @@ void ClosePort(WindowContext& context) {
 
 void DisconnectPrinter(WindowContext& context) {
     ClosePort(context);
-    context.form.showResult(kDisconnectedResult);
+    context.form.showResult(MessageId::ResultDisconnected);
 }
 
-std::string ConnectionStatus(WindowContext& context) {
-    if (!context.port) return kNotConnectedStatus;
+Message ConnectionStatus(WindowContext& context) {
+    if (!context.port) return MessageId::StatusNotConnected;
     const auto settings = context.port->lineSettings();
-    if (!settings.ok()) return kNotConnectedStatus;
+    if (!settings.ok()) return MessageId::StatusNotConnected;
     return ConnectedStatus(context.portName, *settings);
 }
 

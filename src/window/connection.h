@@ -14,6 +14,6 @@ void DisconnectPrinter(WindowContext& context);
 void ClosePort(WindowContext& context);
 
 // "Не подключено", or the open port with the settings it reports now, not those of the fields.
-std::string ConnectionStatus(WindowContext& context);
+Message ConnectionStatus(WindowContext& context);
 
 }  // namespace lomvara

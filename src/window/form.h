@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "i18n/message.h"
+
 namespace lomvara {
 
 // Every field the handlers read or write, named as the window's widgets are.
@@ -54,9 +56,9 @@ public:
 
     // A modal box with the text and one OK button; returns when it is dismissed. The window
     // also keeps its first line as the result of the action.
-    virtual void showMessage(const std::string& text) = 0;
+    virtual void showMessage(const Message& message) = 0;
     // The short result of an action that needed no box ("Подключено"), shown with its time.
-    virtual void showResult(const std::string& text) = 0;
+    virtual void showResult(const Message& message) = 0;
 
     // Modal file dialogs; nothing when the user cancels.
     virtual std::optional<std::string> askOpenFileName() = 0;

@@ -13,11 +13,10 @@ namespace {
 
 // A port that fails a write cannot be trusted with the next one: the window disconnects and
 // keeps every text, so the user can reconnect and send again.
-void sendOrDisconnect(WindowContext& context, const Bytes& bytes, std::string_view name,
-                      const std::string& result) {
+void sendOrDisconnect(WindowContext& context, const Bytes& bytes, SentCommand command, const Message& result) {
     if (auto written = context.port->write(bytes); !written.ok()) {
-        context.form.showMessage(CommandNotSentMessage(name, written.error()) +
-                                 "\nПорт закрыт: подключитесь и повторите.");
+        context.form.showMessage(
+            Lines({CommandNotSentMessage(command, written.error()), MessageId::PortClosedTryAgain}));
         ClosePort(context);
         return;
     }
@@ -27,7 +26,7 @@ void sendOrDisconnect(WindowContext& context, const Bytes& bytes, std::string_vi
 }  // namespace
 
 void SendFullCut(WindowContext& context) {
-    sendOrDisconnect(context, FullCutFrame(), kCutCommandName, kCutSentResult);
+    sendOrDisconnect(context, FullCutFrame(), SentCommand::Cut, MessageId::ResultCutSent);
 }
 
 void SendHexCommand(WindowContext& context) {
@@ -38,10 +37,10 @@ void SendHexCommand(WindowContext& context) {
         return;
     }
     if (bytes->empty()) {
-        context.form.showMessage(kEmptyCommandMessage);
+        context.form.showMessage(MessageId::EmptyCommand);
         return;
     }
-    sendOrDisconnect(context, *bytes, kRawCommandName, BytesSentResult(bytes->size()));
+    sendOrDisconnect(context, *bytes, SentCommand::Raw, BytesSentResult(bytes->size()));
 }
 
 }  // namespace lomvara

@@ -16,11 +16,11 @@ void WritePrinterSettings(WindowContext& context) {
     Form& form = context.form;
     auto plan = PlanSettingsWrite(PrinterSettingsTexts(form));
     if (!plan.ok()) {
-        form.showMessage(std::string(kWriteRefusedHeading) + "\n" + plan.error().message);
+        form.showMessage(Lines({MessageId::WriteRefused, plan.error().message}));
         return;
     }
     if (!plan->anySetting) {
-        form.showMessage(kNothingToWriteMessage);
+        form.showMessage(MessageId::NothingToWrite);
         return;
     }
 
@@ -31,12 +31,11 @@ void WritePrinterSettings(WindowContext& context) {
     }();
 
     if (!outcome.ok()) {
-        form.showMessage(InterruptedWriteReport(outcome) +
-                         "Порт закрыт, поля сохранены: подключитесь и повторите запись.");
+        form.showMessage(Lines({InterruptedWriteReport(outcome), MessageId::PortClosedFieldsKept}));
         ClosePort(context);
         return;
     }
-    std::string result = SettingsWrittenResult(outcome.sent.size());
+    Message result = SettingsWrittenResult(outcome.sent.size());
     // The printer now listens at other line settings: the user connects again at them, and
     // learns here which they are and whether the printer answers there.
     if (plan->portSetting) {
@@ -49,7 +48,9 @@ void WritePrinterSettings(WindowContext& context) {
         if (connection.ok()) {
             BusyScope busy(form);
             const LineSettings moved = SettingsAfterWrite(*connection, *plan);
-            result += ". " + PrinterCheckResult(moved, CheckPrinterAt(context.opener, context.clock, port, moved));
+            result = {MessageId::ResultWrittenAndChecked,
+                      {{"written", result},
+                       {"check", PrinterCheckResult(moved, CheckPrinterAt(context.opener, context.clock, port, moved))}}};
         }
     }
     form.showResult(result);

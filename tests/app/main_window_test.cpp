@@ -24,8 +24,9 @@
 #include <memory>
 
 #include "about_program.h"
-#include "serial/serial_port.h"
+#include "language_setup.h"
 #include "main_window.h"
+#include "serial/serial_port.h"
 #include "sim/pty_printer.h"
 #include "system_ports/system_ports.h"
 #include "window/states.h"
@@ -83,7 +84,7 @@ public:
     bool fails = false;
     TForm1::PortLister lister() {
         return [this]() -> lomvara::Result<std::vector<PortInfo>> {
-            if (fails) return lomvara::Error{lomvara::ErrorKind::Io, lomvara::kPortListError};
+            if (fails) return lomvara::Error{lomvara::ErrorKind::Io, {lomvara::MessageId::PortListError}};
             return ports;
         };
     }
@@ -108,7 +109,11 @@ class MainWindowTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { SetApplicationIdentity(); }
+    // The captions below are the Russian ones, whatever the locale of whoever runs the tests.
+    void initTestCase() {
+        SetApplicationIdentity();
+        UseLanguage(lomvara::Language::Russian);
+    }
 
     void init() {
         listed = std::make_unique<ListedPorts>();

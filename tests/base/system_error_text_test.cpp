@@ -30,12 +30,12 @@ TEST(SystemErrorText, SaysTheErrorsAUserMeetsInRussian) {
         {EMFILE, "открыто слишком много файлов"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(SystemErrorText(c.error), c.text) << c.error;
+        EXPECT_EQ(Render(SystemErrorText(c.error), Language::Russian), c.text) << c.error;
     }
 }
 
 TEST(SystemErrorText, KeepsTheNumberOfARareError) {
-    EXPECT_EQ(SystemErrorText(EXDEV).rfind("системная ошибка " + std::to_string(EXDEV) + " (", 0), 0u);
+    EXPECT_EQ(Render(SystemErrorText(EXDEV), Language::Russian).rfind("системная ошибка " + std::to_string(EXDEV) + " (", 0), 0u);
 }
 
 }  // namespace

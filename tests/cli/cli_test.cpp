@@ -473,6 +473,62 @@ TEST(CliIni, WriteTakesFileAndWordsInOrder) {
     EXPECT_THAT(before.out, HasSubstr("1B 26 50 35 50  WidthPaper\n"));
 }
 
+// The language comes from the environment strings alone: this machine may have no generated
+// locale, and C means the program's own Russian, as scripts have always read it.
+TEST(CliLanguage, HelpFollowsLang) {
+    const struct {
+        const char* locale;
+        const char* firstLine;
+    } cases[] = {
+        {"en_US.UTF-8", "lomvara-cli — set up a thermal receipt printer on a serial port from a terminal.\n"},
+        {"ru_RU.UTF-8", "lomvara-cli — настройка термопринтера чеков на последовательном порту из терминала.\n"},
+        {"C", "lomvara-cli — настройка термопринтера чеков на последовательном порту из терминала.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        const Finished run = RunCli({"--help"}, c.locale);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_THAT(run.out, testing::StartsWith(c.firstLine));
+    }
+    EXPECT_THAT(RunCli({"probe", "--help"}, "de_DE.UTF-8").out, HasSubstr("Connection (like the \"Connect printer\""));
+}
+
+// Errors from every layer in the user's language; scripts under C read the Russian they
+// always have.
+TEST(CliLanguage, ErrorsFollowLang) {
+    const std::vector<std::string> probe = {"probe", "--port", "/dev/nonexistent", "--speed", "9600",
+                                            "--parity", "No", "--bits", "8"};
+    const std::vector<std::string> badValue = {"write", "--dry-run", "WidthPaper=70", "Parity=odd"};
+    const std::vector<std::string> unknownOption = {"cut", "--fast"};
+    const struct {
+        const char* locale;
+        const std::vector<std::string>& arguments;
+        int status;
+        const char* err;
+    } cases[] = {
+        {"en_US.UTF-8", probe, 1, "Port /dev/nonexistent not found\n"},
+        {"ru_RU.UTF-8", probe, 1, "Порт /dev/nonexistent не найден\n"},
+        {"C", probe, 1, "Порт /dev/nonexistent не найден\n"},
+        {"en_US.UTF-8", badValue, 2,
+         "Settings not written, nothing sent:\n"
+         "Parity: the value \"odd\" is not supported (accepted: No, Odd, Even)\n"
+         "Paper roll width: the value \"70\" is not supported (accepted: 60, 80)\n"},
+        {"C", badValue, 2,
+         "Настройки не записаны, ничего не отправлено:\n"
+         "Четность: значение «odd» не поддерживается (допустимо: No, Odd, Even)\n"
+         "Ширина рулона бумаги: значение «70» не поддерживается (допустимо: 60, 80)\n"},
+        {"en_US.UTF-8", unknownOption, 2,
+         "The command \"cut\" does not take the option \"--fast\".\nHelp: lomvara-cli cut --help\n"},
+        {"C", unknownOption, 2, "Команда «cut» не принимает параметр «--fast».\nСправка: lomvara-cli cut --help\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + " " + c.arguments.front());
+        const Finished run = RunCli(c.arguments, c.locale);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.err, c.err);
+    }
+}
+
 // A port setting the file never named must not reach the printer: on a three-wire cable a
 // default of ControlFlow=Hardware leaves it unreachable.
 TEST(CliIni, WriteSendsOnlyTheKeysTheFileHolds) {

@@ -42,12 +42,16 @@ for package in lomvara lomvara-cli lomvara-printer-sim; do
   grep -qs "The Lomvara developers" "$copyright" && grep -qs "^License: Expat" "$copyright" ||
     fail "$package does not carry the MIT licence of The Lomvara developers"
 done
+has_file lomvara-cli usr/share/man/en/man1/lomvara-cli.1.gz
 
 has_file lomvara usr/share/icons/hicolor/scalable/apps/lomvara.svg
 has_file lomvara usr/share/icons/hicolor/256x256/apps/lomvara.png
 has_file lomvara usr/share/applications/lomvara.desktop
 help_dir=/usr/share/lomvara
-has_file lomvara "${help_dir#/}/help.html"
+# The window opens the page of its language.
+for page in help.html help.en.html; do
+  has_file lomvara "${help_dir#/}/$page"
+done
 grep -qs dialout "$scratch/lomvara$help_dir/help.html" || fail "help.html does not mention the dialout group"
 
 png="$scratch/lomvara/usr/share/icons/hicolor/256x256/apps/lomvara.png"

@@ -47,7 +47,7 @@ TEST(SettingsTable, HoldsTheTwelveSettingsInScreenOrder) {
         {"LengthPaperBeforeStop", 0x7F, SettingGroup::Batch, "90"},
         {"IDPrinter", 0x98, SettingGroup::Batch, "74"},
     };
-    std::set<std::string_view> labels;
+    std::set<std::string> labels;
     for (std::size_t i = 0; i < kPrinterSettingCount; ++i) {
         const PrinterSettingInfo& info = AllPrinterSettings()[i];
         SCOPED_TRACE(info.key);
@@ -58,8 +58,7 @@ TEST(SettingsTable, HoldsTheTwelveSettingsInScreenOrder) {
         EXPECT_EQ(info.group, expected[i].group);
         EXPECT_EQ(info.defaultText, expected[i].defaultText);
         EXPECT_EQ(SettingByKey(info.key), info.setting);
-        EXPECT_FALSE(info.label.empty());
-        labels.insert(info.label);
+        labels.insert(Render(info.label));
     }
     EXPECT_EQ(labels.size(), kPrinterSettingCount);
     EXPECT_EQ(SettingByKey("baudrate"), std::nullopt);
@@ -119,12 +118,12 @@ TEST_P(EncodeSettingValueTest, GivesTheValueByteOrRefuses) {
     const EncodeCase& c = GetParam();
     const Result<std::uint8_t> result = EncodeSettingValue(c.setting, c.text);
     if (c.value) {
-        ASSERT_TRUE(result.ok()) << result.error().message;
+        ASSERT_TRUE(result.ok()) << result.error().text();
         EXPECT_EQ(*result, *c.value);
     } else {
         ASSERT_FALSE(result.ok()) << "gave " << int(*result);
         EXPECT_EQ(result.error().kind, ErrorKind::InvalidInput);
-        EXPECT_FALSE(result.error().message.empty());
+        EXPECT_FALSE(result.error().text().empty());
     }
 }
 
@@ -206,7 +205,7 @@ TEST(EncodeSettingValue, SaysWhyATextIsRefused) {
     for (const Case& c : cases) {
         const Result<std::uint8_t> result = EncodeSettingValue(c.setting, c.text);
         ASSERT_FALSE(result.ok()) << c.text;
-        EXPECT_EQ(result.error().message, c.message);
+        EXPECT_EQ(result.error().text(), c.message);
     }
 }
 

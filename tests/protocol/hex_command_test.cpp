@@ -30,7 +30,7 @@ TEST(ParseHexCommand, ReadsTheBytesTheUserMeant) {
     };
     for (const Case& c : cases) {
         const Result<Bytes> result = ParseHexCommand(c.text);
-        ASSERT_TRUE(result.ok()) << "'" << c.text << "': " << result.error().message;
+        ASSERT_TRUE(result.ok()) << "'" << c.text << "': " << result.error().text();
         EXPECT_EQ(*result, c.bytes) << "'" << c.text << "'";
     }
 }
@@ -59,7 +59,7 @@ TEST(ParseHexCommand, RefusesTheWholeTextAndNamesTheFault) {
         const Result<Bytes> result = ParseHexCommand(c.text);
         ASSERT_FALSE(result.ok()) << "'" << c.text << "' gave " << FormatHex(*result);
         EXPECT_EQ(result.error().kind, ErrorKind::InvalidInput);
-        EXPECT_EQ(result.error().message, c.message) << "'" << c.text << "'";
+        EXPECT_EQ(result.error().text(), c.message) << "'" << c.text << "'";
     }
 }
 
@@ -91,7 +91,7 @@ TEST(ParseHexCommand, SurvivesRandomTexts) {
             ASSERT_TRUE(again.ok());
             EXPECT_EQ(*again, *result);
         } else {
-            EXPECT_NE(result.error().message.find("позиции"), std::string::npos);
+            EXPECT_NE(result.error().text().find("позиции"), std::string::npos);
         }
     }
 }

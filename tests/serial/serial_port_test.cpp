@@ -32,16 +32,16 @@ class SerialPortOnPty : public ::testing::Test {
 protected:
     void SetUp() override {
         auto created = PtyPrinter::create();
-        ASSERT_TRUE(created.ok()) << created.error().message;
+        ASSERT_TRUE(created.ok()) << created.error().text();
         printer = std::move(created.value());
     }
 
     std::unique_ptr<SerialPort> openAt(LineSettings settings) {
         auto port = SerialPort::open(printer->path());
-        EXPECT_TRUE(port.ok()) << port.error().message;
+        EXPECT_TRUE(port.ok()) << port.error().text();
         if (!port.ok()) return nullptr;
         const auto applied = port.value()->applyLineSettings(settings);
-        EXPECT_TRUE(applied.ok()) << applied.error().message;
+        EXPECT_TRUE(applied.ok()) << applied.error().text();
         return std::move(port.value());
     }
 
@@ -50,16 +50,16 @@ protected:
 
 TEST_F(SerialPortOnPty, IsExclusiveWhileOpenAndFreeAfterClose) {
     auto first = SerialPort::open(printer->path());
-    ASSERT_TRUE(first.ok()) << first.error().message;
+    ASSERT_TRUE(first.ok()) << first.error().text();
 
     const auto second = SerialPort::open(printer->path());
     ASSERT_FALSE(second.ok());
     EXPECT_EQ(second.error().kind, ErrorKind::Busy);
-    EXPECT_EQ(second.error().message, "Порт " + printer->path() + " занят другой программой");
+    EXPECT_EQ(second.error().text(), "Порт " + printer->path() + " занят другой программой");
 
     first.value().reset();
     const auto again = SerialPort::open(printer->path());
-    EXPECT_TRUE(again.ok()) << again.error().message;
+    EXPECT_TRUE(again.ok()) << again.error().text();
 }
 
 // Terminal programs such as minicom take a port with TIOCEXCL alone, without a lock.
@@ -103,7 +103,7 @@ TEST(SerialPortOpen, TellsWhyAPathIsNoPort) {
         const auto port = SerialPort::open(c.name);
         ASSERT_FALSE(port.ok());
         EXPECT_EQ(port.error().kind, c.kind);
-        EXPECT_EQ(port.error().message, c.message);
+        EXPECT_EQ(port.error().text(), c.message);
     }
     std::filesystem::remove_all(folder);
 }
@@ -121,7 +121,7 @@ std::string OpenAsNobody(const std::string& path) {
             const auto port = SerialPort::open(path);
             outcome = port.ok() ? "opened"
                                 : std::to_string(static_cast<int>(port.error().kind)) + "|" +
-                                      port.error().message;
+                                      port.error().text();
         }
         [[maybe_unused]] const auto written = ::write(report[1], outcome.data(), outcome.size());
         ::_exit(0);
@@ -207,7 +207,7 @@ TEST_F(SerialPortOnPty, TakesDataBitsAndParityAPtyCannotShow) {
                                         LineSettings{9600, 7, Parity::Odd},
                                         LineSettings{4800, 7, Parity::Odd}}) {
         const auto applied = port->applyLineSettings(settings);
-        EXPECT_TRUE(applied.ok()) << applied.error().message;
+        EXPECT_TRUE(applied.ok()) << applied.error().text();
     }
     EXPECT_EQ(port->lineSettings()->baudRate, 4800);
 }
@@ -236,13 +236,13 @@ TEST_F(SerialPortOnPty, ProbeIsAnsweredOnlyWhenThePrinterAnswersAtThatSpeed) {
     ASSERT_TRUE(port);
 
     const auto unanswered = ProbePrinter(*port);
-    ASSERT_TRUE(unanswered.ok()) << unanswered.error().message;
+    ASSERT_TRUE(unanswered.ok()) << unanswered.error().text();
     EXPECT_EQ(*unanswered, ProbeAnswer::Silent);
 
     ASSERT_TRUE(port->applyLineSettings({9600, 8, Parity::None}).ok());
     printer->setAnswerByte(0x00);  // any byte answers, zero included
     const auto answered = ProbePrinter(*port);
-    ASSERT_TRUE(answered.ok()) << answered.error().message;
+    ASSERT_TRUE(answered.ok()) << answered.error().text();
     EXPECT_EQ(*answered, ProbeAnswer::Answered);
     EXPECT_EQ(printer->receivedBytes(), (Bytes{0x1B, 0x76, 0x1B, 0x76}));
 }
@@ -268,7 +268,7 @@ TEST_F(SerialPortOnPty, LateAnswerIsNotCreditedToTheNextProbe) {
     ASSERT_TRUE(printer->waitForAnswers(1, kPatience));  // the late byte is now on its way
     printer->answerNever();
     const auto next = ProbePrinter(*port);
-    ASSERT_TRUE(next.ok()) << next.error().message;
+    ASSERT_TRUE(next.ok()) << next.error().text();
     EXPECT_EQ(*next, ProbeAnswer::Silent);
 }
 
@@ -293,7 +293,7 @@ TEST_F(SerialPortOnPty, UnpluggedDeviceIsAnErrorNotASilentPrinter) {
     const auto read = port->readByte();
     ASSERT_FALSE(read.ok());
     EXPECT_EQ(read.error().kind, ErrorKind::Vanished);
-    EXPECT_EQ(read.error().message, "Устройство порта " + printer->path() + " отключено");
+    EXPECT_EQ(read.error().text(), "Устройство порта " + printer->path() + " отключено");
 
     const auto probe = ProbePrinter(*port);
     ASSERT_FALSE(probe.ok());
@@ -307,7 +307,7 @@ TEST_F(SerialPortOnPty, UnpluggedDeviceIsAnErrorNotASilentPrinter) {
 TEST_F(SerialPortOnPty, OpensFromTheConnectionFields) {
     SerialPortOpener opener;
     auto link = OpenPortFromFields(opener, {printer->path(), "38400", "8", "No"});
-    ASSERT_TRUE(link.ok()) << link.error().message;
+    ASSERT_TRUE(link.ok()) << link.error().text();
     ASSERT_TRUE(link.value()->write(FullCutFrame()).ok());
     ASSERT_TRUE(printer->waitForBytes(2, kPatience));
     EXPECT_EQ(printer->received().back().baudRate, 38400);

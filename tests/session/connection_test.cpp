@@ -10,6 +10,7 @@ namespace lomvara {
 namespace {
 
 using test::FakeLink;
+using test::FakeError;
 using test::FakeLinkState;
 using test::FakePortOpener;
 using test::LinkEvent;
@@ -34,7 +35,7 @@ TEST(ParseConnectionSettings, AcceptsWhatTheLineCanTake) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.texts.baudRate);
         const auto settings = ParseConnectionSettings(c.texts);
-        ASSERT_TRUE(settings.ok()) << settings.error().message;
+        ASSERT_TRUE(settings.ok()) << settings.error().text();
         EXPECT_EQ(*settings, c.expected);
     }
 }
@@ -61,7 +62,7 @@ TEST(ParseConnectionSettings, NamesTheFieldThatCannotBeUsed) {
         const auto settings = ParseConnectionSettings(c.texts);
         ASSERT_FALSE(settings.ok());
         EXPECT_EQ(settings.error().kind, ErrorKind::InvalidInput);
-        EXPECT_EQ(settings.error().message, c.message);
+        EXPECT_EQ(settings.error().text(), c.message);
     }
 }
 
@@ -69,7 +70,7 @@ TEST(OpenPortFromFields, AppliesExactlyTheFieldsSettings) {
     FakePortOpener opener;
     const auto state = opener.addPort("ttyUSB0");
     const auto link = OpenPortFromFields(opener, {"ttyUSB0", "19200", "7", "Even"});
-    ASSERT_TRUE(link.ok()) << link.error().message;
+    ASSERT_TRUE(link.ok()) << link.error().text();
     EXPECT_EQ(state->appliedSettings(), (std::vector<LineSettings>{{19200, 7, Parity::Even}}));
 }
 
@@ -92,7 +93,7 @@ TEST(OpenPortFromFields, ClosesThePortWhenItRefusesTheSettings) {
 
 TEST(OpenPortFromFields, PassesOnWhyThePortDidNotOpen) {
     FakePortOpener opener;
-    opener.addBrokenPort("ttyUSB0", {ErrorKind::Busy, "Порт /dev/ttyUSB0 занят другой программой"});
+    opener.addBrokenPort("ttyUSB0", FakeError(ErrorKind::Busy, "Порт /dev/ttyUSB0 занят другой программой"));
     const auto link = OpenPortFromFields(opener, {"ttyUSB0", "9600", "8", "No"});
     ASSERT_FALSE(link.ok());
     EXPECT_EQ(link.error().kind, ErrorKind::Busy);

@@ -9,6 +9,7 @@
 namespace lomvara {
 namespace {
 
+using test::FakeError;
 using test::FakeLinkState;
 using test::FakePortOpener;
 using namespace std::chrono_literals;
@@ -110,7 +111,7 @@ TEST_P(SearchTest, LaterPortStopsOnceAnEarlierOneAnswers) {
 
 TEST_P(SearchTest, LaterPortIsTakenWhenEveryEarlierOneEndedWithoutAnswer) {
     opener.addPort("/dev/ttyS0");
-    opener.addBrokenPort("/dev/ttyS1", {ErrorKind::Busy, "занят"});
+    opener.addBrokenPort("/dev/ttyS1", FakeError(ErrorKind::Busy, "занят"));
     opener.addPort("/dev/ttyUSB0")->answers = answersOnlyAt({4800, 7, Parity::Odd});
     opener.addPort("/dev/ttyUSB1")->answers = answersAlways;
 
@@ -123,7 +124,7 @@ TEST_P(SearchTest, LaterPortIsTakenWhenEveryEarlierOneEndedWithoutAnswer) {
 }
 
 TEST_P(SearchTest, PortsThatCannotBeTriedAreSkippedAndReportedInListOrder) {
-    opener.addBrokenPort("/dev/ttyS0", {ErrorKind::Permission, "нет прав: группа dialout"});
+    opener.addBrokenPort("/dev/ttyS0", FakeError(ErrorKind::Permission, "нет прав: группа dialout"));
     auto silent = opener.addPort("/dev/ttyS1");
     auto unplugged = opener.addPort("/dev/ttyUSB0");
     unplugged->failWriteAt = 3;
@@ -189,7 +190,7 @@ TEST_P(SearchTest, CancelStopsBetweenAttemptsAndClosesEveryPort) {
 
 TEST_P(SearchTest, ProgressNamesEachAttemptAndCountsOverAllPorts) {
     opener.addPort("/dev/ttyS0");
-    opener.addBrokenPort("/dev/ttyS1", {ErrorKind::Busy, "занят"});
+    opener.addBrokenPort("/dev/ttyS1", FakeError(ErrorKind::Busy, "занят"));
     std::mutex mutex;
     std::vector<SearchProgress> reports;
     std::vector<std::string> names;

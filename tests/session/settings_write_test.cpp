@@ -31,7 +31,7 @@ TEST(PlanSettingsWrite, PortSettingsTellTheLocalLineWhatToFollow) {
                                                    {PrinterSetting::BitData, " 7"},
                                                    {PrinterSetting::Parity, "Even"},
                                                    {PrinterSetting::ControlFlow, "Xon/Xoff"}}));
-    ASSERT_TRUE(plan.ok()) << plan.error().message;
+    ASSERT_TRUE(plan.ok()) << plan.error().text();
     ASSERT_EQ(plan->portSteps.size(), 4u);
     const std::array<std::tuple<PrinterSetting, Bytes, LineField, int>, 4> expected = {{
         {PrinterSetting::BaudRate, {0x1B, 0x26, 0x50, 0x01, 0x60}, LineField::BaudRate, 9600},
@@ -77,7 +77,7 @@ TEST(PlanSettingsWrite, RefusalListsEveryUnrecognisedFieldByLabelInTableOrder) {
     const auto plan = PlanSettingsWrite(texts);
     ASSERT_FALSE(plan.ok());
     EXPECT_EQ(plan.error().kind, ErrorKind::InvalidInput);
-    EXPECT_EQ(plan.error().message,
+    EXPECT_EQ(plan.error().text(),
               "Скорость порта: значение «1200» не поддерживается "
               "(допустимо: 2400, 4800, 9600, 19200, 38400, 57600, 115200)\n"
               "Величина длины выброса чека: значение «10» не поддерживается "
@@ -184,10 +184,10 @@ std::vector<Arrival> arrivals(const sim::PtyPrinter& printer) {
 // A pty shows only the line speed, so the data bits and parity stay as they are here.
 TEST(SettingsWriteOnPtyPrinter, AllTwelveArriveInOrderAtTheirSpeedsAfterEachWait) {
     auto printer = sim::PtyPrinter::create();
-    ASSERT_TRUE(printer.ok()) << printer.error().message;
+    ASSERT_TRUE(printer.ok()) << printer.error().text();
     SerialPortOpener opener;
     auto link = opener.open((*printer)->path());
-    ASSERT_TRUE(link.ok()) << link.error().message;
+    ASSERT_TRUE(link.ok()) << link.error().text();
     ASSERT_TRUE((*link)->applyLineSettings({9600, 8, Parity::None}).ok());
 
     SettingTexts texts = allTwelve();
@@ -197,7 +197,7 @@ TEST(SettingsWriteOnPtyPrinter, AllTwelveArriveInOrderAtTheirSpeedsAfterEachWait
     ASSERT_TRUE(plan.ok());
     WaitRecordingClock clock;
     const auto outcome = ExecuteSettingsWrite(**link, clock, *plan);
-    ASSERT_TRUE(outcome.ok()) << outcome.error->message;
+    ASSERT_TRUE(outcome.ok()) << outcome.error->text();
 
     const Bytes expected = {0x1B, 0x26, 0x50, 0x01, 0x0B,  // speed, still at 9600
                             0x1B, 0x26, 0x50, 0x02, 0x08, 0x1B, 0x26, 0x50, 0x03, 0x00, 0x1B,

@@ -64,7 +64,7 @@ void HandToUnprivilegedUser(const fs::path& folder) {
     }
 }
 
-std::string MessageOf(const Status& status) { return status.ok() ? "saved" : status.error().message; }
+std::string MessageOf(const Status& status) { return status.ok() ? "saved" : status.error().text(); }
 
 std::set<std::string> NamesIn(const fs::path& folder) {
     std::set<std::string> names;
@@ -94,7 +94,7 @@ TEST(ReadSettingsFileContent, GivesTheBytesUnchanged) {
     const std::string bytes("[Lomvara]\r\nIDPrinter=\xC0\xFF\0x\rend\n", 28);
     WriteWholeFile(folder.file("a.ini"), bytes);
     auto content = ReadSettingsFileContent(folder.file("a.ini"));
-    ASSERT_TRUE(content.ok()) << content.error().message;
+    ASSERT_TRUE(content.ok()) << content.error().text();
     EXPECT_EQ(*content, bytes);
 }
 
@@ -104,12 +104,12 @@ TEST(ReadSettingsFileContent, AcceptsOneMebibyteAndRefusesMore) {
     WriteWholeFile(folder.file("big.ini"), std::string(kMaxSettingsFileSize + 1, 'a'));
 
     auto atLimit = ReadSettingsFileContent(folder.file("limit.ini"));
-    ASSERT_TRUE(atLimit.ok()) << atLimit.error().message;
+    ASSERT_TRUE(atLimit.ok()) << atLimit.error().text();
     EXPECT_EQ(atLimit->size(), kMaxSettingsFileSize);
 
     auto tooBig = ReadSettingsFileContent(folder.file("big.ini"));
     ASSERT_FALSE(tooBig.ok());
-    EXPECT_EQ(tooBig.error().message,
+    EXPECT_EQ(tooBig.error().text(),
               "Не удалось открыть файл настроек «" + folder.file("big.ini") +
                   "»: файл больше 1 МиБ, файл настроек не бывает таким большим.");
 }
@@ -133,7 +133,7 @@ TEST(ReadSettingsFileContent, NamesTheFileAndWhyItCannotBeRead) {
         const std::string path = folder.file(c.name);
         const std::string message = RunUnprivileged([&] {
             auto content = ReadSettingsFileContent(path);
-            return content.ok() ? std::string("read") : content.error().message;
+            return content.ok() ? std::string("read") : content.error().text();
         });
         EXPECT_EQ(message, "Не удалось открыть файл настроек «" + path + "»: " + c.reason + ".");
     }

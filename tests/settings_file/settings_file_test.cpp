@@ -58,14 +58,14 @@ TEST(ComposeSettingsFile, RefusesATextCp1251CannotHoldAndNamesTheField) {
     const Result<std::string> content = ComposeSettingsFile(texts);
     ASSERT_FALSE(content.ok());
     EXPECT_EQ(content.error().kind, ErrorKind::InvalidInput);
-    EXPECT_EQ(content.error().message,
+    EXPECT_EQ(content.error().text(),
               "Поле «Код ID принтера»: символ «😀» нельзя сохранить в кодировке Windows-1251");
 
     texts = DefaultSettingTexts();
     texts[index(PrinterSetting::Parity)] = "Größe";
     const Result<std::string> other = ComposeSettingsFile(texts);
     ASSERT_FALSE(other.ok());
-    EXPECT_EQ(other.error().message,
+    EXPECT_EQ(other.error().text(),
               "Поле «Четность»: символ «ö» нельзя сохранить в кодировке Windows-1251");
 }
 
@@ -74,15 +74,15 @@ TEST(ComposeSettingsFile, RefusesALineBreakThatWouldAddKeys) {
     texts[index(PrinterSetting::Retraction)] = "3\r\nBaudRate=2400";
     const Result<std::string> content = ComposeSettingsFile(texts);
     ASSERT_FALSE(content.ok());
-    EXPECT_EQ(content.error().message,
+    EXPECT_EQ(content.error().text(),
               "Поле «Ретракция»: перевод строки нельзя сохранить в файле настроек");
 }
 
 TEST(CodePage, ConvertsBothWaysAndReportsWhatCannotBeConverted) {
     EXPECT_EQ(*Utf8ToCp1251("Ёж €"), "\xA8\xE6 \x88");
     EXPECT_EQ(*Cp1251ToUtf8("\xA8\xE6 \x88"), "Ёж €");
-    EXPECT_EQ(Cp1251ToUtf8("a\x98").error().message, "байт 98 не определён в кодировке Windows-1251");
-    EXPECT_EQ(Utf8ToCp1251("a\xFF").error().message, "текст не в кодировке UTF-8 (байт FF)");
+    EXPECT_EQ(Cp1251ToUtf8("a\x98").error().text(), "байт 98 не определён в кодировке Windows-1251");
+    EXPECT_EQ(Utf8ToCp1251("a\xFF").error().text(), "текст не в кодировке UTF-8 (байт FF)");
 }
 
 TEST(ReadSettingTexts, GivesBackWhatWasSavedIncludingCyrillicAndEmptyTexts) {

@@ -28,7 +28,8 @@ void FakeForm::setEnabled(StateButton button, bool enabled) {
 
 bool FakeForm::isEnabled(StateButton button) const { return enabled_.at(button); }
 
-void FakeForm::showMessage(const std::string& text) {
+void FakeForm::showMessage(const Message& message) {
+    const std::string text = Render(message);
     messages.push_back(text);
     log.push_back("message " + text);
 }

@@ -19,8 +19,8 @@ public:
     void setText(Control control, const std::string& text) override;
     void setEnabled(StateButton button, bool enabled) override;
     bool isEnabled(StateButton button) const override;
-    void showMessage(const std::string& text) override;
-    void showResult(const std::string& text) override { results.push_back(text); }
+    void showMessage(const Message& message) override;
+    void showResult(const Message& message) override { results.push_back(Render(message)); }
     std::optional<std::string> askOpenFileName() override;
     std::optional<std::string> askSaveFileName() override;
     void setBusy(bool busy) override;

@@ -37,7 +37,7 @@ Result<LineSettings> FakeLink::lineSettings() { return state_->settings; }
 Status FakeLink::applyLineSettings(const LineSettings& settings) {
     record({LinkEvent::Kind::Apply, settings});
     if (state_->refuseSettings)
-        return Error{ErrorKind::InvalidInput, "порт не принимает эти настройки"};
+        return FakeError(ErrorKind::InvalidInput, "порт не принимает эти настройки");
     state_->settings = settings;
     return {};
 }
@@ -46,7 +46,7 @@ Status FakeLink::write(std::span<const std::uint8_t> bytes) {
     const std::size_t index = state_->writes().size();
     record({LinkEvent::Kind::Write, {}, Bytes(bytes.begin(), bytes.end())});
     if (state_->failWriteAt && *state_->failWriteAt == index)
-        return state_->writeError.value_or(Error{ErrorKind::Vanished, "устройство отключено"});
+        return state_->writeError.value_or(FakeError(ErrorKind::Vanished, "устройство отключено"));
     if (bytes.size() == 2 && bytes[0] == 0x1B && bytes[1] == 0x76)
         probePending_ = state_->answers(state_->settings);
     return {};
@@ -86,7 +86,7 @@ Result<std::unique_ptr<Link>> FakePortOpener::open(const std::string& portName) 
     if (auto broken = broken_.find(portName); broken != broken_.end()) return broken->second;
     auto port = ports_.find(portName);
     if (port == ports_.end())
-        return Error{ErrorKind::NotFound, "порт " + portName + " не найден"};
+        return FakeError(ErrorKind::NotFound, "порт " + portName + " не найден");
     return std::unique_ptr<Link>(std::make_unique<FakeLink>(port->second));
 }
 

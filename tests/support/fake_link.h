@@ -17,6 +17,12 @@
 
 namespace lomvara::test {
 
+// An error of a fake, its text shown as written: the fakes stand in for failures the
+// catalogue words elsewhere.
+inline Error FakeError(ErrorKind kind, std::string text) {
+    return {kind, {MessageId::Lines, {{"lines", std::move(text)}}}};
+}
+
 // One call on the link, in the order it was made.
 struct LinkEvent {
     enum class Kind { Apply, Write, Read, Discard, Drain, Close } kind;

@@ -13,6 +13,7 @@ namespace lomvara {
 namespace {
 
 using test::FakeClock;
+using test::FakeError;
 using test::FakeForm;
 using test::FakePortOpener;
 
@@ -80,7 +81,7 @@ TEST_F(AutoSettingsTest, FoundPrinterFillsTheFieldsInOrderAndConnectsAtThem) {
 }
 
 TEST_F(AutoSettingsTest, PortTakenAfterTheSearchLeavesTheWindowDisconnectedAndSaysWhy) {
-    opener.addBrokenPort("/dev/ttyUSB0", {ErrorKind::Busy, "порт /dev/ttyUSB0 занят другой программой"});
+    opener.addBrokenPort("/dev/ttyUSB0", FakeError(ErrorKind::Busy, "порт /dev/ttyUSB0 занят другой программой"));
     runner.ports = {"/dev/ttyUSB0"};
     runner.canned = SearchFound{"/dev/ttyUSB0", {19200, 7, Parity::Even}, 17};
 
@@ -115,8 +116,8 @@ TEST_F(AutoSettingsTest, NothingFoundShowsOneMessageAndChangesNothingElse) {
 }
 
 TEST_F(AutoSettingsTest, NothingFoundNamesThePortsThatCouldNotBeTriedAndWhy) {
-    opener.addBrokenPort("/dev/ttyS0", {ErrorKind::Permission,
-                                        "Нет доступа к порту /dev/ttyS0: войдите в группу dialout"});
+    opener.addBrokenPort("/dev/ttyS0", FakeError(ErrorKind::Permission,
+                                                 "Нет доступа к порту /dev/ttyS0: войдите в группу dialout"));
     opener.addPort("/dev/ttyS1");
     runner.ports = {"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyUSB3"};
 
@@ -167,7 +168,7 @@ TEST_F(AutoSettingsTest, PortsAreListedAtThePressAndAFailedListingIsShown) {
     EXPECT_EQ(runner.searched, std::vector<std::string>{"/dev/ttyACM0"});
 
     runner.searched.clear();
-    runner.listError = Error{ErrorKind::Io, "не удалось получить список портов"};
+    runner.listError = FakeError(ErrorKind::Io, "не удалось получить список портов");
     form.clearLog();
     click();
     EXPECT_TRUE(runner.searched.empty());
@@ -182,7 +183,7 @@ TEST(AutoSettingsOnPseudoTerminals, PrinterAt19200AmongSilentPortsIsFoundAndConn
     InlineRunner runner;
     for (int i = 0; i < 3; ++i) {
         auto printer = sim::PtyPrinter::create();
-        ASSERT_TRUE(printer.ok()) << printer.error().message;
+        ASSERT_TRUE(printer.ok()) << printer.error().text();
         if (i == 1)
             (*printer)->answerAtSpeeds({19200});
         else

@@ -29,9 +29,9 @@ public:
     void setText(Control control, const std::string& text) override { inner_.setText(control, text); }
     void setEnabled(StateButton button, bool enabled) override { inner_.setEnabled(button, enabled); }
     bool isEnabled(StateButton button) const override { return inner_.isEnabled(button); }
-    void showMessage(const std::string& text) override {
+    void showMessage(const Message& message) override {
         inner_.log.push_back(line_.open ? "port open" : "port closed");
-        inner_.showMessage(text);
+        inner_.showMessage(message);
     }
     void showResult(const std::string& text) override { inner_.showResult(text); }
     std::optional<std::string> askOpenFileName() override { return inner_.askOpenFileName(); }
@@ -115,7 +115,7 @@ TEST_F(ConnectClick, UnrecognisedTextNamesItsFieldOpensNothingAndKeepsTheFields)
 
 TEST_F(ConnectClick, PortThatCannotBeOpenedSaysWhyAndKeepsTheFields) {
     const std::string why = "Нет доступа к /dev/ttyS0: добавьте пользователя в группу dialout";
-    opener.addBrokenPort("/dev/ttyS0", Error{ErrorKind::Permission, why});
+    opener.addBrokenPort("/dev/ttyS0", FakeError(ErrorKind::Permission, why));
     fillConnectionFields("/dev/ttyS0", "9600", "8", "No");
 
     ConnectPrinter(context);

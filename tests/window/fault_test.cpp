@@ -242,7 +242,7 @@ TEST_F(FaultTest, DeviceGoneDuringTheSearchIsListedWithItsReason) {
     const auto texts = allTexts();
     DetectAndConnect(context, runner);
     expectFailedAndDisconnected(texts, vanishedMessage());
-    EXPECT_THAT(form.messages[0], HasSubstr(kPrinterNotConnected));
+    EXPECT_THAT(form.messages[0], HasSubstr(Render(MessageId::PrinterNotConnected)));
 }
 
 TEST_F(FaultTest, AnyAnswerByteIsAPrinterAndTheWriteStillGoesOut) {

@@ -79,7 +79,7 @@ TEST_F(RawCommandClick, InvalidCommandShowsTextAndFaultAndSendsNothing) {
 
         ASSERT_EQ(form.messages.size(), 1u);
         EXPECT_THAT(form.messages[0], HasSubstr("«" + text + "»"));
-        EXPECT_THAT(form.messages[0], HasSubstr(ParseHexCommand(text).error().message));
+        EXPECT_THAT(form.messages[0], HasSubstr(ParseHexCommand(text).error().text()));
         EXPECT_THAT(line->events, IsEmpty());
         EXPECT_TRUE(IsConnectedState(form));
         EXPECT_EQ(form.text(Control::EditCmd), text);

@@ -186,7 +186,7 @@ TEST_F(SettingsFileCommands, CancelledOrFailedSaveLeavesFileAndFieldsAsTheyWere)
     form.fill(Control::EditIDPrinter, "Касса ✓");
     save(path);
     ASSERT_EQ(form.messages.size(), 2u);
-    EXPECT_THAT(form.messages[1], HasSubstr(SettingInfo(PrinterSetting::IDPrinter).label));
+    EXPECT_THAT(form.messages[1], HasSubstr(Render(SettingInfo(PrinterSetting::IDPrinter).label)));
 
     EXPECT_EQ(ReadWholeFile(path), "old content");
     EXPECT_EQ(form.log.size(), 2u);  // the two messages, no field change

@@ -187,10 +187,10 @@ TEST_F(SettingsWriteClick, UnrecognisedTextsAreAllListedAndNothingIsSentOrCleare
         form.messages[0],
         "Настройки не записаны, ничего не отправлено:\n"
         "Скорость порта: " +
-            EncodeSettingValue(PrinterSetting::BaudRate, "1200").error().message +
-            "\nЧетность: " + EncodeSettingValue(PrinterSetting::Parity, "odd").error().message +
+            EncodeSettingValue(PrinterSetting::BaudRate, "1200").error().text() +
+            "\nЧетность: " + EncodeSettingValue(PrinterSetting::Parity, "odd").error().text() +
             "\nКод ID принтера: " +
-            EncodeSettingValue(PrinterSetting::IDPrinter, " ").error().message);
+            EncodeSettingValue(PrinterSetting::IDPrinter, " ").error().text());
     EXPECT_THAT(line->events, IsEmpty());
     expectStillConnectedAndUntouched();
     EXPECT_EQ(form.text(Control::ComboBoxSetBaudRate), "1200");

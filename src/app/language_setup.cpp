@@ -1,0 +1,26 @@
+#include "language_setup.h"
+
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+#include <memory>
+
+void UseLanguage(lomvara::Language language) {
+    lomvara::SetCurrentLanguage(language);
+    // Qt speaks English by itself; Russian needs its translation, from Qt's own package.
+    static QTranslator* qtRussian = nullptr;
+    if (qtRussian != nullptr) {
+        QCoreApplication::removeTranslator(qtRussian);
+        delete qtRussian;
+        qtRussian = nullptr;
+    }
+    if (language != lomvara::Language::Russian) return;
+    auto translator = std::make_unique<QTranslator>();
+    if (translator->load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(qtRussian = translator.release());
+}
+
+QString Text(const lomvara::Message& message) {
+    return QString::fromStdString(lomvara::Render(message));
+}

@@ -1,0 +1,15 @@
+#pragma once
+// The window's language: our texts from the catalogue, Qt's own dialogs (file dialogs, the
+// buttons of message boxes) from Qt's translations, both after the same choice.
+
+#include <QString>
+
+#include "i18n/language.h"
+#include "i18n/message.h"
+
+// Call with a QApplication in place, before any window is built; a later call (the tests
+// switch languages) applies to the windows built after it.
+void UseLanguage(lomvara::Language language);
+
+// A catalogue text for a widget, in the current language.
+QString Text(const lomvara::Message& message);
