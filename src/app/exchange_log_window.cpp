@@ -14,8 +14,11 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "language_setup.h"
 #include "session/exchange_log.h"
 #include "settings_file/file_io.h"
+
+using lomvara::MessageId;
 
 namespace {
 
