@@ -69,18 +69,18 @@ double residentMiB() {
 // From the start of the write to the arrival of its last byte at the printer.
 Millis timedWrite(PortOpener& opener, Clock& clock) {
     auto printer = sim::PtyPrinter::create();
-    if (!printer.ok()) fail("pty printer", printer.error().message);
+    if (!printer.ok()) fail("pty printer", printer.error().text());
     auto link = opener.open((*printer)->path());
-    if (!link.ok()) fail("open", link.error().message);
+    if (!link.ok()) fail("open", link.error().text());
     if (auto applied = (*link)->applyLineSettings({115200, 8, Parity::None}); !applied.ok())
-        fail("line settings", applied.error().message);
+        fail("line settings", applied.error().text());
     const auto plan =
         PlanSettingsWrite({"115200", "8", "No", "Hardware", "80", "3", "44", "5", "3", "24", "2550", "1"});
-    if (!plan.ok()) fail("plan", plan.error().message);
+    if (!plan.ok()) fail("plan", plan.error().text());
 
     const auto start = SteadyClock::now();
     if (const auto outcome = ExecuteSettingsWrite(**link, clock, *plan); !outcome.ok())
-        fail("write", outcome.error->message);
+        fail("write", outcome.error->text());
     std::size_t expected = plan->batchBytes().size();
     for (const PortSettingStep& step : plan->portSteps) expected += step.frame.size();
     if (!(*printer)->waitForBytes(expected, std::chrono::seconds(5))) fail("printer", "bytes missing");
@@ -152,7 +152,7 @@ void benchSearch(QWidget& window) {
     std::vector<std::string> paths;
     for (int i = 0; i < 5; ++i) {
         auto printer = sim::PtyPrinter::create();
-        if (!printer.ok()) fail("pty printer", printer.error().message);
+        if (!printer.ok()) fail("pty printer", printer.error().text());
         if (i < 4)
             (*printer)->answerNever();
         else

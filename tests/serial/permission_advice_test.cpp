@@ -29,7 +29,7 @@ TEST(NoAccessError, NamesAGroupOnlyWhenJoiningItWouldHelp) {
     for (const auto& c : cases) {
         const Error error = NoAccessError(c.permissions);
         EXPECT_EQ(error.kind, ErrorKind::Permission) << c.what;
-        EXPECT_EQ(error.message, denied + c.advice) << c.what;
+        EXPECT_EQ(error.text(), denied + c.advice) << c.what;
     }
 }
 

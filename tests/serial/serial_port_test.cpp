@@ -179,7 +179,7 @@ TEST_F(SerialPortOnPty, WriteToAPrinterThatStoppedReadingFailsWithATimeout) {
     const Status written = port->write(Bytes(25000, 0x20));
     ASSERT_FALSE(written.ok());
     EXPECT_EQ(written.error().kind, ErrorKind::Timeout);
-    EXPECT_EQ(written.error().message,
+    EXPECT_EQ(written.error().text(),
               "Порт " + printer->path() + " не отправил данные за 6 с: принтер перестал их принимать");
 }
 

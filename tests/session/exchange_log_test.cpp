@@ -161,7 +161,7 @@ TEST_F(RecordedExchange, SettingsWriteShowsEveryFrameWithItsTime) {
 }
 
 TEST_F(RecordedExchange, FailuresAreRecordedAndPassedOnUnchanged) {
-    ports.addBrokenPort("/dev/ttyS0", Error{ErrorKind::Busy, "занят", 16});
+    ports.addBrokenPort("/dev/ttyS0", test::FakeError(ErrorKind::Busy, "занят", 16));
     auto refused = opener.open("/dev/ttyS0");
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error().kind, ErrorKind::Busy);

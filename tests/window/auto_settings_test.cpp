@@ -146,7 +146,7 @@ TEST_F(AutoSettingsTest, NothingFoundSaysWhenThereWasNoPortAndWhichPortsWereNotT
     for (int i = 0; i < 256; ++i) {
         (i < 254 ? many.triedPorts : many.untriedPorts).push_back("/dev/ttyX" + std::to_string(i));
     }
-    EXPECT_TRUE(SearchNotFoundMessage(many).ends_with(
+    EXPECT_TRUE(Render(SearchNotFoundMessage(many)).ends_with(
         "\n\nПоиск идёт не более чем на 254 портах; не проверены (2): /dev/ttyX254, /dev/ttyX255."));
 }
 

@@ -33,7 +33,7 @@ public:
         inner_.log.push_back(line_.open ? "port open" : "port closed");
         inner_.showMessage(message);
     }
-    void showResult(const std::string& text) override { inner_.showResult(text); }
+    void showResult(const Message& message) override { inner_.showResult(message); }
     std::optional<std::string> askOpenFileName() override { return inner_.askOpenFileName(); }
     std::optional<std::string> askSaveFileName() override { return inner_.askSaveFileName(); }
     void setBusy(bool busy) override { inner_.setBusy(busy); }

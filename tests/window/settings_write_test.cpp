@@ -130,7 +130,7 @@ TEST_F(SettingsWriteClick, PrinterAnsweringAtItsNewSettingsIsToldSo) {
     // A port another program took meanwhile: the write is done, the check could not be made.
     context.port = std::move(*opener.open(kPortName));
     context.portName = kPortName;
-    opener.addBrokenPort(kPortName, Error{ErrorKind::Busy, "Порт занят другой программой"});
+    opener.addBrokenPort(kPortName, test::FakeError(ErrorKind::Busy, "Порт занят другой программой"));
     form.fill(Control::ComboBoxSetBaudRate, "9600");
     form.clearLog();
     WritePrinterSettings(context);
