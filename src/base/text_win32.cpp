@@ -19,7 +19,7 @@ std::string Utf8FromWide(std::wstring_view wide) {
     return utf8;
 }
 
-std::string WindowsErrorText(DWORD error) {
+Message WindowsErrorText(DWORD error) {
     wchar_t* text = nullptr;
     const DWORD length = ::FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -27,7 +27,8 @@ std::string WindowsErrorText(DWORD error) {
     std::wstring_view message(text, length);
     while (!message.empty() && std::wstring_view(L"\r\n. ").find(message.back()) != std::wstring_view::npos)
         message.remove_suffix(1);
-    std::string result = message.empty() ? "код " + std::to_string(error) : Utf8FromWide(message);
+    Message result = message.empty() ? Message(MessageId::WindowsErrorCode, {{"code", static_cast<long long>(error)}})
+                                     : Verbatim(Utf8FromWide(message));
     ::LocalFree(text);
     return result;
 }

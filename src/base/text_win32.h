@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "i18n/message.h"
+
 namespace lomvara {
 
 std::wstring WideFromUtf8(std::string_view utf8);
@@ -14,6 +16,6 @@ std::string Utf8FromWide(std::wstring_view wide);
 
 // The system's own wording of an error, in the language of the user's Windows, without the
 // closing full stop; the number itself when the system has no text for it.
-std::string WindowsErrorText(DWORD error);
+Message WindowsErrorText(DWORD error);
 
 }  // namespace lomvara

@@ -57,6 +57,8 @@ Message Lines(std::vector<Message> lines) {
     return Message(MessageId::Lines, {Argument("lines", std::move(lines), "\n")});
 }
 
+Message Verbatim(std::string text) { return Message(MessageId::Lines, {Argument("lines", std::move(text))}); }
+
 std::string_view CatalogueText(MessageId id, Language language) {
     const CatalogueEntry& entry = kCatalogue[static_cast<std::size_t>(id)];
     if (language == Language::English && !entry.english.empty()) return entry.english;

@@ -44,6 +44,9 @@ struct Message {
 // Messages one per line, as a single message.
 Message Lines(std::vector<Message> lines);
 
+// A text from outside the catalogue (the system's own wording of an error), shown as it is.
+Message Verbatim(std::string text);
+
 // The text in the given language, each {name} replaced by its argument. A placeholder
 // without an argument stays as written, so a fault shows in the text instead of hiding.
 std::string Render(const Message& message, Language language);

@@ -20,7 +20,7 @@ namespace lomvara::test {
 // An error of a fake, its text shown as written: the fakes stand in for failures the
 // catalogue words elsewhere.
 inline Error FakeError(ErrorKind kind, std::string text, int systemError = 0) {
-    return {kind, {MessageId::Lines, {{"lines", std::move(text)}}}, systemError};
+    return {kind, Verbatim(std::move(text)), systemError};
 }
 
 // One call on the link, in the order it was made.
