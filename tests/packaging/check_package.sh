@@ -38,11 +38,11 @@ has_file() { [ -f "$scratch/$1/$2" ] || fail "$1 lacks /$2"; }
 for package in lomvara lomvara-cli lomvara-printer-sim; do
   has_file "$package" "usr/bin/$package"
   has_file "$package" "usr/share/man/man1/$package.1.gz"
+  has_file "$package" "usr/share/man/en/man1/$package.1.gz"
   copyright="$scratch/$package/usr/share/doc/$package/copyright"
   grep -qs "The Lomvara developers" "$copyright" && grep -qs "^License: Expat" "$copyright" ||
     fail "$package does not carry the MIT licence of The Lomvara developers"
 done
-has_file lomvara-cli usr/share/man/en/man1/lomvara-cli.1.gz
 
 has_file lomvara usr/share/icons/hicolor/scalable/apps/lomvara.svg
 has_file lomvara usr/share/icons/hicolor/256x256/apps/lomvara.png
