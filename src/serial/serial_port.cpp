@@ -11,6 +11,11 @@ Error RefusedSettingsError(const std::string& portName, const LineSettings& sett
                                        {"parity", ParityText(settings.parity)}}}};
 }
 
+Error WriteTimedOutError(const std::string& portName, std::chrono::milliseconds timeout) {
+    const auto seconds = std::chrono::ceil<std::chrono::seconds>(timeout).count();
+    return {ErrorKind::Timeout, {MessageId::PortStoppedTakingData, {{"port", portName}, {"seconds", seconds}}}};
+}
+
 Result<std::unique_ptr<Link>> SerialPortOpener::open(const std::string& portName) {
     auto port = SerialPort::open(portName);
     if (!port.ok()) return port.error();

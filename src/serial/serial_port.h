@@ -3,6 +3,7 @@
 // it (serial_port_posix.cpp on termios, serial_port_win32.cpp on Win32 communications);
 // everything else sees the Link interface.
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,6 +46,9 @@ private:
 
 // For the platforms' files: settings the port does not take leave it as it was, and say so.
 Error RefusedSettingsError(const std::string& portName, const LineSettings& settings);
+
+// A write that did not get through in the time its bytes take on the line, with a margin.
+Error WriteTimedOutError(const std::string& portName, std::chrono::milliseconds timeout);
 
 class SerialPortOpener final : public PortOpener {
 public:

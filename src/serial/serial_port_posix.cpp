@@ -298,10 +298,7 @@ Status SerialPort::write(std::span<const std::uint8_t> bytes) {
     std::size_t sent = 0;
     while (sent < bytes.size()) {
         const int left = MillisecondsLeft(deadline);
-        if (left == 0) {
-            const auto seconds = std::chrono::ceil<std::chrono::seconds>(timeout).count();
-            return Error{ErrorKind::Timeout, {MessageId::PortStoppedTakingData, {{"port", path_}, {"seconds", seconds}}}};
-        }
+        if (left == 0) return WriteTimedOutError(path_, timeout);
         pollfd watch{device_->fd, POLLOUT, 0};
         const int ready = ::poll(&watch, 1, left);
         if (ready < 0 && errno != EINTR) return PortError(errno, path_, Stage::Transfer);

@@ -116,6 +116,15 @@ bool SetTimeouts(HANDLE handle, std::chrono::milliseconds write) {
     return ::SetCommTimeouts(handle, &timeouts) != 0;
 }
 
+LineSettings SettingsOf(const DCB& dcb) {
+    LineSettings settings;
+    settings.baudRate = static_cast<int>(dcb.BaudRate);
+    settings.dataBits = dcb.ByteSize;
+    if (dcb.Parity == ODDPARITY) settings.parity = Parity::Odd;
+    if (dcb.Parity == EVENPARITY) settings.parity = Parity::Even;
+    return settings;
+}
+
 }  // namespace
 
 std::string DevicePath(std::string_view portName) {
@@ -138,7 +147,7 @@ Result<std::unique_ptr<SerialPort>> SerialPort::open(const std::string& portName
     // error its driver gives for the question.
     if (!::GetCommState(handle, &dcb))
         return Error{ErrorKind::NotSerial, {MessageId::PortNotSerial, {{"port", name}}}};
-    if (!SetTimeouts(handle, WriteTimeout(0))) return LastPortError(name, Stage::Open);
+    if (!SetTimeouts(handle, WriteTimeout(0, SettingsOf(dcb)))) return LastPortError(name, Stage::Open);
     return port;
 }
 
@@ -151,12 +160,7 @@ Result<LineSettings> SerialPort::lineSettings() {
     DCB dcb{};
     dcb.DCBlength = sizeof dcb;
     if (!::GetCommState(device_->handle, &dcb)) return LastPortError(path_, Stage::Transfer);
-    LineSettings settings;
-    settings.baudRate = static_cast<int>(dcb.BaudRate);
-    settings.dataBits = dcb.ByteSize;
-    if (dcb.Parity == ODDPARITY) settings.parity = Parity::Odd;
-    if (dcb.Parity == EVENPARITY) settings.parity = Parity::Even;
-    return settings;
+    return SettingsOf(dcb);
 }
 
 Status SerialPort::applyLineSettings(const LineSettings& settings) {
@@ -185,15 +189,15 @@ Status SerialPort::applyLineSettings(const LineSettings& settings) {
 }
 
 Status SerialPort::write(std::span<const std::uint8_t> bytes) {
-    const auto timeout = WriteTimeout(bytes.size());
+    const auto settings = lineSettings();
+    if (!settings.ok()) return settings.error();
+    const auto timeout = WriteTimeout(bytes.size(), *settings);
     if (!SetTimeouts(device_->handle, timeout)) return LastPortError(path_, Stage::Transfer);
     DWORD written = 0;
     if (!::WriteFile(device_->handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr))
         return LastPortError(path_, Stage::Transfer);
     // A write that returns short has run out of its time.
-    if (written < bytes.size())
-        return Error{ErrorKind::Timeout, {MessageId::PortWriteTimeout,
-                                              {{"port", path_}, {"milliseconds", timeout.count()}}}};
+    if (written < bytes.size()) return WriteTimedOutError(path_, timeout);
     return {};
 }
 

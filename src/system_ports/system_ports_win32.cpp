@@ -119,7 +119,7 @@ std::map<std::string, std::string> PortDescriptions() {
 
 Result<std::vector<PortInfo>> ListSystemPorts() {
     const auto names = SerialCommPortNames();
-    if (!names) return Error{ErrorKind::Io, kPortListError};
+    if (!names) return Error{ErrorKind::Io, {MessageId::PortListError}};
     const auto descriptions = PortDescriptions();
     std::vector<PortInfo> ports;
     for (const std::string& name : *names) {
