@@ -22,6 +22,7 @@
 #include "about_program.h"
 #include "language_setup.h"
 #include "main_window.h"
+#include "modal_widget.h"
 #include "serial/serial_port.h"
 
 namespace {
@@ -42,16 +43,6 @@ QStringList TooNarrow(QWidget& window) {
     for (QAbstractButton* button : window.findChildren<QAbstractButton*>()) check(button, button->text());
     for (QGroupBox* group : window.findChildren<QGroupBox*>()) check(group, group->title());
     return faults;
-}
-
-// The text of the next message box, read from inside its own event loop, then closed.
-void readNextBox(QString& text) {
-    QTimer::singleShot(10, [&text] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box) return readNextBox(text);
-        text = box->text();
-        box->button(QMessageBox::Ok)->click();
-    });
 }
 
 }  // namespace
@@ -130,7 +121,7 @@ void LanguageWindowTest::messageBoxInTheWindowsLanguage() {
     form.setText(lomvara::Control::ComboBoxBitData, "8");
     form.setText(lomvara::Control::ComboBoxParity, "No");
     QString shown;
-    readNextBox(shown);
+    dismissNextBox(shown);
     QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("ButtonConnectPrinter")), Qt::LeftButton);
     QCOMPARE(shown, expected);
 }

@@ -26,6 +26,7 @@
 #include "about_program.h"
 #include "language_setup.h"
 #include "main_window.h"
+#include "modal_widget.h"
 #include "serial/serial_port.h"
 #include "sim/pty_printer.h"
 #include "system_ports/system_ports.h"
@@ -44,19 +45,6 @@ struct SeenBox {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     int buttonCount = 0;
 };
-
-// Runs `act` on the next modal widget of type T as soon as it shows, from the event loop that
-// the modal exec() runs.
-template <class T>
-void whenModalShows(std::function<void(T*)> act, int triesLeft = 500) {
-    QTimer::singleShot(10, [act = std::move(act), triesLeft] {
-        if (auto* widget = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            act(widget);
-        } else if (triesLeft > 0) {
-            whenModalShows<T>(act, triesLeft - 1);
-        }
-    });
-}
 
 // The dialog lists its folder in the background and may clear the typed name until the
 // listing is done; so type it again until it holds, then accept at once.

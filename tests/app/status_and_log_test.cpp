@@ -23,20 +23,10 @@
 #include "exchange_log_window.h"
 #include "serial/serial_port.h"
 #include "main_window.h"
+#include "modal_widget.h"
 #include "sim/pty_printer.h"
 
 namespace {
-
-// Runs `act` on the next modal widget of type T as soon as it shows.
-template <class T>
-void whenModalShows(std::function<void(T*)> act, int triesLeft = 500) {
-    QTimer::singleShot(10, [act = std::move(act), triesLeft] {
-        if (auto* widget = qobject_cast<T*>(QApplication::activeModalWidget()))
-            act(widget);
-        else if (triesLeft > 0)
-            whenModalShows<T>(act, triesLeft - 1);
-    });
-}
 
 // The dialog lists its folder in the background and may put back the name it offered until
 // the listing is done; so type the name again until it holds, then accept at once.
@@ -47,13 +37,6 @@ void chooseFile(QFileDialog* dialog, const QString& path, int triesLeft = 250) {
         return;
     }
     QTimer::singleShot(20, dialog, [=] { chooseFile(dialog, path, triesLeft - 1); });
-}
-
-void dismissNextBox(QString& text) {
-    whenModalShows<QMessageBox>([&text](QMessageBox* box) {
-        text = box->text();
-        box->button(QMessageBox::Ok)->click();
-    });
 }
 
 }  // namespace
