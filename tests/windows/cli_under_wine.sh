@@ -20,6 +20,11 @@ fail() { echo "FAILED: $*" >&2; failures=$((failures + 1)); }
 
 wine_cli() { "$here/wine-run" "$prefix" "$cli_exe" "$@"; }
 
+# The checks read the Russian messages; the program takes its language from these variables
+# before the Windows user interface language (which Wine derives from the host's locale).
+export LANG=ru_RU.UTF-8
+unset LC_ALL LC_MESSAGES LANGUAGE
+
 # start_printer NAME [SIM OPTIONS...]: a printer whose log is $work/NAME.log; its tty is left
 # in $printer_tty. (Not run in $(...): the printer's pid must reach the cleanup.)
 start_printer() {
@@ -101,6 +106,10 @@ cmp -s "$work/папка/Настройки.ini" "$work/reference.ini" || fail "
 windows_show=$(wine_cli ini show "$windows_path" | unix_lines)
 linux_show=$("$host_cli" ini show "$work/reference.ini")
 [ "$windows_show" = "$linux_show" ] || fail "ini show printed '$windows_show', on Linux '$linux_show'"
+
+# English from the table compiled into the program: Windows has neither gettext nor Qt here.
+english=$(LANG=en_US.UTF-8 wine_cli probe --port COM39 "${connection[@]}" 2>&1 | unix_lines)
+[ "$english" = "Port COM39 not found" ] || fail "probe of a missing port under LANG=en_US.UTF-8 said '$english'"
 
 [ "$failures" -eq 0 ] && echo "lomvara-cli.exe under Wine: all checks passed"
 exit "$failures"
