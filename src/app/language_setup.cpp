@@ -6,7 +6,7 @@
 
 #include <memory>
 
-void UseLanguage(lomvara::Language language) {
+bool UseLanguage(lomvara::Language language) {
     lomvara::SetCurrentLanguage(language);
     // Qt speaks English by itself; Russian needs its translation, from Qt's own package.
     static QTranslator* qtRussian = nullptr;
@@ -15,10 +15,11 @@ void UseLanguage(lomvara::Language language) {
         delete qtRussian;
         qtRussian = nullptr;
     }
-    if (language != lomvara::Language::Russian) return;
+    if (language != lomvara::Language::Russian) return true;
     auto translator = std::make_unique<QTranslator>();
-    if (translator->load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(qtRussian = translator.release());
+    if (!translator->load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    return QCoreApplication::installTranslator(qtRussian = translator.release());
 }
 
 QString Text(const lomvara::Message& message) {

@@ -8,8 +8,10 @@
 #include "i18n/message.h"
 
 // Call with a QApplication in place, before any window is built; a later call (the tests
-// switch languages) applies to the windows built after it.
-void UseLanguage(lomvara::Language language);
+// switch languages) applies to the windows built after it. False when Qt's own translation
+// for the language is missing (qt6-translations-l10n): file dialogs and standard buttons then
+// stay in English.
+bool UseLanguage(lomvara::Language language);
 
 // A catalogue text for a widget, in the current language.
 QString Text(const lomvara::Message& message);

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/version.h"
+#include "language_setup.h"
 #include "serial/serial_port.h"
 #include "main_window.h"
 #include "system_ports/system_ports.h"
@@ -20,7 +21,7 @@ int main(int argc, char* argv[]) {
     }
     QApplication application(argc, argv);
     SetApplicationIdentity();
-    LoadQtTranslation();
+    UseLanguage(lomvara::UserLanguage());
     try {
         lomvara::SerialPortOpener opener;
         TForm1 Form1(opener, lomvara::ListSystemPorts);

@@ -12,8 +12,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -23,7 +21,6 @@
 #include <QStatusBar>
 #include <QTime>
 #include <QTimer>
-#include <QTranslator>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -95,14 +92,6 @@ void SetApplicationIdentity() {
     QApplication::setApplicationName(QStringLiteral("Lomvara"));
     QApplication::setApplicationDisplayName(QStringLiteral("Lomvara"));
     QApplication::setApplicationVersion(fromUtf8(lomvara::kVersion));
-}
-
-bool LoadQtTranslation() {
-    static QTranslator translation;
-    if (!translation.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        return false;
-    return QCoreApplication::installTranslator(&translation);
 }
 
 TForm1::TForm1(lomvara::PortOpener& opener, PortLister listPorts, QWidget* parent)

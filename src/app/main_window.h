@@ -36,9 +36,6 @@ class ExchangeLogWindow;
 
 // Name, display name and version, as the message boxes and the About box show them.
 void SetApplicationIdentity();
-// Qt's own Russian, so that file dialogs and standard buttons speak the window's language.
-// False when the system lacks it (qt6-translations-l10n): the dialogs then stay in English.
-bool LoadQtTranslation();
 
 class TForm1 final : public QMainWindow, public lomvara::Form {
     Q_OBJECT

@@ -22,6 +22,7 @@
 
 #include "exchange_log_window.h"
 #include "serial/serial_port.h"
+#include "language_setup.h"
 #include "main_window.h"
 #include "modal_widget.h"
 #include "sim/pty_printer.h"
@@ -47,7 +48,7 @@ class StatusAndLogTest : public QObject {
 private slots:
     void initTestCase() {
         SetApplicationIdentity();
-        QVERIFY2(LoadQtTranslation(), "qtbase_ru.qm (qt6-translations-l10n) is missing");
+        QVERIFY2(UseLanguage(lomvara::Language::Russian), "qtbase_ru.qm (qt6-translations-l10n) is missing");
     }
     void init() {
         auto created = lomvara::sim::PtyPrinter::create();
