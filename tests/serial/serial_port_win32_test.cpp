@@ -34,15 +34,15 @@ TEST(DevicePathWin32, PortNamesGoThroughTheDeviceNamespace) {
 TEST(SerialPortWin32, AppliesEachSpeedReadsItBackAndThePrinterAnswers) {
     REQUIRE_COM_PORT(name);
     auto port = SerialPort::open(name);
-    ASSERT_TRUE(port.ok()) << port.error().message;
+    ASSERT_TRUE(port.ok()) << port.error().text();
     EXPECT_EQ(port.value()->path(), name);
     for (const int speed : {9600, 115200, 2400}) {
         const LineSettings settings{speed, 8, Parity::None};
         const auto applied = port.value()->applyLineSettings(settings);
-        ASSERT_TRUE(applied.ok()) << applied.error().message;
+        ASSERT_TRUE(applied.ok()) << applied.error().text();
         EXPECT_EQ(*port.value()->lineSettings(), settings);
         const auto answered = ProbePrinter(*port.value());
-        ASSERT_TRUE(answered.ok()) << answered.error().message;
+        ASSERT_TRUE(answered.ok()) << answered.error().text();
         EXPECT_EQ(*answered, ProbeAnswer::Answered) << "at " << speed;
     }
 }
@@ -50,22 +50,22 @@ TEST(SerialPortWin32, AppliesEachSpeedReadsItBackAndThePrinterAnswers) {
 TEST(SerialPortWin32, TheDeviceNamespaceNameOpensThePortUnderItsShortName) {
     REQUIRE_COM_PORT(name);
     auto port = SerialPort::open("\\\\.\\" + name);
-    ASSERT_TRUE(port.ok()) << port.error().message;
+    ASSERT_TRUE(port.ok()) << port.error().text();
     EXPECT_EQ(port.value()->path(), name);
 }
 
 TEST(SerialPortWin32, RefusedSettingsLeaveTheLineAsItWas) {
     REQUIRE_COM_PORT(name);
     auto port = SerialPort::open(name);
-    ASSERT_TRUE(port.ok()) << port.error().message;
+    ASSERT_TRUE(port.ok()) << port.error().text();
     const LineSettings before{19200, 8, Parity::None};
     ASSERT_TRUE(port.value()->applyLineSettings(before).ok());
     for (const LineSettings refused : {LineSettings{0, 8, Parity::None}, LineSettings{9600, 9, Parity::None}}) {
         const auto applied = port.value()->applyLineSettings(refused);
         ASSERT_FALSE(applied.ok());
         EXPECT_EQ(applied.error().kind, ErrorKind::InvalidInput);
-        EXPECT_NE(applied.error().message.find("Порт " + name + " не принимает настройки"), std::string::npos)
-            << applied.error().message;
+        EXPECT_NE(applied.error().text().find("Порт " + name + " не принимает настройки"), std::string::npos)
+            << applied.error().text();
         EXPECT_EQ(*port.value()->lineSettings(), before);
     }
 }
@@ -81,7 +81,7 @@ TEST(SerialPortWin32, WhatCannotBeOpenedIsNamed) {
         const auto port = SerialPort::open(c.port);
         ASSERT_FALSE(port.ok()) << c.port;
         EXPECT_EQ(port.error().kind, c.kind) << c.port;
-        EXPECT_EQ(port.error().message, c.message);
+        EXPECT_EQ(port.error().text(), c.message);
     }
 }
 

@@ -31,9 +31,9 @@ TEST(WriteFileAtomicallyWin32, SavesAndReplacesWholeUnderAnyPathSpelling) {
     for (const std::string& path : {cyrillic, slashes, longest}) {
         ASSERT_TRUE(WriteFileAtomically(path, "a much longer old content").ok()) << path;
         const auto saved = WriteFileAtomically(path, "new");
-        ASSERT_TRUE(saved.ok()) << saved.error().message;
+        ASSERT_TRUE(saved.ok()) << saved.error().text();
         const auto read = ReadSettingsFileContent(path);
-        ASSERT_TRUE(read.ok()) << read.error().message;
+        ASSERT_TRUE(read.ok()) << read.error().text();
         EXPECT_EQ(*read, "new") << path;
     }
     // Nothing but the three files: no temporary one left behind.
@@ -52,7 +52,7 @@ TEST(WriteFileAtomicallyWin32, RefusesWhatIsNoFileAndLeavesItAsItIs) {
                           Case{"\\\\.\\NUL", "это не обычный файл"}}) {
         const auto saved = WriteFileAtomically(c.path, "x");
         ASSERT_FALSE(saved.ok()) << c.path;
-        EXPECT_EQ(saved.error().message, "Не удалось сохранить файл «" + c.path + "»: " + c.reason + ".");
+        EXPECT_EQ(saved.error().text(), "Не удалось сохранить файл «" + c.path + "»: " + c.reason + ".");
     }
     EXPECT_TRUE(fs::is_directory(subfolder));
 }
@@ -88,7 +88,7 @@ TEST(ReadSettingsFileContentWin32, NamesWhatCannotBeRead) {
                           Case{Utf8(folder.path()), "это папка, а не файл"}}) {
         const auto read = ReadSettingsFileContent(c.path);
         ASSERT_FALSE(read.ok()) << c.path;
-        EXPECT_EQ(read.error().message, "Не удалось открыть файл настроек «" + c.path + "»: " + c.reason + ".");
+        EXPECT_EQ(read.error().text(), "Не удалось открыть файл настроек «" + c.path + "»: " + c.reason + ".");
     }
 }
 

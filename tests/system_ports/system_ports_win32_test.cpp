@@ -54,7 +54,7 @@ TEST(ListSystemPortsWin32, EveryPortADriverEnteredIsListedInNaturalOrder) {
     }
 
     const auto ports = ListSystemPorts();
-    ASSERT_TRUE(ports.ok()) << ports.error().message;
+    ASSERT_TRUE(ports.ok()) << ports.error().text();
     const std::vector<std::string> names = Names(*ports);
     const auto at = [&](const char* name) { return std::find(names.begin(), names.end(), name) - names.begin(); };
     ASSERT_LT(at("COM210"), static_cast<long>(names.size()));
