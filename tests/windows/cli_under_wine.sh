@@ -22,7 +22,9 @@ wine_cli() { "$here/wine-run" "$prefix" "$cli_exe" "$@"; }
 
 # The checks read the Russian messages; the program takes its language from these variables
 # before the Windows user interface language (which Wine derives from the host's locale).
-export LANG=ru_RU.UTF-8
+# C.UTF-8 is Russian to the program and, unlike a locale this machine may not have, gives Wine
+# the UTF-8 it converts the Cyrillic arguments with.
+export LANG=C.UTF-8
 unset LC_ALL LC_MESSAGES LANGUAGE
 
 # start_printer NAME [SIM OPTIONS...]: a printer whose log is $work/NAME.log; its tty is left
