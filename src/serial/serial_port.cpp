@@ -18,8 +18,12 @@ Error WriteTimedOutError(const std::string& portName, std::chrono::milliseconds 
                                          " с: принтер перестал их принимать"};
 }
 
+Error StoppedError(const std::string& portName) {
+    return Error{ErrorKind::Cancelled, "Обмен с портом " + portName + " остановлен: программа завершается"};
+}
+
 Result<std::unique_ptr<Link>> SerialPortOpener::open(const std::string& portName) {
-    auto port = SerialPort::open(portName);
+    auto port = SerialPort::open(portName, stop_);
     if (!port.ok()) return port.error();
     return std::unique_ptr<Link>(std::move(port.value()));
 }
