@@ -12,6 +12,7 @@
 #include "serial/serial_port.h"
 #include "main_window.h"
 #include "system_ports/system_ports.h"
+#include "termination_signals.h"
 
 int main(int argc, char* argv[]) {
     // Answered before Qt starts, so that it needs no display.
@@ -20,6 +21,7 @@ int main(int argc, char* argv[]) {
         return 0;
     }
     QApplication application(argc, argv);
+    EndOnTerminationSignals(application);
     SetApplicationIdentity();
     UseLanguage(lomvara::UserLanguage());
     try {

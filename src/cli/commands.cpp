@@ -5,11 +5,13 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <vector>
 
 #include "connection.h"
 #include "exit_status.h"
+#include "interrupt.h"
 #include "json.h"
 #include "base/system_error_text.h"
 #include "protocol/command_set.h"
@@ -56,19 +58,30 @@ Result<TraceFile> OpenTrace(const Arguments& arguments) {
     return TraceFile(file, &std::fclose);
 }
 
+using PortCommand = int (*)(const Arguments&, PortAccess&);
+
+// A command that talks to the printer runs under the watch of the signals that end a program:
+// they stop the exchange, and the command returns as after a failure, its ports closed.
+int RunOnPorts(const Arguments& arguments, std::FILE* trace, PortCommand command) {
+    std::stop_source stop;
+    const InterruptWatcher interrupts(stop);
+    PortAccess access(trace, stop.get_token());
+    const int status = command(arguments, access);
+    return interrupts.exitStatus().value_or(status);
+}
+
 }  // namespace
 
 int RunCommand(const Arguments& arguments) {
     auto trace = OpenTrace(arguments);
     if (!trace.ok()) return Fail(kExitDeviceFailure, trace.error().message);
-    PortAccess access(trace->get());
     switch (arguments.command) {
     case Command::Ports: return RunPorts(arguments);
-    case Command::Detect: return RunDetect(arguments, access);
-    case Command::Probe: return RunProbe(arguments, access);
-    case Command::Write: return RunWrite(arguments, access);
-    case Command::Cut: return RunCut(arguments, access);
-    case Command::Send: return RunSend(arguments, access);
+    case Command::Detect: return RunOnPorts(arguments, trace->get(), RunDetect);
+    case Command::Probe: return RunOnPorts(arguments, trace->get(), RunProbe);
+    case Command::Write: return RunOnPorts(arguments, trace->get(), RunWrite);
+    case Command::Cut: return RunOnPorts(arguments, trace->get(), RunCut);
+    case Command::Send: return RunOnPorts(arguments, trace->get(), RunSend);
     case Command::IniShow: return RunIniShow(arguments);
     case Command::IniSave: return RunIniSave(arguments);
     case Command::None:

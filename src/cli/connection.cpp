@@ -88,7 +88,8 @@ Status CheckGivenConnectionOptions(const Arguments& arguments) {
     return {};
 }
 
-PortAccess::PortAccess(std::FILE* trace) : trace_(trace) {
+PortAccess::PortAccess(std::FILE* trace, std::stop_token stop)
+    : stop_(std::move(stop)), trace_(trace) {
     if (!trace_) return;
     log_.setListener([trace](const ExchangeEntry& entry) {
         for (const std::string& line : FormatExchangeEntry(entry)) {

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <stop_token>
 #include <string>
 
 #include "arguments.h"
@@ -16,20 +17,23 @@
 namespace lomvara::cli {
 
 // Where the commands open ports and pause: straight on the system, or, with --trace, through
-// the exchange log, whose every line goes out to the trace as it happens.
+// the exchange log, whose every line goes out to the trace as it happens. Once the stop is
+// requested, the ports stop exchanging and the search ends.
 class PortAccess {
 public:
     // The trace, if any, must stay open as long as this lives.
-    explicit PortAccess(std::FILE* trace);
+    PortAccess(std::FILE* trace, std::stop_token stop);
     PortAccess(const PortAccess&) = delete;
     PortAccess& operator=(const PortAccess&) = delete;
 
     PortOpener& opener() { return trace_ ? static_cast<PortOpener&>(recordingOpener_) : serial_; }
     Clock& clock() { return trace_ ? static_cast<Clock&>(recordingClock_) : clock_; }
     bool tracesToStandardError() const { return trace_ == stderr; }
+    const std::stop_token& stop() const { return stop_; }
 
 private:
-    SerialPortOpener serial_;
+    std::stop_token stop_;
+    SerialPortOpener serial_{stop_};
     SystemClock clock_;
     // The lines leave at once, so the log itself need keep none of them.
     ExchangeLog log_{clock_, 1};

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <iostream>
 #include <mutex>
-#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -11,7 +10,6 @@
 #include "connection.h"
 #include "console.h"
 #include "exit_status.h"
-#include "interrupt.h"
 #include "json.h"
 #include "session/connection.h"
 #include "session/search.h"
@@ -61,15 +59,13 @@ Result<std::vector<std::string>> PortsToSearch(const Arguments& arguments) {
 
 SearchResult Search(std::vector<std::string> ports, PortAccess& access) {
     PortOpener& opener = access.opener();
-    std::stop_source stop;
-    InterruptWatcher interrupts(stop);
     // A line rewritten in place would tear the trace's lines apart.
     if (!StandardErrorIsTerminal() || access.tracesToStandardError())
-        return SearchPrinter(std::move(ports), opener, {}, {}, stop.get_token());
+        return SearchPrinter(std::move(ports), opener, {}, {}, access.stop());
     ProgressLine line;
     return SearchPrinter(std::move(ports), opener, {},
                          [&line](const SearchProgress& progress) { line.show(progress); },
-                         stop.get_token());
+                         access.stop());
 }
 
 std::string FoundJson(const SearchFound& found) {

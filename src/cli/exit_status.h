@@ -8,7 +8,9 @@ enum ExitStatus : int {
     kExitDeviceFailure = 1,  // the printer did not answer, a port or the disk failed, or the
                              // output could not be written
     kExitBadInput = 2,       // a wrong call, a bad value or an unreadable input file
-    kExitInterrupted = 130,  // Ctrl+C: 128 + SIGINT, as the shell reports a killed program
+    // Ctrl+C: 128 + SIGINT, as the shell reports a killed program. SIGTERM and SIGHUP end a
+    // command in the same way, with 143 and 129.
+    kExitInterrupted = 130,
 };
 
 }  // namespace lomvara::cli

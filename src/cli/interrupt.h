@@ -1,9 +1,13 @@
 #pragma once
-// Ctrl+C during the search asks it to stop instead of killing the program, so every port is
-// closed before the program says it was interrupted. How Ctrl+C is taken is the platform's:
-// interrupt.cpp (a signal on POSIX), interrupt_win32.cpp (a console control handler).
+// Ctrl+C, a kill (SIGTERM) or a closed terminal (SIGHUP) asks the command to stop instead of
+// ending the program on the spot: the exchange stops at its next wait, every port is closed
+// as after any other failure (a port left with its exclusive flag would refuse every later
+// open), the command says what it got done, and the program ends with the status a shell
+// gives a program the signal ended. How the signals are taken is the platform's:
+// interrupt.cpp (signals on POSIX), interrupt_win32.cpp (a console control handler).
 
 #include <memory>
+#include <optional>
 #include <stop_token>
 
 namespace lomvara::cli {
@@ -15,6 +19,9 @@ public:
 
     InterruptWatcher(const InterruptWatcher&) = delete;
     InterruptWatcher& operator=(const InterruptWatcher&) = delete;
+
+    // 128 + the number of the first signal taken (130 Ctrl+C, 143 SIGTERM, 129 SIGHUP), if any.
+    std::optional<int> exitStatus() const;
 
 private:
     struct Watch;

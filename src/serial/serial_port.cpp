@@ -16,8 +16,12 @@ Error WriteTimedOutError(const std::string& portName, std::chrono::milliseconds 
     return {ErrorKind::Timeout, {MessageId::PortStoppedTakingData, {{"port", portName}, {"seconds", seconds}}}};
 }
 
+Error StoppedError(const std::string& portName) {
+    return {ErrorKind::Cancelled, {MessageId::PortStoppedByExit, {{"port", portName}}}};
+}
+
 Result<std::unique_ptr<Link>> SerialPortOpener::open(const std::string& portName) {
-    auto port = SerialPort::open(portName);
+    auto port = SerialPort::open(portName, stop_);
     if (!port.ok()) return port.error();
     return std::unique_ptr<Link>(std::move(port.value()));
 }

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -21,7 +22,11 @@ class SerialPort final : public Link {
 public:
     // Opens the device for this program alone. The error tells apart a missing device, one
     // that another program holds, one the user may not open, and a path that is no tty.
-    static Result<std::unique_ptr<SerialPort>> open(const std::string& portName);
+    // Once a stop is requested, writes and reads end with ErrorKind::Cancelled, so the program
+    // can close the port as usual and end: on POSIX a wait under way ends at once, on Windows
+    // at its time-out.
+    static Result<std::unique_ptr<SerialPort>> open(const std::string& portName,
+                                                    std::stop_token stop = {});
     ~SerialPort() override;
 
     SerialPort(const SerialPort&) = delete;
@@ -50,9 +55,17 @@ Error RefusedSettingsError(const std::string& portName, const LineSettings& sett
 // A write that did not get through in the time its bytes take on the line, with a margin.
 Error WriteTimedOutError(const std::string& portName, std::chrono::milliseconds timeout);
 
+// A write or read given up because the program was asked to end.
+Error StoppedError(const std::string& portName);
+
+// Every port it opens observes the stop (see SerialPort::open).
 class SerialPortOpener final : public PortOpener {
 public:
+    explicit SerialPortOpener(std::stop_token stop = {}) : stop_(std::move(stop)) {}
     Result<std::unique_ptr<Link>> open(const std::string& portName) override;
+
+private:
+    std::stop_token stop_;
 };
 
 }  // namespace lomvara

@@ -9,6 +9,7 @@
 #include <grp.h>
 #include <pwd.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -19,6 +20,8 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -29,10 +32,33 @@
 
 namespace lomvara {
 
+namespace {
+
+// Runs on the thread that requests the stop: it only makes the stop event readable.
+struct WakeOnStop {
+    int stopEvent;
+    void operator()() const {
+        const std::uint64_t one = 1;
+        // Cannot fail short of a counter at its maximum, which leaves the event readable.
+        [[maybe_unused]] const ssize_t written = ::write(stopEvent, &one, sizeof one);
+    }
+};
+
+}  // namespace
+
 struct SerialPort::Device {
+    Device(int descriptor, bool pseudo, int event, std::stop_token stop)
+        : fd(descriptor), pseudoTerminal(pseudo), stopEvent(event) {
+        if (stopEvent.get() >= 0) wakeOnStop.emplace(std::move(stop), WakeOnStop{stopEvent.get()});
+    }
+
     int fd;
     // A pseudo-terminal always reports 8 data bits and no parity, whatever was asked.
     bool pseudoTerminal;
+    // Readable once a stop is requested; every wait on the port watches it too. -1 when
+    // nobody can ask for a stop.
+    UniqueFd stopEvent;
+    std::optional<std::stop_callback<WakeOnStop>> wakeOnStop;  // gone before its event
 };
 
 namespace {
@@ -205,6 +231,18 @@ bool IsPseudoTerminal(int fd) {
     return deviceMajor >= 136 && deviceMajor <= 143;
 }
 
+enum class Readiness { Ready, NotYet, Stopped, Failed };
+
+// poll() on the port that wakes for a stop as well. A stop wins over a port that is ready, so
+// that it also ends a transfer that flows; Failed leaves errno as poll() set it.
+Readiness AwaitPort(int fd, int stopEvent, short events, int milliseconds) {
+    std::array<pollfd, 2> watch{{{fd, events, 0}, {stopEvent, POLLIN, 0}}};
+    const int ready = ::poll(watch.data(), stopEvent >= 0 ? 2 : 1, milliseconds);
+    if (ready < 0) return errno == EINTR ? Readiness::NotYet : Readiness::Failed;
+    if (watch[1].revents != 0) return Readiness::Stopped;
+    return ready > 0 ? Readiness::Ready : Readiness::NotYet;
+}
+
 int MillisecondsLeft(SteadyClock::time_point deadline) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - SteadyClock::now());
     return left.count() > 0 ? static_cast<int>(left.count()) : 0;
@@ -217,10 +255,13 @@ std::string DevicePath(std::string_view portName) {
     return "/dev/" + std::string(portName);
 }
 
-Result<std::unique_ptr<SerialPort>> SerialPort::open(const std::string& portName) {
+Result<std::unique_ptr<SerialPort>> SerialPort::open(const std::string& portName,
+                                                     std::stop_token stop) {
     std::string path = DevicePath(portName);
     UniqueFd fd(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0) return PortError(errno, path, Stage::Open);
+    UniqueFd stopEvent(stop.stop_possible() ? ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK) : -1);
+    if (stop.stop_possible() && stopEvent.get() < 0) return PortError(errno, path, Stage::Open);
 
     termios attrs{};
     if (::tcgetattr(fd.get(), &attrs) != 0) return PortError(errno, path, Stage::Open);
@@ -235,7 +276,8 @@ Result<std::unique_ptr<SerialPort>> SerialPort::open(const std::string& portName
         return PortError(EBUSY, path, Stage::Open);
     if (::ioctl(fd.get(), TIOCEXCL) != 0) return PortError(errno, path, Stage::Open);
     const bool pseudoTerminal = IsPseudoTerminal(fd.get());
-    auto device = std::make_unique<Device>(Device{fd.release(), pseudoTerminal});
+    auto device = std::make_unique<Device>(fd.release(), pseudoTerminal, stopEvent.release(),
+                                           std::move(stop));
     return std::unique_ptr<SerialPort>(new SerialPort(std::move(device), std::move(path)));
 }
 
@@ -299,10 +341,10 @@ Status SerialPort::write(std::span<const std::uint8_t> bytes) {
     while (sent < bytes.size()) {
         const int left = MillisecondsLeft(deadline);
         if (left == 0) return WriteTimedOutError(path_, timeout);
-        pollfd watch{device_->fd, POLLOUT, 0};
-        const int ready = ::poll(&watch, 1, left);
-        if (ready < 0 && errno != EINTR) return PortError(errno, path_, Stage::Transfer);
-        if (ready <= 0) continue;
+        const Readiness ready = AwaitPort(device_->fd, device_->stopEvent.get(), POLLOUT, left);
+        if (ready == Readiness::Stopped) return StoppedError(path_);
+        if (ready == Readiness::Failed) return PortError(errno, path_, Stage::Transfer);
+        if (ready == Readiness::NotYet) continue;
         const ssize_t written = ::write(device_->fd, bytes.data() + sent, bytes.size() - sent);
         if (written < 0) {
             if (errno == EAGAIN || errno == EINTR) continue;
@@ -318,10 +360,10 @@ Result<std::optional<std::uint8_t>> SerialPort::readByte() {
     for (;;) {
         const int left = MillisecondsLeft(deadline);
         if (left == 0) return std::optional<std::uint8_t>{};
-        pollfd watch{device_->fd, POLLIN, 0};
-        const int ready = ::poll(&watch, 1, left);
-        if (ready < 0 && errno != EINTR) return PortError(errno, path_, Stage::Transfer);
-        if (ready <= 0) continue;
+        const Readiness ready = AwaitPort(device_->fd, device_->stopEvent.get(), POLLIN, left);
+        if (ready == Readiness::Stopped) return StoppedError(path_);
+        if (ready == Readiness::Failed) return PortError(errno, path_, Stage::Transfer);
+        if (ready == Readiness::NotYet) continue;
         std::uint8_t byte = 0;
         const ssize_t count = ::read(device_->fd, &byte, 1);
         if (count == 1) return std::optional<std::uint8_t>{byte};

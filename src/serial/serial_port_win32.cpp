@@ -17,6 +17,9 @@ namespace lomvara {
 
 struct SerialPort::Device {
     HANDLE handle;
+    // Looked at before every transfer: a wait under way ends at its own time-out, which
+    // COMMTIMEOUTS keep short for a read and to the line time for a write.
+    std::stop_token stop;
 };
 
 namespace {
@@ -133,14 +136,16 @@ std::string DevicePath(std::string_view portName) {
     return std::string(kDevicePrefix) + std::string(portName);
 }
 
-Result<std::unique_ptr<SerialPort>> SerialPort::open(const std::string& portName) {
+Result<std::unique_ptr<SerialPort>> SerialPort::open(const std::string& portName,
+                                                     std::stop_token stop) {
     std::string name = portName;
     if (name.starts_with(kDevicePrefix)) name.erase(0, kDevicePrefix.size());
     // Share mode 0: no other program may open the port while we hold it.
     const HANDLE handle = ::CreateFileW(WideFromUtf8(DevicePath(portName)).c_str(), GENERIC_READ | GENERIC_WRITE,
                                         0, nullptr, OPEN_EXISTING, 0, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return LastPortError(name, Stage::Open);
-    auto port = std::unique_ptr<SerialPort>(new SerialPort(std::make_unique<Device>(handle), name));
+    auto device = std::make_unique<Device>(handle, std::move(stop));
+    auto port = std::unique_ptr<SerialPort>(new SerialPort(std::move(device), name));
     DCB dcb{};
     dcb.DCBlength = sizeof dcb;
     // A device that has no line state (a disk, the NUL device) is no serial port, whatever
@@ -189,6 +194,7 @@ Status SerialPort::applyLineSettings(const LineSettings& settings) {
 }
 
 Status SerialPort::write(std::span<const std::uint8_t> bytes) {
+    if (device_->stop.stop_requested()) return StoppedError(path_);
     const auto settings = lineSettings();
     if (!settings.ok()) return settings.error();
     const auto timeout = WriteTimeout(bytes.size(), *settings);
@@ -202,6 +208,7 @@ Status SerialPort::write(std::span<const std::uint8_t> bytes) {
 }
 
 Result<std::optional<std::uint8_t>> SerialPort::readByte() {
+    if (device_->stop.stop_requested()) return StoppedError(path_);
     std::uint8_t byte = 0;
     DWORD count = 0;
     if (!::ReadFile(device_->handle, &byte, 1, &count, nullptr))

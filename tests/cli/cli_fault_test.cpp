@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "cli_process.h"
 #include "serial/serial_port.h"
@@ -94,6 +95,66 @@ TEST_F(CliFaultTest, PortHeldByAnotherProgramIsNamedAsBusy) {
     EXPECT_EQ(detect.status, kDeviceFailure);
     EXPECT_THAT(detect.err, HasSubstr(busy));
     EXPECT_TRUE(printer->receivedBytes().empty());
+}
+
+// ---- Ctrl+C, a kill or a closed terminal in the middle of an exchange. A port left with its
+// exclusive flag refuses every later open as busy while anything else holds the tty, here the
+// simulated printer its own end, so each run ends with the port opened again. ----
+
+std::string Stopped(const PtyPrinter& printer) {
+    return "Обмен с портом " + printer.path() + " остановлен: программа завершается";
+}
+
+void ExpectEndedAfterClosingThePort(const Finished& run, const EndingSignal& signal, const PtyPrinter& printer) {
+    EXPECT_EQ(run.status, signal.status) << run.err;
+    EXPECT_FALSE(run.endedBySignal);
+    const auto port = SerialPort::open(printer.path());
+    EXPECT_TRUE(port.ok()) << port.error().text();
+}
+
+TEST_F(CliFaultTest, EndingSignalDuringTheSettingsWriteSaysWhatArrivedAndFreesThePort) {
+    for (const EndingSignal& signal : kEndingSignals) {
+        SCOPED_TRACE(signal.name);
+        auto printer = MakePrinter();
+        CliProcess process(Joined({"write", "BaudRate=9600", "BitData=8", "Parity=No",
+                                   "ControlFlow=No", "WidthPaper=80"},
+                                  Connection(*printer, "9600")));
+        // The probe and the first port frame; three more port frames and their waits stand
+        // between the program and the batch.
+        ASSERT_TRUE(printer->waitForBytes(7, 10s));
+        process.sendSignal(signal.number);
+        const Finished run = process.wait();
+        ExpectEndedAfterClosingThePort(run, signal, *printer);
+        EXPECT_THAT(run.err, HasSubstr("Запись настроек прервана: " + Stopped(*printer) + "."));
+        EXPECT_THAT(run.err, HasSubstr("Принтер получил: Скорость порта"));
+        EXPECT_THAT(run.err, HasSubstr("Ширина рулона бумаги"));  // among the settings not sent
+    }
+}
+
+// A printer that stopped reading holds a long write for many seconds, a silent one the search.
+TEST_F(CliFaultTest, EndingSignalStopsAStuckWriteAndTheSearchAndFreesThePort) {
+    for (const EndingSignal& signal : kEndingSignals) {
+        SCOPED_TRACE(signal.name);
+        auto stuck = MakePrinter();
+        stuck->stopReadingAfter(2);  // the probe, which it answers
+        CliProcess send(Joined(Joined({"send"}, std::vector<std::string>(25000, "20")),
+                               Connection(*stuck, "9600")));
+        ASSERT_TRUE(stuck->waitForAnswers(1, 10s));
+        send.sendSignal(signal.number);
+        const Finished sent = send.wait();
+        ExpectEndedAfterClosingThePort(sent, signal, *stuck);
+        EXPECT_THAT(sent.err, HasSubstr(Stopped(*stuck)));
+
+        auto silent = MakePrinter();
+        silent->answerNever();
+        CliProcess detect({"detect", "--json", silent->path()});
+        ASSERT_TRUE(silent->waitForBytes(2, 10s));  // the search is under way
+        detect.sendSignal(signal.number);
+        const Finished search = detect.wait();
+        ExpectEndedAfterClosingThePort(search, signal, *silent);
+        EXPECT_EQ(search.out, "{\"result\":\"cancelled\"}\n");
+        EXPECT_THAT(search.err, HasSubstr("Поиск прерван: все порты закрыты."));
+    }
 }
 
 }  // namespace

@@ -302,20 +302,6 @@ TEST(CliDetect, NotFoundSaysWhatWasTriedInTextAndJson) {
     EXPECT_THAT(tooMany.err, HasSubstr("не проверены (2): /dev/lomvara-none254, /dev/lomvara-none255."));
 }
 
-TEST(CliDetect, CtrlCStopsTheSearchAndSaysSo) {
-    auto silent = MakePrinter();
-    silent->answerNever();
-    CliProcess process({"detect", "--json", silent->path()});
-    ASSERT_TRUE(silent->waitForBytes(2, 10s));  // the search is under way
-
-    process.interrupt();
-    const Finished run = process.wait();
-
-    EXPECT_EQ(run.status, 130);
-    EXPECT_EQ(run.out, "{\"result\":\"cancelled\"}\n");
-    EXPECT_THAT(run.err, HasSubstr("Поиск прерван"));
-}
-
 // ---- The exchange log: the window's lines, on standard error or in a file. ----
 
 // The event words of a trace, in order ("open", "set", ...), for lines about this port.

@@ -201,10 +201,6 @@ std::vector<ReadCase> ReaderCases() {
 
 TEST(ReadIniValue, FollowsTheWindowsReader) {
     for (const ReadCase& c : ReaderCases()) {
-#ifdef _WIN32
-        // The Windows text conversion does not read UTF-16 files yet: a known gap, open.
-        if (c.name.find("utf-16") != std::string::npos) continue;
-#endif
         EXPECT_EQ(ReadIniValue(c.content, "Lomvara", "Key", "DEF"), c.expected) << c.name;
     }
 }

@@ -1,0 +1,114 @@
+// The window ended by Ctrl+C, a kill or a closed terminal: it closes its port as its own close
+// does. Left with its exclusive flag, the port would refuse every later open as busy while
+// anything else holds the tty, as the simulated printer holds its own end here.
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "main_window.h"
+#include "serial/serial_port.h"
+#include "sim/pty_printer.h"
+#include "support/child_process.h"
+#include "termination_signals.h"
+
+namespace lomvara::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::string_view kHoldPortOption = "--hold-port";
+constexpr std::string_view kHolding = "holding";
+
+std::unique_ptr<sim::PtyPrinter> MakePrinter() {
+    auto printer = sim::PtyPrinter::create();
+    if (!printer.ok()) throw std::runtime_error(printer.error().text());
+    return std::move(*printer);
+}
+
+// Whether the process has a handler of its own for the signal (SigCgt in /proc/PID/status).
+bool CatchesSignal(pid_t pid, int signal) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (!line.starts_with("SigCgt:")) continue;
+        return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1) & 1) != 0;
+    }
+    return false;
+}
+
+TEST(WindowEndingSignal, ClosesThePortAsTheWindowsOwnCloseDoes) {
+    for (const EndingSignal& signal : kEndingSignals) {
+        SCOPED_TRACE(signal.name);
+        auto printer = MakePrinter();
+        ChildProcess window(std::filesystem::read_symlink("/proc/self/exe"),
+                            {std::string(kHoldPortOption), printer->path()});
+        ASSERT_TRUE(window.waitForOutput(std::string(kHolding), 30s));
+        const auto whileHeld = SerialPort::open(printer->path());
+        ASSERT_FALSE(whileHeld.ok());
+        EXPECT_EQ(whileHeld.error().kind, ErrorKind::Busy);
+
+        window.sendSignal(signal.number);
+        const Finished run = window.wait();
+        EXPECT_EQ(run.status, signal.status) << run.err;
+        EXPECT_FALSE(run.endedBySignal);
+        const auto afterwards = SerialPort::open(printer->path());
+        EXPECT_TRUE(afterwards.ok()) << afterwards.error().text();
+    }
+}
+
+// The program itself, as installed: main() takes the signals too.
+TEST(WindowEndingSignal, TheProgramEndsWithTheSignalsStatus) {
+    ChildProcess window(LOMVARA_WINDOW_PATH, {});
+    const auto giveUp = std::chrono::steady_clock::now() + 30s;
+    while (!CatchesSignal(window.pid(), SIGTERM) && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(10ms);
+    window.sendSignal(SIGTERM);
+    const Finished run = window.wait();
+    EXPECT_EQ(run.status, 143) << run.err;
+    EXPECT_FALSE(run.endedBySignal);
+}
+
+// The window as main() makes it, connected to the printer on the port and showing a message
+// box: the modal loop a signal meets most often. Says so on standard output once there.
+int HoldPortInTheWindow(int argc, char** argv, const std::string& port) {
+    QApplication application(argc, argv);
+    EndOnTerminationSignals(application);
+    SerialPortOpener opener;
+    TForm1 window(opener, [] { return Result<std::vector<PortInfo>>(std::vector<PortInfo>{}); });
+    window.show();
+    QTimer::singleShot(0, &window, [&] {
+        window.setText(Control::ComboBoxPorts, port);
+        window.setText(Control::ComboBoxBaudRate, "9600");
+        window.setText(Control::ComboBoxBitData, "8");
+        window.setText(Control::ComboBoxParity, "No");
+        window.findChild<QPushButton*>(QStringLiteral("ButtonConnectPrinter"))->click();
+        QTimer::singleShot(0, [] {
+            std::puts(kHolding.data());
+            std::fflush(stdout);
+        });
+        window.showMessage("Порт открыт");
+    });
+    return QApplication::exec();
+}
+
+}  // namespace
+}  // namespace lomvara::test
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc == 3 && argv[1] == lomvara::test::kHoldPortOption)
+        return lomvara::test::HoldPortInTheWindow(argc, argv, argv[2]);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,140 @@
+#pragma once
+// A program of ours run as a user runs it: a separate process with its output and exit
+// status. The CLI's tests and the window's signal test share it.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/temp_folder.h"
+
+extern char** environ;
+
+namespace lomvara::test {
+
+struct Finished {
+    int status;  // the exit status, or 128 + the signal that ended the process, as a shell has it
+    std::string out;
+    std::string err;
+    bool endedBySignal = false;  // rather than by its own exit
+};
+
+// The signals that end a program from outside (Ctrl+C, a kill, a closed terminal), with the
+// status a shell reports for each: 128 + its number.
+struct EndingSignal {
+    int number;
+    int status;
+    const char* name;
+};
+inline constexpr EndingSignal kEndingSignals[] = {
+    {SIGINT, 130, "SIGINT"}, {SIGTERM, 143, "SIGTERM"}, {SIGHUP, 129, "SIGHUP"}};
+
+// The language every program of ours reads unless a test asks for another: what the tests
+// expect must not depend on the locale of whoever runs them.
+inline constexpr const char* kRussianLocale = "ru_RU.UTF-8";
+
+// The environment of the test with LANG=locale as the only variable that chooses a language.
+inline std::vector<std::string> EnvironmentWithLocale(const std::string& locale) {
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string variable = *entry;
+        const std::string name = variable.substr(0, variable.find('='));
+        if (name != "LC_ALL" && name != "LC_MESSAGES" && name != "LANG" && name != "LANGUAGE")
+            environment.push_back(variable);
+    }
+    environment.push_back("LANG=" + locale);
+    return environment;
+}
+
+// Where the program's standard output goes: a file the test reads, a device that refuses
+// every write, or nowhere at all (`>&-`).
+enum class StandardOutput { Captured, Full, Closed };
+
+// The program with its standard output and error in files, stdin empty, so no pipe can fill
+// up and stall it, and stderr is no terminal.
+class ChildProcess {
+public:
+    ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
+                 StandardOutput output = StandardOutput::Captured, const std::string& locale = kRussianLocale) {
+        std::vector<std::string> argv = {program};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        std::vector<char*> pointers;
+        for (std::string& argument : argv) pointers.push_back(argument.data());
+        pointers.push_back(nullptr);
+        std::vector<std::string> environment = EnvironmentWithLocale(locale);
+        std::vector<char*> environmentPointers;
+        for (std::string& variable : environment) environmentPointers.push_back(variable.data());
+        environmentPointers.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        switch (output) {
+        case StandardOutput::Captured:
+            posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath().c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            break;
+        case StandardOutput::Full:
+            posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/full", O_WRONLY, 0);
+            break;
+        case StandardOutput::Closed: posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO); break;
+        }
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath().c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int spawned = posix_spawn(&pid_, pointers[0], &actions, nullptr, pointers.data(),
+                                        environmentPointers.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) throw std::runtime_error("cannot start " + argv[0]);
+    }
+
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    pid_t pid() const { return pid_; }
+    void sendSignal(int number) const { ::kill(pid_, number); }
+
+    // True once the captured standard output holds the text; false if the time ran out first.
+    bool waitForOutput(const std::string& text, std::chrono::milliseconds timeout) const {
+        const auto giveUp = std::chrono::steady_clock::now() + timeout;
+        while (ReadWholeFile(outPath()).find(text) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > giveUp) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return true;
+    }
+
+    Finished wait() {
+        int status = 0;
+        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
+        pid_ = -1;
+        const bool signalled = WIFSIGNALED(status);
+        const int code = signalled ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+        return {code, ReadWholeFile(outPath()), ReadWholeFile(errPath()), signalled};
+    }
+
+    ~ChildProcess() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+
+private:
+    std::string outPath() const { return folder_.file("stdout"); }
+    std::string errPath() const { return folder_.file("stderr"); }
+
+    TempFolder folder_;
+    pid_t pid_ = -1;
+};
+
+}  // namespace lomvara::test
