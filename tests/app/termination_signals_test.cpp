@@ -97,7 +97,7 @@ int HoldPortInTheWindow(int argc, char** argv, const std::string& port) {
             std::puts(kHolding.data());
             std::fflush(stdout);
         });
-        window.showMessage("Порт открыт");
+        window.showMessage(Verbatim("Порт открыт"));
     });
     return QApplication::exec();
 }
