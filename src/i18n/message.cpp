@@ -49,9 +49,13 @@ Argument::Argument(std::string name, Message message)
 Argument::Argument(std::string name, std::vector<Message> messages, std::string separator)
     : name(std::move(name)), value(std::move(messages)), separator(std::move(separator)) {}
 
-bool Argument::operator==(const Argument&) const = default;
+bool Argument::operator==(const Argument& other) const {
+    return name == other.name && value == other.value && separator == other.separator;
+}
 
 Message::Message(MessageId id, std::vector<Argument> arguments) : id(id), arguments(std::move(arguments)) {}
+
+bool Message::operator==(const Message& other) const { return id == other.id && arguments == other.arguments; }
 
 Message Lines(std::vector<Message> lines) {
     return Message(MessageId::Lines, {Argument("lines", std::move(lines), "\n")});

@@ -38,7 +38,9 @@ struct Message {
     MessageId id;
     std::vector<Argument> arguments;
 
-    bool operator==(const Message&) const = default;
+    // Written out, not defaulted: the two types contain each other, and Clang 14 recurses
+    // without end deducing whether defaulted comparisons of such types can be constexpr.
+    bool operator==(const Message&) const;
 };
 
 // Messages one per line, as a single message.
