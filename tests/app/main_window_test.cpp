@@ -26,7 +26,9 @@
 #include "about_program.h"
 #include "serial/serial_port.h"
 #include "main_window.h"
+#ifndef _WIN32
 #include "sim/pty_printer.h"
+#endif
 #include "system_ports/system_ports.h"
 #include "window/states.h"
 
@@ -124,7 +126,9 @@ private slots:
     void tabGoesThroughTheControlsInTheOrderOfTheForm();
     void portListIsRefreshedOnDropDownAndKeepsTheTypedText();
     void failedPortListingIsReportedAndTheWindowStillOpens();
+#ifndef _WIN32  // Windows has no pseudo-terminals: com_port_window_test.cpp does it on a COM port
     void connectAndDisconnectAgainstThePseudoTerminalPrinter();
+#endif
     void fileDialogsFilterAndReopenWhereLastChosen();
     void aboutBoxShowsItsTextsAndReopensWhereItWasClosed();
     void helpOpensTheDocumentFromTheCurrentDirectoryAndIsSilentWhenMissing();
@@ -339,6 +343,7 @@ void MainWindowTest::failedPortListingIsReportedAndTheWindowStillOpens() {
     QVERIFY(named<QPushButton>("ButtonConnectPrinter")->isEnabled());
 }
 
+#ifndef _WIN32
 void MainWindowTest::connectAndDisconnectAgainstThePseudoTerminalPrinter() {
     auto created = lomvara::sim::PtyPrinter::create();
     QVERIFY(created.ok());
@@ -388,6 +393,7 @@ void MainWindowTest::connectAndDisconnectAgainstThePseudoTerminalPrinter() {
     QCOMPARE(window.context().port, nullptr);
     QCOMPARE(named<QComboBox>("ComboBoxBaudRate")->currentText(), QStringLiteral("19200"));
 }
+#endif
 
 void MainWindowTest::fileDialogsFilterAndReopenWhereLastChosen() {
     TForm1& window = makeForm();
