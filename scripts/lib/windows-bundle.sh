@@ -1,4 +1,10 @@
-# The portable zip and the installer, made from a Windows build. Sourced by scripts/windows.
+# The portable zip and the installer, made from a Windows build. Sourced by scripts/windows
+# and scripts/test.
+
+# The Windows build with the window, shared by scripts/windows and scripts/test, and where the
+# zip and the installer go.
+LOMVARA_WINDOWS_OUT="$LOMVARA_ROOT/build/windows"
+LOMVARA_WINDOWS_BUILD="$LOMVARA_WINDOWS_OUT/build"
 
 # The mingw-w64 runtime the programs and Qt link against: the posix-thread variant, the one
 # Qt was built with.

@@ -46,7 +46,7 @@ windows_test() {
   local dir=$1 linux=$2 kind=$3
   local host
   mapfile -t host < <(windows_host_programs "$linux")
-  windows_configure "$dir" "$kind" -DLOMVARA_WERROR=ON "${host[@]}"
+  windows_configure "$dir" "$kind" -DLOMVARA_WERROR=ON -DLOMVARA_BUILD_TESTS=ON "${host[@]}"
   cmake --build "$dir" --parallel "$(nproc)"
   ctest --test-dir "$dir" --output-on-failure --parallel "$(nproc)" --timeout 300
 }
