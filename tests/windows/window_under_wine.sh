@@ -16,7 +16,8 @@ LOMVARA_TEST_COM_PORT=COM5 wine_run "$test_exe" || fail "the window test failed 
 # Each line: the speed, then one byte.
 bytes_at() { local speed=$1; shift; printf "$speed %s\n" "$@"; }
 expected() {
-  bytes_at 115200 1B 76                     # the search: its first attempt is answered
+  # The search: its first settings are answered, and a second probe confirms the answer.
+  bytes_at 115200 1B 76 1B 76
   local speed=9600 line
   bytes_at "$speed" 1B 76                   # connect
   # Dry-run lines are "1B 26 50 01 13  BaudRate": the frame, two spaces, the setting.
@@ -25,6 +26,7 @@ expected() {
     # The printer's new speed is taken up after its own frame, before the others.
     [ "${line##* }" = BaudRate ] && speed=19200
   done < <("$host_cli" write --dry-run BaudRate=19200 WidthPaper=80 IDPrinter=7)
+  bytes_at "$speed" 1B 76                   # does the printer answer at its new speed?
   bytes_at "$speed" 1B 76                   # connect again at the new speed
   bytes_at "$speed" 1B 40                   # the typed command
   bytes_at "$speed" 1B 69                   # full cut
