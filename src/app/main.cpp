@@ -4,7 +4,7 @@
 #include <QMessageBox>
 
 #include <exception>
-#include <iostream>
+#include <string>
 #include <string_view>
 
 #include "base/version.h"
@@ -13,11 +13,11 @@
 #include "main_window.h"
 #include "system_ports/system_ports.h"
 #include "termination_signals.h"
+#include "version_output.h"
 
 int main(int argc, char* argv[]) {
-    // Answered before Qt starts, so that it needs no display.
     if (argc == 2 && std::string_view(argv[1]) == "--version") {
-        std::cout << "lomvara " << lomvara::kVersion << '\n';
+        ShowVersionLine("lomvara " + std::string(lomvara::kVersion));
         return 0;
     }
     QApplication application(argc, argv);

@@ -28,7 +28,9 @@
 #include "main_window.h"
 #include "modal_widget.h"
 #include "serial/serial_port.h"
+#ifndef _WIN32
 #include "sim/pty_printer.h"
+#endif
 #include "system_ports/system_ports.h"
 #include "window/states.h"
 
@@ -117,7 +119,9 @@ private slots:
     void tabGoesThroughTheControlsInTheOrderOfTheForm();
     void portListIsRefreshedOnDropDownAndKeepsTheTypedText();
     void failedPortListingIsReportedAndTheWindowStillOpens();
+#ifndef _WIN32  // Windows has no pseudo-terminals: com_port_window_test.cpp does it on a COM port
     void connectAndDisconnectAgainstThePseudoTerminalPrinter();
+#endif
     void fileDialogsFilterAndReopenWhereLastChosen();
     void aboutBoxShowsItsTextsAndReopensWhereItWasClosed();
     void helpOpensTheDocumentFromTheCurrentDirectoryAndIsSilentWhenMissing();
@@ -332,6 +336,7 @@ void MainWindowTest::failedPortListingIsReportedAndTheWindowStillOpens() {
     QVERIFY(named<QPushButton>("ButtonConnectPrinter")->isEnabled());
 }
 
+#ifndef _WIN32
 void MainWindowTest::connectAndDisconnectAgainstThePseudoTerminalPrinter() {
     auto created = lomvara::sim::PtyPrinter::create();
     QVERIFY(created.ok());
@@ -381,6 +386,7 @@ void MainWindowTest::connectAndDisconnectAgainstThePseudoTerminalPrinter() {
     QCOMPARE(window.context().port, nullptr);
     QCOMPARE(named<QComboBox>("ComboBoxBaudRate")->currentText(), QStringLiteral("19200"));
 }
+#endif
 
 void MainWindowTest::fileDialogsFilterAndReopenWhereLastChosen() {
     TForm1& window = makeForm();

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -116,7 +117,8 @@ TEST_F(SettingsFileDialogs, SavesAndLoadsThroughTheRealDialogs) {
         FileDialogAnswerer answerer(std::nullopt);
         trigger("N6");
         ASSERT_TRUE(answerer.seen);
-        EXPECT_EQ(answerer.seen->preselected, QString::fromStdString(saved));
+        // Qt's dialogs speak in '/' on every system; the file's path is the system's own.
+        EXPECT_EQ(answerer.seen->preselected, QDir::fromNativeSeparators(QString::fromStdString(saved)));
     }
     EXPECT_EQ(ReadWholeFile(saved), content);
 }

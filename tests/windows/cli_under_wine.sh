@@ -6,19 +6,9 @@
 set -uo pipefail
 
 prefix=$1 sim=$2 host_cli=$3 cli_exe=$4
-here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
-  rm -f "$prefix"/dosdevices/com3[0-9]
-  rm -rf "$work"
-}
-trap cleanup EXIT
-failures=0
-fail() { echo "FAILED: $*" >&2; failures=$((failures + 1)); }
+source "$(dirname "$0")/printers.sh"
 
-wine_cli() { "$here/wine-run" "$prefix" "$cli_exe" "$@"; }
+wine_cli() { wine_run "$cli_exe" "$@"; }
 
 # The checks read the Russian messages; the program takes its language from these variables
 # before the Windows user interface language (which Wine derives from the host's locale).
@@ -26,31 +16,6 @@ wine_cli() { "$here/wine-run" "$prefix" "$cli_exe" "$@"; }
 # the UTF-8 it converts the Cyrillic arguments with.
 export LANG=C.UTF-8
 unset LC_ALL LC_MESSAGES LANGUAGE
-
-# start_printer NAME [SIM OPTIONS...]: a printer whose log is $work/NAME.log; its tty is left
-# in $printer_tty. (Not run in $(...): the printer's pid must reach the cleanup.)
-start_printer() {
-  local name=$1; shift
-  "$sim" "$@" >"$work/$name.log" 2>/dev/null &
-  pids+=($!)
-  for _ in $(seq 50); do
-    [ -s "$work/$name.log" ] && break
-    sleep 0.1
-  done
-  printer_tty=$(head -n1 "$work/$name.log")
-}
-
-# map_port N TTY: COMn is the tty, and the registry lists it as a serial driver would.
-map_port() {
-  "$here/wine-run" "$prefix" reg add 'HKLM\HARDWARE\DEVICEMAP\SERIALCOMM' /v "\\Device\\LomvaraCli$1" \
-    /t REG_SZ /d "COM$1" /f >/dev/null
-  ln -sfn "$2" "$prefix/dosdevices/com$1"
-}
-
-# Every byte the printer received, one a line with the line speed it came at.
-line_bytes() {
-  sed 1d "$work/$1.log" | awk '{ for (i = 5; i <= NF; ++i) print $3, $i }'
-}
 
 # The Windows CLI's text output carries CR LF line ends.
 unix_lines() { tr -d '\r'; }
