@@ -3,11 +3,20 @@ set -euo pipefail
 
 LOMVARA_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
-# Debian packages the build, the tests and the window need.
+# Where builds keep what outlives a checkout: compiled objects (ccache) and Qt for Windows.
+LOMVARA_CACHE=${LOMVARA_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/lomvara}
+
+# Debian packages the window needs to be built and started (scripts/run).
 LOMVARA_PACKAGES=(
-  build-essential cmake pkg-config
+  build-essential cmake pkg-config ccache
   qt6-base-dev qt6-serialport-dev libgl-dev qt6-translations-l10n
-  libgtest-dev libgmock-dev nlohmann-json3-dev
+  nlohmann-json3-dev
+)
+
+# What the tests add (scripts/test): GoogleTest, a display for the window, the packages' checks,
+# clang for the fuzzers and the sanitizers' runtime, mingw-w64 and Wine for Windows.
+LOMVARA_TEST_PACKAGES=(
+  libgtest-dev libgmock-dev
   xvfb xauth desktop-file-utils dpkg-dev
   clang libclang-rt-14-dev
   lintian devscripts blhc
@@ -42,9 +51,21 @@ apt_get() {
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get "$@"
 }
 
+# Every build of the scripts compiles through ccache when it is there, with one cache outside
+# the repository: worktrees, fresh clones and CI runs on the same machine reuse each other's
+# objects. Paths are hashed relative to the checkout, so two checkouts hit the same entries.
+LOMVARA_LAUNCHER=()
+if command -v ccache >/dev/null; then
+  export CCACHE_DIR=${CCACHE_DIR:-$LOMVARA_CACHE/ccache}
+  export CCACHE_BASEDIR=$LOMVARA_ROOT
+  # Debug information then names the checkout that compiled first; the tests do not read it.
+  export CCACHE_NOHASHDIR=1
+  LOMVARA_LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+
 # configure_and_build BUILD_DIR [extra cmake arguments...]
 configure_and_build() {
   local dir=$1; shift
-  cmake -S "$LOMVARA_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+  cmake -S "$LOMVARA_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${LOMVARA_LAUNCHER[@]}" "$@"
   cmake --build "$dir" --parallel "$(nproc)"
 }

@@ -20,7 +20,7 @@ windows_configure() {
   if [ "$kind" = window ]; then
     configure=("$(windows_qt_prefix)/bin/qt-cmake" "-DQT_CHAINLOAD_TOOLCHAIN_FILE=$toolchain")
   fi
-  "${configure[@]}" -S "$LOMVARA_ROOT" -B "$dir" \
+  "${configure[@]}" -S "$LOMVARA_ROOT" -B "$dir" "${LOMVARA_LAUNCHER[@]}" \
     -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" \
     -DLOMVARA_BUILD_BENCH=OFF "$@"
 }

@@ -4,8 +4,6 @@
 # Debian ships no Qt for mingw-w64. Building the same source version as the host tools in
 # qt6-base-dev-tools lets the cross build use Debian's moc, rcc and uic (QT_HOST_PATH).
 
-LOMVARA_CACHE=${LOMVARA_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/lomvara}
-
 # Beside the CLI's packages: what building Qt, packaging the window and its tests under Wine
 # (a display, window titles, the icon, the zip and the installer) need.
 LOMVARA_WINDOWS_PACKAGES=(
