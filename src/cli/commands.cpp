@@ -82,6 +82,7 @@ int RunCommand(const Arguments& arguments) {
     case Command::Write: return RunOnPorts(arguments, trace->get(), RunWrite);
     case Command::Cut: return RunOnPorts(arguments, trace->get(), RunCut);
     case Command::Send: return RunOnPorts(arguments, trace->get(), RunSend);
+    case Command::Provision: return RunOnPorts(arguments, trace->get(), RunProvision);
     case Command::IniShow: return RunIniShow(arguments);
     case Command::IniSave: return RunIniSave(arguments);
     case Command::None:
@@ -92,7 +93,7 @@ int RunCommand(const Arguments& arguments) {
 
 int RunPorts(const Arguments& arguments) {
     const auto ports = ListSystemPorts();
-    if (!ports.ok()) return Fail(kExitDeviceFailure, ports.error().message);
+    if (!ports.ok()) return Fail(kExitDeviceFailure, ports.error(), arguments.json);
     if (arguments.json) {
         Json document;
         document["ports"] = Json::array();
@@ -100,8 +101,11 @@ int RunPorts(const Arguments& arguments) {
             document["ports"].push_back({{"path", port.path}, {"description", port.description}});
         std::cout << JsonText(document) << '\n';
     } else {
-        for (const PortInfo& port : *ports)
-            std::cout << ForTerminal(port.path) << '\t' << ForTerminal(port.description) << '\n';
+        for (const PortInfo& port : *ports) {
+            std::cout << ForTerminal(port.path);
+            if (!port.description.empty()) std::cout << '\t' << ForTerminal(port.description);
+            std::cout << '\n';
+        }
     }
     return kExitSuccess;
 }

@@ -44,6 +44,9 @@ private:
 
 // Prints the message on standard error and gives the status back, for `return Fail(...)`.
 int Fail(int status, const Message& message);
+// The same; with --json, standard output also gets {"result":"error","kind":…,"error":…}, so
+// a script reading the document learns why there is no other.
+int Fail(int status, const Error& error, bool json);
 
 // Bad input is the user's to correct; any other failure is the device's.
 int StatusFor(const Error& error);
@@ -51,8 +54,8 @@ int StatusFor(const Error& error);
 // All four options given and recognised; the error names what is missing or wrong.
 Result<LineSettings> CheckConnectionOptions(const Arguments& arguments);
 
-// With --dry-run the options may be left out; any given are checked all the same, so a dry
-// run catches the typo the real run would meet.
+// With --dry-run the options may be left out, all or some; those given are checked all the
+// same, so a dry run catches the typo the real run would meet.
 Status CheckGivenConnectionOptions(const Arguments& arguments);
 
 // Opens the port at the options and sends the status probe: the link once the printer

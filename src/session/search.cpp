@@ -1,5 +1,6 @@
 #include "session/search.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -159,13 +160,29 @@ SearchResult searchOneAfterAnother(const std::vector<std::string>& ports, PortOp
     return resultFrom(ports, outcomes);
 }
 
+PortSearchEnd endOf(const PortOutcome& outcome) {
+    switch (outcome.state) {
+    case PortState::Answered: return {PortSearchEnd::Kind::Found, outcome.settings, outcome.attempt};
+    case PortState::Silent: return {PortSearchEnd::Kind::Silent};
+    case PortState::Failed:
+        // A port stopped by the cancel fails its exchange: that is the cancel, not the port.
+        if (outcome.error->kind == ErrorKind::Cancelled) break;
+        return {PortSearchEnd::Kind::Failed, {}, 0, outcome.error};
+    case PortState::Running:
+    case PortState::Stopped: break;
+    }
+    return {PortSearchEnd::Kind::Cancelled};
+}
+
 // Every port runs in a worker of its own. A worker stops as soon as a port earlier in the
 // list has answered, since its own answer could no longer win; the search ends once the
-// earliest port that has not finished silently is one that answered.
+// earliest port that has not finished silently is one that answered. Given `ended`, every
+// port runs to its end instead, and is handed to `ended` there.
 class ParallelSearch {
 public:
-    ParallelSearch(const std::vector<std::string>& ports, ProgressReporter& progress)
-        : ports_(ports), progress_(progress), outcomes_(ports.size()) {}
+    ParallelSearch(const std::vector<std::string>& ports, ProgressReporter& progress,
+                   const PortSearchEndCallback* ended = nullptr)
+        : ports_(ports), progress_(progress), ended_(ended), outcomes_(ports.size()) {}
 
     SearchResult run(PortOpener& opener, const std::stop_token& cancel) {
         startWorkers(opener, cancel);
@@ -186,26 +203,33 @@ private:
     void startWorkers(PortOpener& opener, const std::stop_token& cancel) {
         workers_.reserve(ports_.size());
         for (std::size_t index = 0; index < ports_.size(); ++index) {
-            if (cancel.stop_requested() || firstAnswer_ < index) {
-                finish(index, PortOutcome::ended(PortState::Stopped));
+            if (cancel.stop_requested() || outrun(index)) {
+                finish(index, PortOutcome::ended(PortState::Stopped), nullptr);
                 continue;
             }
             Result<std::unique_ptr<Link>> link = opener.open(ports_[index]);
             if (!link.ok()) {
                 progress_.attemptsDone(kAttemptsPerPort);
-                finish(index, PortOutcome::failed(link.error()));
+                finish(index, PortOutcome::failed(link.error()), nullptr);
                 continue;
             }
-            workers_.emplace_back([this, index, &cancel, port = std::move(*link)] {
-                finish(index, tryAttempts(*port, ports_[index], progress_, [&] {
-                           return stopAll_.load() || cancel.stop_requested() ||
-                                  firstAnswer_.load() < index;
-                       }));
+            workers_.emplace_back([this, index, &cancel, port = std::move(*link)]() mutable {
+                PortOutcome outcome = tryAttempts(*port, ports_[index], progress_, [&] {
+                    return stopAll_.load() || cancel.stop_requested() || outrun(index);
+                });
+                finish(index, std::move(outcome), std::move(port));
             });
         }
     }
 
-    void finish(std::size_t index, PortOutcome outcome) {
+    // A port whose answer can no longer win, once one earlier in the list has answered.
+    bool outrun(std::size_t index) const { return !ended_ && firstAnswer_.load() < index; }
+
+    void finish(std::size_t index, PortOutcome outcome, std::unique_ptr<Link> port) {
+        if (ended_) {
+            const bool found = outcome.state == PortState::Answered;
+            (*ended_)(index, endOf(outcome), found ? std::move(port) : nullptr);
+        }
         {
             std::lock_guard lock(mutex_);
             if (outcome.state == PortState::Answered && index < firstAnswer_) firstAnswer_ = index;
@@ -215,6 +239,8 @@ private:
     }
 
     bool decided() const {
+        if (ended_)
+            return std::ranges::none_of(outcomes_, [](const PortOutcome& outcome) { return outcome.state == PortState::Running; });
         for (const PortOutcome& outcome : outcomes_)
             if (!finishedWithoutAnswer(outcome)) return outcome.state != PortState::Running;
         return true;
@@ -222,6 +248,7 @@ private:
 
     const std::vector<std::string>& ports_;
     ProgressReporter& progress_;
+    const PortSearchEndCallback* ended_;
     std::vector<PortOutcome> outcomes_;
     std::atomic<std::size_t> firstAnswer_{kNone};
     std::atomic<bool> stopAll_{false};
@@ -245,6 +272,14 @@ SearchResult SearchPrinter(std::vector<std::string> ports, PortOpener& opener,
                                            : searchOneAfterAnother(ports, opener, reporter, cancel);
     if (auto* notFound = std::get_if<SearchNotFound>(&result)) notFound->untriedPorts = std::move(untried);
     return result;
+}
+
+void SearchEveryPort(const std::vector<std::string>& ports, PortOpener& opener,
+                     const SearchProgressCallback& progress, const PortSearchEndCallback& ended,
+                     std::stop_token cancel) {
+    ProgressReporter reporter(progress, ports.size());
+    // Which port "wins" means nothing here: every port was handed to `ended`.
+    static_cast<void>(ParallelSearch(ports, reporter, &ended).run(opener, cancel));
 }
 
 }  // namespace lomvara

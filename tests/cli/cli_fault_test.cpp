@@ -152,7 +152,7 @@ TEST_F(CliFaultTest, EndingSignalStopsAStuckWriteAndTheSearchAndFreesThePort) {
         detect.sendSignal(signal.number);
         const Finished search = detect.wait();
         ExpectEndedAfterClosingThePort(search, signal, *silent);
-        EXPECT_EQ(search.out, "{\"result\":\"cancelled\"}\n");
+        EXPECT_EQ(search.out, "{\"result\":\"cancelled\",\"kind\":\"cancelled\"}\n");
         EXPECT_THAT(search.err, HasSubstr("Поиск прерван: все порты закрыты."));
     }
 }
