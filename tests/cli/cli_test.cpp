@@ -171,7 +171,7 @@ TEST(CliHelp, ProgramAndEveryCommandHaveHelp) {
     const std::vector<std::vector<std::string>> calls = {
         {"--help"},        {"ports", "--help"}, {"detect", "-h"},          {"probe", "--help"},
         {"write", "--help"}, {"cut", "--help"}, {"send", "--help"},        {"ini", "--help"},
-        {"ini", "show", "--help"}, {"ini", "save", "--help"}};
+        {"ini", "show", "--help"}, {"ini", "save", "--help"}, {"provision", "--help"}};
     for (const auto& call : calls) {
         SCOPED_TRACE(call.front());
         const Finished run = RunCli(call);
@@ -179,6 +179,9 @@ TEST(CliHelp, ProgramAndEveryCommandHaveHelp) {
         EXPECT_THAT(run.out, HasSubstr("lomvara-cli"));
         EXPECT_THAT(run.err, IsEmpty());
     }
+    // Every option the program takes is in its help.
+    const std::string program = RunCli({"--help"}).out;
+    for (const char* option : {"--version", "provision", "--defaults"}) EXPECT_THAT(program, HasSubstr(option));
 }
 
 // A result that never reached its reader is no success: a full disk, or no output at all.
