@@ -7,7 +7,9 @@
 #include <chrono>
 #include <csignal>
 #include <sstream>
+#include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -42,6 +44,16 @@ std::vector<std::string> OutputLines(const std::string& out) {
 }
 
 const std::string kBatch = "1B 26 50 35 50 1B 26 50 05 04";  // WidthPaper=80, TypePaper=4
+
+// A printer answering at 115200 beside a port where nothing answers.
+struct PrinterBesideSilentPort {
+    PrinterBesideSilentPort() {
+        printer->answerAtSpeeds({115200});
+        silent->answerNever();
+    }
+    std::unique_ptr<PtyPrinter> printer = MakePrinter();
+    std::unique_ptr<PtyPrinter> silent = MakePrinter();
+};
 
 // The README's recipe, as written: a file of two settings, then provision over the ports.
 TEST(CliProvision, RecipeWritesEveryPrinterFoundAndChecksIt) {
@@ -117,10 +129,8 @@ TEST(CliProvision, JsonObjectPerPortAndStatusThreeWhenAPortFailed) {
 
 // A dry run searches and says what it would write, and writes nothing; no printer is status 1.
 TEST(CliProvision, DryRunWritesNothingAndNoPrinterIsStatusOne) {
-    auto printer = MakePrinter();
-    printer->answerAtSpeeds({115200});
-    auto silent = MakePrinter();
-    silent->answerNever();
+    const PrinterBesideSilentPort ports;
+    const auto& [printer, silent] = std::tie(ports.printer, ports.silent);
     TempFolder folder;
     const std::string file = folder.file("kassa.ini");
     ASSERT_EQ(RunCli({"ini", "save", file, "WidthPaper=80", "TypePaper=4"}).status, 0);
@@ -143,10 +153,8 @@ TEST(CliProvision, DryRunWritesNothingAndNoPrinterIsStatusOne) {
 // Ctrl+C stops every port: the printer being written says what it received, the port still
 // searched says it was interrupted, and the status is the signal's.
 TEST(CliProvision, InterruptStopsEveryPortAndSaysWhatEachPrinterReceived) {
-    auto printer = MakePrinter();
-    printer->answerAtSpeeds({115200});
-    auto silent = MakePrinter();
-    silent->answerNever();
+    const PrinterBesideSilentPort ports;
+    const auto& [printer, silent] = std::tie(ports.printer, ports.silent);
     TempFolder folder;
     const std::string file = folder.file("kassa.ini");
     WriteWholeFile(file, "[Lomvara]\r\nBaudRate=115200\r\nBitData=8\r\nParity=No\r\nControlFlow=No\r\nWidthPaper=80\r\n");
