@@ -67,6 +67,7 @@ private slots:
     }
 
     void statusBarShowsThePortInUseAndEachResult();
+    void statusBarOffersThePrinterLastSeenWhileDisconnected();
     void portSettingsWriteSaysWhereThePrinterWentAndWhetherItAnswers();
     void logWindowListsTheExchangeAndSavesIt();
     void qtDialogsSpeakRussian();
@@ -102,6 +103,24 @@ private:
                  qPrintable(result()));                                                         \
         QVERIFY(QTime::fromString(result().left(8), QStringLiteral("HH:mm:ss")).isValid());     \
     } while (false)
+
+// The offer is a button: the port's name in it is shown as it is, never as markup.
+void StatusAndLogTest::statusBarOffersThePrinterLastSeenWhileDisconnected() {
+    auto* offer = named<QPushButton>("ButtonLastPrinter");
+    QVERIFY(offer->isHidden());
+    connectAt("19200");
+    QVERIFY(offer->isHidden());
+    click("ButtonDisconnectPrinter");
+    QVERIFY(offer->isVisible());
+    QCOMPARE(offer->text(), QStringLiteral("Последний принтер: ") + QString::fromStdString(printer->path()) +
+                                QStringLiteral(" · 19200 8-N-1 — Подключить"));
+
+    form->setText(lomvara::Control::ComboBoxBaudRate, "2400");
+    click("ButtonLastPrinter");
+    QCOMPARE_RESULT("Подключено");
+    QCOMPARE(form->text(lomvara::Control::ComboBoxBaudRate), std::string("19200"));
+    QVERIFY(offer->isHidden());
+}
 
 void StatusAndLogTest::statusBarShowsThePortInUseAndEachResult() {
     QCOMPARE(connection(), QStringLiteral("Не подключено"));
