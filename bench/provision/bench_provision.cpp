@@ -136,7 +136,7 @@ void reportDescriptors(const Ports& ports) {
     int checked = 0;
     const std::size_t before = openDescriptors();
     SearchEveryPort(
-        ports.paths, opener, {},
+        ports.paths, opener,
         [&](std::size_t index, const PortSearchEnd& end, std::unique_ptr<Link> link) {
             if (!link) return;
             const SettingsWriteOutcome outcome = ExecuteSettingsWrite(*link, clock, *plan);

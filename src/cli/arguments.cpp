@@ -21,6 +21,7 @@ enum OptionSet : unsigned {
     kFileOption = 1U << 3,
     kTraceOption = 1U << 4,
     kDefaultsOption = 1U << 5,
+    kFirstOption = 1U << 6,
 };
 
 constexpr std::size_t kAny = std::numeric_limits<std::size_t>::max();
@@ -35,7 +36,7 @@ struct Syntax {
 
 constexpr std::array<Syntax, 10> kSyntax = {{
     {Command::Ports, "ports", kJsonOption, 0, 0},
-    {Command::Detect, "detect", kJsonOption | kTraceOption, 0, kAny},
+    {Command::Detect, "detect", kJsonOption | kTraceOption | kFirstOption, 0, kAny},
     {Command::Probe, "probe", kConnectionOptions | kTraceOption, 0, 0},
     {Command::Write, "write", kConnectionOptions | kFileOption | kDryRunOption | kTraceOption, 0, kAny},
     {Command::Cut, "cut", kConnectionOptions | kTraceOption, 0, 0},
@@ -96,12 +97,13 @@ struct ValueOption {
     std::optional<std::string> Arguments::*field;  // nullptr: --file, which is an operand
 };
 
-constexpr std::array<ValueOption, 5> kValueOptions = {{
+constexpr std::array<ValueOption, 6> kValueOptions = {{
     {"--port", kConnectionOptions, &Arguments::port},
     {"--speed", kConnectionOptions, &Arguments::speed},
     {"--parity", kConnectionOptions, &Arguments::parity},
     {"--bits", kConnectionOptions, &Arguments::bits},
     {"--file", kFileOption, nullptr},
+    {"--first", kFirstOption, &Arguments::first},
 }};
 
 // One option at arguments[index], with its value if it takes one; index moves past both.

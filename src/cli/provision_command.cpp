@@ -17,6 +17,7 @@
 #include "exit_status.h"
 #include "json.h"
 #include "protocol/command_set.h"
+#include "serial/stable_port_name.h"
 #include "session/connection.h"
 #include "session/exchange_log.h"
 #include "session/messages.h"
@@ -32,6 +33,7 @@ namespace {
 // What became of one port, from its search to the check at the printer's new settings.
 struct PortWork {
     std::string port;
+    std::string stableName;  // the adapter's name that outlives a replug, where it has one
     PortSearchEnd end;
     std::optional<SettingsWriteOutcome> write{};  // once the write ran
     LineSettings checkedAt{};
@@ -78,7 +80,7 @@ std::string_view ResultWord(const PortWork& work, bool dryRun) {
 }
 
 Json PortJson(const PortWork& work, const SettingsWritePlan& plan, bool dryRun) {
-    Json object = {{"port", work.port}, {"result", ResultWord(work, dryRun)}};
+    Json object = {{"port", work.port}, {"stableName", work.stableName}, {"result", ResultWord(work, dryRun)}};
     if (work.found()) {
         object.update(SettingsJson(work.end.settings));
         object["keys"] = Json::array();
@@ -97,7 +99,10 @@ Json PortJson(const PortWork& work, const SettingsWritePlan& plan, bool dryRun) 
 }
 
 Message PortLine(const PortWork& work, const SettingsWritePlan& plan) {
-    const Argument port{"port", work.port};
+    const Argument port = work.stableName == work.port
+                              ? Argument{"port", work.port}
+                              : Argument{"port", Message(MessageId::ProvisionPortWithName,
+                                                         {{"port", work.port}, {"name", work.stableName}})};
     const Argument found{"found", LineSettingsText(work.end.settings)};
     switch (work.end.kind) {
     case PortSearchEnd::Kind::Silent: return {MessageId::ProvisionNoPrinter, {port}};
@@ -175,10 +180,12 @@ private:
 // recording one both allow that.
 void SetUp(PortWork& work, std::unique_ptr<Link> link, const SettingsWritePlan& plan, PortAccess& access) {
     work.write = ExecuteSettingsWrite(*link, access.clock(), plan);
+    // A printer its port's patient pass found answers late: the check waits as long.
+    const LinkOptions patience{link->readTimeout()};
     link.reset();
     if (!work.write->ok()) return;
     work.checkedAt = SettingsAfterWrite(work.end.settings, plan);
-    work.check = CheckPrinterAt(access.opener(), access.clock(), work.port, work.checkedAt);
+    work.check = CheckPrinterAt(access.opener(), access.clock(), work.port, work.checkedAt, patience);
 }
 
 }  // namespace
@@ -195,9 +202,10 @@ int RunProvision(const Arguments& arguments, PortAccess& access) {
 
     Report report(*plan, arguments.json, arguments.dryRun);
     SearchEveryPort(
-        *ports, access.opener(), {},
+        *ports, access.opener(),
         [&](std::size_t index, const PortSearchEnd& end, std::unique_ptr<Link> link) {
-            PortWork work{(*ports)[index], end};
+            const std::string& port = (*ports)[index];
+            PortWork work{port, StablePortName(port), end};
             if (link && !arguments.dryRun) SetUp(work, std::move(link), *plan, access);
             report.add(work);
         },

@@ -34,6 +34,14 @@ enum class ProbeAnswer { Answered, Silent };
 // earlier attempt is never credited to this one.
 Result<ProbeAnswer> ProbePrinter(Link& link);
 
+// What one probe heard. Only a byte read within the link's read time-out, counted from before
+// the probe was written, answers it; any other byte is late, or left over from an earlier probe.
+struct ProbeHearing {
+    ProbeAnswer answer = ProbeAnswer::Silent;
+    bool byteHeard = false;  // a byte came, in time or not
+};
+Result<ProbeHearing> ListenToProbe(Link& link);
+
 // The settings with one field changed (None changes nothing).
 Result<LineSettings> WithLineField(LineSettings settings, LineField field, int value);
 
@@ -46,8 +54,9 @@ Status ChangeLineSetting(Link& link, LineField field, int value);
 LineSettings SettingsAfterWrite(LineSettings connection, const SettingsWritePlan& plan);
 
 // Opens the port at the settings, gives the printer its settle time, sends the status probe
-// once and closes the port again: whether the printer answers where it went.
+// once and closes the port again: whether the printer answers where it went. A printer that
+// was found only by waiting longer for it is given the same wait here (`options`).
 Result<ProbeAnswer> CheckPrinterAt(PortOpener& opener, Clock& clock, const std::string& port,
-                                   const LineSettings& settings);
+                                   const LineSettings& settings, const LinkOptions& options = {});
 
 }  // namespace lomvara

@@ -106,7 +106,7 @@ TEST(CliProvision, JsonObjectPerPortAndStatusThreeWhenAPortFailed) {
     for (std::size_t i = 0; i + 1 < lines.size(); ++i) ports.push_back(nlohmann::json::parse(lines[i]));
     const auto checkedAt2400 = nlohmann::json{{"speed", 2400}, {"parity", "No"}, {"bits", 7}};
     const auto written = [&](const PtyPrinter& printer) {
-        return nlohmann::json{{"port", printer.path()},  {"result", "written"},
+        return nlohmann::json{{"port", printer.path()},  {"stableName", printer.path()}, {"result", "written"},
                               {"speed", 9600},           {"parity", "No"},
                               {"bits", 7},               {"keys", {"BaudRate", "WidthPaper"}},
                               {"written", {"BaudRate", "WidthPaper"}}, {"checkedAt", checkedAt2400}};
@@ -118,6 +118,7 @@ TEST(CliProvision, JsonObjectPerPortAndStatusThreeWhenAPortFailed) {
     silent["kind"] = "no_answer";
     silent["error"] = "Принтер не ответил на 2400 7-N-1: проверьте кабель (управление потоком?)";
     const nlohmann::json missing = {{"port", "/dev/lomvara-none"},
+                                    {"stableName", "/dev/lomvara-none"},
                                     {"result", "error"},
                                     {"kind", "not_found"},
                                     {"error", "Порт /dev/lomvara-none не найден"}};
@@ -178,6 +179,28 @@ TEST(CliProvision, InterruptStopsEveryPortAndSaysWhatEachPrinterReceived) {
         const Finished probe = RunCli(Joined({"probe"}, Connection(*port, "115200")));
         EXPECT_THAT(probe.err, Not(HasSubstr("занят"))) << port->path();
     }
+}
+
+// A printer that answers later than the first pass waits is found by its own port's patient
+// pass, at its own settings, and checked with the same patience; the printer beside it is set
+// up meanwhile.
+TEST(CliProvisionTimingTest, LatePrinterIsFoundByItsPortsPatientPass) {
+    auto late = MakePrinter();
+    late->answerAtSpeeds({115200});
+    late->setAnswerDelay(600ms);
+    auto prompt = MakePrinter();
+    prompt->answerAtSpeeds({115200});
+    TempFolder folder;
+    const std::string file = folder.file("kassa.ini");
+    WriteWholeFile(file, "[Lomvara]\r\nWidthPaper=80\r\n");
+
+    const Finished run = RunCli({"provision", "--file", file, late->path(), prompt->path()});
+
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_THAT(OutputLines(run.out),
+                ElementsAre(prompt->path() + ": найден на 115200 7-N-1; записано: WidthPaper; отвечает на 115200 7-N-1",
+                            late->path() + ": найден на 115200 7-N-1; записано: WidthPaper; отвечает на 115200 7-N-1",
+                            "Портов: 2; принтеров найдено: 2, записано и проверено: 2; портов со сбоем: 0."));
 }
 
 }  // namespace
