@@ -25,7 +25,8 @@ struct Arguments {
     bool help = false;
     bool json = false;
     bool dryRun = false;
-    // --trace: the exchange log on standard error (an empty text) or, with --trace=FILE, in FILE.
+    // --trace: the exchange log on standard error (an empty text; also --trace=-) or, with
+    // --trace=FILE, in FILE.
     std::optional<std::string> trace;
     std::optional<std::string> port;
     std::optional<std::string> speed;

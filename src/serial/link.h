@@ -47,6 +47,9 @@ public:
     virtual Status discardInput() = 0;
     // Returns once every written byte has left at the current line settings.
     virtual Status drainOutput() = 0;
+    // Whether opening found the port's exclusive flag left behind by a program that ended
+    // without closing it (killed outright), and cleared it.
+    virtual bool clearedAbandonedFlag() const { return false; }
 };
 
 // Opens a port by name: a device path, or a bare name meaning the same name under /dev.
