@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -37,12 +39,13 @@ std::unique_ptr<sim::PtyPrinter> MakePrinter() {
     return std::move(*printer);
 }
 
-// Whether the process has a handler of its own for the signal (SigCgt in /proc/PID/status).
-bool CatchesSignal(pid_t pid, int signal) {
+// Whether the process has the signal in a mask of /proc/PID/status: "SigCgt" for a handler of
+// its own, "SigIgn" for ignored.
+bool SignalIn(const std::string& mask, pid_t pid, int signal) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     for (std::string line; std::getline(status, line);) {
-        if (!line.starts_with("SigCgt:")) continue;
-        return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1) & 1) != 0;
+        if (!line.starts_with(mask + ":")) continue;
+        return (std::stoull(line.substr(mask.size() + 1), nullptr, 16) >> (signal - 1) & 1) != 0;
     }
     return false;
 }
@@ -67,12 +70,38 @@ TEST(WindowEndingSignal, ClosesThePortAsTheWindowsOwnCloseDoes) {
     }
 }
 
+// A fault cannot take the way of the window's close; it clears the port's flag on its way and
+// the program ends as the fault ends it.
+TEST(WindowEndingSignal, FaultEndsTheProgramButFreesThePort) {
+    rlimit noCores{};
+    ::getrlimit(RLIMIT_CORE, &noCores);
+    const rlimit previous = noCores;
+    noCores.rlim_cur = 0;
+    ::setrlimit(RLIMIT_CORE, &noCores);
+    for (const EndingSignal& signal : kFaultSignals) {
+        SCOPED_TRACE(signal.name);
+        auto printer = MakePrinter();
+        ChildProcess window(std::filesystem::read_symlink("/proc/self/exe"),
+                            {std::string(kHoldPortOption), printer->path()});
+        ASSERT_TRUE(window.waitForOutput(std::string(kHolding), 30s));
+        window.sendSignal(signal.number);
+        const Finished run = window.wait();
+        EXPECT_EQ(run.status, signal.status);
+        EXPECT_TRUE(run.endedBySignal);
+        const auto afterwards = SerialPort::open(printer->path());
+        EXPECT_TRUE(afterwards.ok()) << afterwards.error().text();
+    }
+    ::setrlimit(RLIMIT_CORE, &previous);
+}
+
 // The program itself, as installed: main() takes the signals too.
 TEST(WindowEndingSignal, TheProgramEndsWithTheSignalsStatus) {
     ChildProcess window(LOMVARA_WINDOW_PATH, {});
     const auto giveUp = std::chrono::steady_clock::now() + 30s;
-    while (!CatchesSignal(window.pid(), SIGTERM) && std::chrono::steady_clock::now() < giveUp)
+    while (!SignalIn("SigCgt", window.pid(), SIGTERM) && std::chrono::steady_clock::now() < giveUp)
         std::this_thread::sleep_for(10ms);
+    // A write to a pipe whose reader is gone is a failed write, not the end of the program.
+    EXPECT_TRUE(SignalIn("SigIgn", window.pid(), SIGPIPE));
     window.sendSignal(SIGTERM);
     const Finished run = window.wait();
     EXPECT_EQ(run.status, 143) << run.err;
