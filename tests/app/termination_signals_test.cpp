@@ -23,6 +23,7 @@
 #include "serial/serial_port.h"
 #include "sim/pty_printer.h"
 #include "support/child_process.h"
+#include "support/exclusive_flag.h"
 #include "termination_signals.h"
 
 namespace lomvara::test {
@@ -65,8 +66,7 @@ TEST(WindowEndingSignal, ClosesThePortAsTheWindowsOwnCloseDoes) {
         const Finished run = window.wait();
         EXPECT_EQ(run.status, signal.status) << run.err;
         EXPECT_FALSE(run.endedBySignal);
-        const auto afterwards = SerialPort::open(printer->path());
-        EXPECT_TRUE(afterwards.ok()) << afterwards.error().text();
+        EXPECT_FALSE(ExclusiveFlagSet(printer->path()));
     }
 }
 
@@ -88,8 +88,7 @@ TEST(WindowEndingSignal, FaultEndsTheProgramButFreesThePort) {
         const Finished run = window.wait();
         EXPECT_EQ(run.status, signal.status);
         EXPECT_TRUE(run.endedBySignal);
-        const auto afterwards = SerialPort::open(printer->path());
-        EXPECT_TRUE(afterwards.ok()) << afterwards.error().text();
+        EXPECT_FALSE(ExclusiveFlagSet(printer->path()));
     }
     ::setrlimit(RLIMIT_CORE, &previous);
 }

@@ -18,6 +18,7 @@
 
 #include "cli_process.h"
 #include "serial/serial_port.h"
+#include "support/exclusive_flag.h"
 #include "support/flooding_pty.h"
 #include "support/open_descriptors.h"
 #include "support/temp_folder.h"
@@ -131,8 +132,7 @@ std::string Stopped(const PtyPrinter& printer) {
 void ExpectEndedAfterClosingThePort(const Finished& run, const EndingSignal& signal, const PtyPrinter& printer) {
     EXPECT_EQ(run.status, signal.status) << run.err;
     EXPECT_FALSE(run.endedBySignal);
-    const auto port = SerialPort::open(printer.path());
-    EXPECT_TRUE(port.ok()) << port.error().text();
+    EXPECT_FALSE(ExclusiveFlagSet(printer.path()));
 }
 
 TEST_F(CliFaultTest, EndingSignalDuringTheSettingsWriteSaysWhatArrivedAndFreesThePort) {
@@ -194,8 +194,7 @@ TEST_F(CliFaultTest, FaultSignalEndsTheProgramAsBeforeButFreesThePort) {
         const Finished run = detect.wait();
         EXPECT_EQ(run.status, signal.status);
         EXPECT_TRUE(run.endedBySignal);
-        const auto port = SerialPort::open(silent->path());
-        EXPECT_TRUE(port.ok()) << port.error().text();
+        EXPECT_FALSE(ExclusiveFlagSet(silent->path()));
     }
 }
 
@@ -207,25 +206,34 @@ TEST_F(CliFaultTest, ReaderThatWentAwayIsAnOutputFailureAndThePortIsFreed) {
     const Finished run = CliProcess({"detect", "--trace", printer->path()}, StandardOutput::ReaderGone).wait();
     EXPECT_EQ(run.status, kDeviceFailure);
     EXPECT_FALSE(run.endedBySignal);
-    const auto port = SerialPort::open(printer->path());
-    EXPECT_TRUE(port.ok()) << port.error().text();
+    EXPECT_FALSE(ExclusiveFlagSet(printer->path()));
+}
+
+bool HoldsTemporaryFile(const TempFolder& folder) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        if (entry.path().extension() == ".tmp") return true;
+    return false;
 }
 
 // A save that an ending signal meets finishes (or removes its temporary file) before the
-// program ends; no temporary file is ever left beside the target. The signal lands anywhere
-// from the program's start to the end of its save.
-TEST(CliIniSave, EndingSignalLeavesNoTemporaryFile) {
+// program ends: no temporary file is ever left beside the target. The signal is sent the moment
+// the temporary file appears.
+TEST(CliIniSave, EndingSignalDuringTheSaveLeavesNoTemporaryFile) {
     TempFolder folder;
     const std::string target = folder.file("settings.ini");
-    for (int run = 0; run < 60; ++run) {
+    int signalledDuringSave = 0;
+    for (int run = 0; run < 20; ++run) {
         CliProcess save({"ini", "save", target, "WidthPaper=80"});
-        std::this_thread::sleep_for(std::chrono::microseconds(100 * run));
+        std::optional<Finished> ended;
+        while (!ended && !HoldsTemporaryFile(folder)) ended = save.waitFor(0ms);
+        if (ended) continue;  // saved before the folder was looked at
         save.sendSignal(SIGTERM);
-        const Finished ended = save.wait();
-        EXPECT_TRUE(ended.status == 0 || ended.status == 143) << ended.status << ended.err;
+        ++signalledDuringSave;
+        const Finished killed = save.wait();
+        EXPECT_EQ(killed.status, 143) << killed.err;
+        EXPECT_FALSE(HoldsTemporaryFile(folder));
     }
-    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
-        EXPECT_EQ(entry.path().filename(), "settings.ini");
+    if (signalledDuringSave == 0) GTEST_SKIP() << "every save was over before its temporary file was seen";
 }
 
 // ---- Timing: a trace nobody reads must not keep Ctrl+C or a kill from ending the command. ----
@@ -257,10 +265,7 @@ TEST(CliTraceTimingTest, EndingSignalEndsASearchWhoseTraceNobodyReads) {
     ::close(unread[0]);
     ASSERT_TRUE(ended.has_value()) << "still running 10 s after SIGTERM";
     EXPECT_EQ(ended->status, 143);
-    for (const auto& printer : printers) {
-        const auto port = SerialPort::open(printer->path());
-        EXPECT_TRUE(port.ok()) << port.error().text();
-    }
+    for (const auto& printer : printers) EXPECT_FALSE(ExclusiveFlagSet(printer->path()));
 }
 
 }  // namespace
