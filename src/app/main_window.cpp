@@ -95,9 +95,13 @@ void SetApplicationIdentity() {
 }
 
 TForm1::TForm1(lomvara::PortOpener& opener, PortLister listPorts, QWidget* parent)
+    : TForm1(opener, std::move(listPorts), ownLastPrinter_, parent) {}
+
+TForm1::TForm1(lomvara::PortOpener& opener, PortLister listPorts,
+               lomvara::LastPrinterStore& lastPrinter, QWidget* parent)
     : QMainWindow(parent),
       recordingOpener_(opener, log_),
-      context_{*this, recordingOpener_, recordingClock_, nullptr},
+      context_{*this, recordingOpener_, recordingClock_, nullptr, {}, &lastPrinter},
       listPorts_(std::move(listPorts)) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(Text(MessageId::MainWindowTitle));
@@ -166,6 +170,7 @@ void TForm1::ButtonConnectPrinterClick() { runHandler(lomvara::ConnectPrinter); 
 void TForm1::ButtonDisconnectPrinterClick() { runHandler(lomvara::DisconnectPrinter); }
 void TForm1::ButtonSetSettingsPrinterClick() { runHandler(lomvara::WritePrinterSettings); }
 void TForm1::ButtonCutClick() { runHandler(lomvara::SendFullCut); }
+void TForm1::ButtonLastPrinterClick() { runHandler(lomvara::ConnectLastPrinter); }
 void TForm1::ButtonSetCmdClick() { runHandler(lomvara::SendHexCommand); }
 void TForm1::N5Click() { runHandler(lomvara::OpenSettingsFile); }
 void TForm1::N6Click() { runHandler(lomvara::SaveSettingsFile); }
@@ -263,6 +268,9 @@ void TForm1::showResultText(const QString& result) {
 
 void TForm1::showConnectionStatus() {
     statusConnection_->setText(Text(lomvara::ConnectionStatus(context_)));
+    const auto offer = lomvara::LastPrinterOffer(context_);
+    statusLastPrinter_->setText(offer ? Text(*offer) : QString());
+    statusLastPrinter_->setVisible(offer.has_value());
 }
 
 std::optional<std::string> TForm1::askOpenFileName() {
@@ -519,7 +527,14 @@ void TForm1::buildStatusBar() {
     const int margin = fontMetrics().averageCharWidth();
     statusResult_->setContentsMargins(margin, 0, margin, 0);
     statusConnection_->setContentsMargins(margin, 0, margin, 0);
+    // A button's text is never markup: the port's name shows as it is.
+    statusLastPrinter_ = new QPushButton(bar);
+    statusLastPrinter_->setObjectName(QStringLiteral("ButtonLastPrinter"));
+    statusLastPrinter_->setFlat(true);
+    statusLastPrinter_->hide();
+    connect(statusLastPrinter_, &QPushButton::clicked, this, &TForm1::ButtonLastPrinterClick);
     bar->addWidget(statusResult_, 1);
+    bar->addPermanentWidget(statusLastPrinter_);
     bar->addPermanentWidget(statusConnection_);
     showConnectionStatus();
 }

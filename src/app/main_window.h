@@ -19,6 +19,7 @@
 #include "session/exchange_log.h"
 #include "session/recording_link.h"
 #include "window/form.h"
+#include "window/last_printer.h"
 #include "window/window_context.h"
 
 class QAction;
@@ -43,7 +44,10 @@ class TForm1 final : public QMainWindow, public lomvara::Form {
 public:
     using PortLister = std::function<lomvara::Result<std::vector<lomvara::PortInfo>>()>;
 
+    // Without a store of its own, the window remembers the printer last seen while it runs.
     explicit TForm1(lomvara::PortOpener& opener, PortLister listPorts, QWidget* parent = nullptr);
+    TForm1(lomvara::PortOpener& opener, PortLister listPorts, lomvara::LastPrinterStore& lastPrinter,
+           QWidget* parent = nullptr);
     ~TForm1() override;
 
     // lomvara::Form
@@ -69,6 +73,7 @@ private:
     void ButtonSetSettingsPrinterClick();
     void ButtonCutClick();
     void ButtonSetCmdClick();
+    void ButtonLastPrinterClick();
     void N5Click();
     void N6Click();
     void N7Click();
@@ -114,6 +119,7 @@ private:
     lomvara::ExchangeLog log_{clock_};
     lomvara::RecordingPortOpener recordingOpener_;
     lomvara::RecordingClock recordingClock_{clock_, log_};
+    lomvara::MemoryLastPrinterStore ownLastPrinter_;
     lomvara::WindowContext context_;
     PortLister listPorts_;
 
@@ -128,4 +134,5 @@ private:
     ExchangeLogWindow* logWindow_ = nullptr;  // made on first use
     QLabel* statusResult_ = nullptr;
     QLabel* statusConnection_ = nullptr;
+    QPushButton* statusLastPrinter_ = nullptr;  // shown while it has a printer to offer
 };

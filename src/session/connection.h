@@ -34,6 +34,14 @@ enum class ProbeAnswer { Answered, Silent };
 // earlier attempt is never credited to this one.
 Result<ProbeAnswer> ProbePrinter(Link& link);
 
+// What one probe heard. Only a byte read within the link's read time-out, counted from before
+// the probe was written, answers it; any other byte is late, or left over from an earlier probe.
+struct ProbeHearing {
+    ProbeAnswer answer = ProbeAnswer::Silent;
+    bool byteHeard = false;  // a byte came, in time or not
+};
+Result<ProbeHearing> ListenToProbe(Link& link);
+
 // The settings with one field changed (None changes nothing).
 Result<LineSettings> WithLineField(LineSettings settings, LineField field, int value);
 

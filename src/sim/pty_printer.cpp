@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -18,9 +20,20 @@ namespace {
 
 constexpr std::uint8_t kEsc = 0x1B;
 constexpr std::uint8_t kStatusCommand = 0x76;
+constexpr int kLineCheckMs = 5;
 
 Error PtyError(const char* step) {
     return {ErrorKind::Io, {MessageId::SimPtyFailed, {{"step", step}, {"reason", SystemErrorText(errno)}}}, errno};
+}
+
+// A real printer is a device of its own that answers in its own time, whatever the computer is
+// busy with. The simulated one gets a real-time thread where the system allows it, so a loaded
+// machine delays the program under test, never the printer's answer. Refused (an ordinary user
+// without a real-time allowance), it runs as any thread.
+void AnswerWithoutBeingStarved() {
+    sched_param priority{};
+    priority.sched_priority = 1;
+    [[maybe_unused]] const int refused = ::pthread_setschedparam(::pthread_self(), SCHED_FIFO, &priority);
 }
 
 }  // namespace
@@ -44,7 +57,10 @@ Result<std::unique_ptr<PtyPrinter>> PtyPrinter::create() {
 
 PtyPrinter::PtyPrinter(int master, int slave, int wake, std::string path)
     : master_(master), slave_(slave), wake_(wake), path_(std::move(path)) {
-    thread_ = std::thread([this] { run(); });
+    thread_ = std::thread([this] {
+        AnswerWithoutBeingStarved();
+        run();
+    });
 }
 
 PtyPrinter::~PtyPrinter() {
@@ -79,6 +95,15 @@ void PtyPrinter::answerNever() {
 void PtyPrinter::setAnswerDelay(std::chrono::milliseconds delay) {
     std::lock_guard lock(mutex_);
     answerDelay_ = delay;
+}
+
+void PtyPrinter::setBusyAfterLineChange(std::chrono::milliseconds busy) {
+    {
+        std::lock_guard lock(mutex_);
+        busyAfterChange_ = busy;
+        lineState_ = TerminalLineState(master_);
+    }
+    wakeThread();
 }
 
 void PtyPrinter::setAnswerByte(std::uint8_t byte) {
@@ -143,12 +168,24 @@ bool PtyPrinter::answersAt(int baudRate) const {
     return false;
 }
 
-void PtyPrinter::closeLine() {
+void PtyPrinter::noteLineChange() {
+    if (busyAfterChange_.count() == 0 || master_ < 0) return;
+    const auto state = TerminalLineState(master_);
+    if (state == lineState_) return;
+    lineState_ = state;
+    busyUntil_ = std::chrono::steady_clock::now() + busyAfterChange_;
+}
+
+void PtyPrinter::unplug() {
     if (master_ >= 0) ::close(master_);
-    if (slave_ >= 0) ::close(slave_);
     master_ = -1;
-    slave_ = -1;
     pendingAnswers_.clear();
+}
+
+void PtyPrinter::closeLine() {
+    unplug();
+    if (slave_ >= 0) ::close(slave_);
+    slave_ = -1;
 }
 
 std::optional<PtyPrinter::TimePoint> PtyPrinter::nextAnswerDue() const {
@@ -165,13 +202,17 @@ void PtyPrinter::run() {
             if (stopRequested_) return;
             reading = receivedCount_ < readLimit_;
             if (vanishRequested_ && master_ >= 0) {
-                closeLine();
+                unplug();
                 changed_.notify_all();
             }
+            noteLineChange();
+            // No event marks a change of the line's settings: look at it often while it matters.
+            if (busyAfterChange_.count() > 0) timeoutMs = kLineCheckMs;
             if (const auto due = nextAnswerDue()) {
                 const auto left = std::chrono::ceil<std::chrono::milliseconds>(
                     *due - std::chrono::steady_clock::now());
-                timeoutMs = static_cast<int>(std::max<std::int64_t>(left.count(), 0));
+                const int untilDue = static_cast<int>(std::max<std::int64_t>(left.count(), 0));
+                timeoutMs = timeoutMs < 0 ? untilDue : std::min(timeoutMs, untilDue);
             }
         }
         // poll skips a negative descriptor: a closed line, or one the printer no longer reads.
@@ -199,8 +240,10 @@ void PtyPrinter::readFromProgram() {
     const int baudRate = TerminalLineSpeed(master_).value_or(0);
 
     std::lock_guard lock(mutex_);
+    noteLineChange();
+    const bool busy = at < busyUntil_;
     for (ssize_t i = 0; i < count; ++i) {
-        if (lastByte_ == kEsc && buffer[i] == kStatusCommand && answersAt(baudRate))
+        if (lastByte_ == kEsc && buffer[i] == kStatusCommand && !busy && answersAt(baudRate))
             pendingAnswers_.emplace_back(at + answerDelay_, answerByte_);
         lastByte_ = buffer[i];
     }

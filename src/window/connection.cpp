@@ -3,6 +3,7 @@
 #include "session/connection.h"
 #include "session/messages.h"
 #include "session/status_texts.h"
+#include "window/last_printer.h"
 #include "window/states.h"
 
 namespace lomvara {
@@ -45,10 +46,15 @@ void ConnectPrinter(WindowContext& context) {
         ClearConnectionFields(form);
         return;
     }
-    context.port = std::move(*port);
-    context.portName = form.text(Control::ComboBoxPorts);
-    SetConnectedState(form);
-    form.showResult(MessageId::ResultConnected);
+    TakeConnection(context, std::move(*port), form.text(Control::ComboBoxPorts));
+}
+
+void TakeConnection(WindowContext& context, std::unique_ptr<Link> port, std::string portName) {
+    context.port = std::move(port);
+    context.portName = std::move(portName);
+    RememberPrinter(context);
+    SetConnectedState(context.form);
+    context.form.showResult(MessageId::ResultConnected);
 }
 
 void ClosePort(WindowContext& context) {

@@ -11,12 +11,15 @@
 
 namespace lomvara {
 
+class LastPrinterStore;
+
 struct WindowContext {
     Form& form;
     PortOpener& opener;
     Clock& clock;
     std::unique_ptr<Link> port;  // open exactly in the connected state
     std::string portName{};      // the name the port was opened by, for the status bar
+    LastPrinterStore* lastPrinter = nullptr;  // none: the printer last seen is not kept
 };
 
 }  // namespace lomvara
