@@ -8,12 +8,12 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -51,19 +51,25 @@ bool SignalIn(const std::string& mask, pid_t pid, int signal) {
     return false;
 }
 
+// This test program, run as the window connected to the printer (see HoldPortInTheWindow).
+std::unique_ptr<ChildProcess> StartWindowOnThePort(const sim::PtyPrinter& printer) {
+    auto window = std::make_unique<ChildProcess>(std::filesystem::read_symlink("/proc/self/exe"),
+                                                 std::vector<std::string>{std::string(kHoldPortOption), printer.path()});
+    if (!window->waitForOutput(std::string(kHolding), 30s)) throw std::runtime_error("the window never held the port");
+    return window;
+}
+
 TEST(WindowEndingSignal, ClosesThePortAsTheWindowsOwnCloseDoes) {
     for (const EndingSignal& signal : kEndingSignals) {
         SCOPED_TRACE(signal.name);
         auto printer = MakePrinter();
-        ChildProcess window(std::filesystem::read_symlink("/proc/self/exe"),
-                            {std::string(kHoldPortOption), printer->path()});
-        ASSERT_TRUE(window.waitForOutput(std::string(kHolding), 30s));
+        const auto window = StartWindowOnThePort(*printer);
         const auto whileHeld = SerialPort::open(printer->path());
         ASSERT_FALSE(whileHeld.ok());
         EXPECT_EQ(whileHeld.error().kind, ErrorKind::Busy);
 
-        window.sendSignal(signal.number);
-        const Finished run = window.wait();
+        window->sendSignal(signal.number);
+        const Finished run = window->wait();
         EXPECT_EQ(run.status, signal.status) << run.err;
         EXPECT_FALSE(run.endedBySignal);
         EXPECT_FALSE(ExclusiveFlagSet(printer->path()));
@@ -73,24 +79,17 @@ TEST(WindowEndingSignal, ClosesThePortAsTheWindowsOwnCloseDoes) {
 // A fault cannot take the way of the window's close; it clears the port's flag on its way and
 // the program ends as the fault ends it.
 TEST(WindowEndingSignal, FaultEndsTheProgramButFreesThePort) {
-    rlimit noCores{};
-    ::getrlimit(RLIMIT_CORE, &noCores);
-    const rlimit previous = noCores;
-    noCores.rlim_cur = 0;
-    ::setrlimit(RLIMIT_CORE, &noCores);
+    const NoCoreFiles noCores;
     for (const EndingSignal& signal : kFaultSignals) {
         SCOPED_TRACE(signal.name);
         auto printer = MakePrinter();
-        ChildProcess window(std::filesystem::read_symlink("/proc/self/exe"),
-                            {std::string(kHoldPortOption), printer->path()});
-        ASSERT_TRUE(window.waitForOutput(std::string(kHolding), 30s));
-        window.sendSignal(signal.number);
-        const Finished run = window.wait();
+        const auto window = StartWindowOnThePort(*printer);
+        window->sendSignal(signal.number);
+        const Finished run = window->wait();
         EXPECT_EQ(run.status, signal.status);
         EXPECT_TRUE(run.endedBySignal);
         EXPECT_FALSE(ExclusiveFlagSet(printer->path()));
     }
-    ::setrlimit(RLIMIT_CORE, &previous);
 }
 
 // The program itself, as installed: main() takes the signals too.

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -30,21 +29,6 @@ using namespace std::chrono_literals;
 using ::testing::HasSubstr;
 
 constexpr int kDeviceFailure = 1;
-
-// No core file from the fault signals the tests send.
-class NoCoreFiles {
-public:
-    NoCoreFiles() {
-        ::getrlimit(RLIMIT_CORE, &previous_);
-        rlimit none = previous_;
-        none.rlim_cur = 0;
-        ::setrlimit(RLIMIT_CORE, &none);
-    }
-    ~NoCoreFiles() { ::setrlimit(RLIMIT_CORE, &previous_); }
-
-private:
-    rlimit previous_{};
-};
 
 class CliFaultTest : public ::testing::Test {
 protected:

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -46,6 +47,24 @@ inline constexpr EndingSignal kEndingSignals[] = {
 inline constexpr EndingSignal kFaultSignals[] = {
     {SIGSEGV, 139, "SIGSEGV"}, {SIGBUS, 135, "SIGBUS"}, {SIGFPE, 136, "SIGFPE"},
     {SIGILL, 132, "SIGILL"},   {SIGABRT, 134, "SIGABRT"}};
+
+// While one lives, the programs the test starts write no core file when a fault signal ends
+// them.
+class NoCoreFiles {
+public:
+    NoCoreFiles() {
+        ::getrlimit(RLIMIT_CORE, &previous_);
+        rlimit none = previous_;
+        none.rlim_cur = 0;
+        ::setrlimit(RLIMIT_CORE, &none);
+    }
+    ~NoCoreFiles() { ::setrlimit(RLIMIT_CORE, &previous_); }
+    NoCoreFiles(const NoCoreFiles&) = delete;
+    NoCoreFiles& operator=(const NoCoreFiles&) = delete;
+
+private:
+    rlimit previous_{};
+};
 
 // The language every program of ours reads unless a test asks for another: what the tests
 // expect must not depend on the locale of whoever runs them.
