@@ -125,7 +125,8 @@ Status ReadOption(const std::vector<std::string>& arguments, std::size_t& index,
         if (equals != std::string::npos && equals + 1 == argument.size())
             return Usage(MessageId::CliTraceNeedsFile, syntax.command);
         if (parsed.trace) return twice();
-        parsed.trace = equals == std::string::npos ? "" : argument.substr(equals + 1);
+        const std::string target = equals == std::string::npos ? "" : argument.substr(equals + 1);
+        parsed.trace = target == "-" ? "" : target;
         return {};
     }
     for (const FlagOption& option : kFlagOptions) {

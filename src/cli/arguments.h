@@ -26,7 +26,8 @@ struct Arguments {
     bool json = false;
     bool dryRun = false;
     bool defaults = false;  // ini save --defaults: start from the window's load defaults
-    // --trace: the exchange log on standard error (an empty text) or, with --trace=FILE, in FILE.
+    // --trace: the exchange log on standard error (an empty text; also --trace=-) or, with
+    // --trace=FILE, in FILE.
     std::optional<std::string> trace;
     std::optional<std::string> port;
     std::optional<std::string> speed;

@@ -95,17 +95,10 @@ Result<LineSettings> CheckConnectionOptions(const Arguments& arguments) {
 
 Status CheckGivenConnectionOptions(const Arguments& arguments) { return CheckExactValues(arguments); }
 
-PortAccess::PortAccess(std::FILE* trace, std::stop_token stop)
-    : stop_(std::move(stop)), trace_(trace) {
+PortAccess::PortAccess(TraceWriter* trace, bool traceOnStandardError, std::stop_token stop)
+    : stop_(std::move(stop)), trace_(trace), traceOnStandardError_(trace && traceOnStandardError) {
     if (!trace_) return;
-    log_.setListener([trace](const ExchangeEntry& entry) {
-        for (const std::string& line : FormatExchangeEntry(entry)) {
-            std::fputs(line.c_str(), trace);
-            std::fputc('\n', trace);
-        }
-        // A trace is read when something went wrong; what it holds must be on disk by then.
-        std::fflush(trace);
-    });
+    log_.setListener([trace](const ExchangeEntry& entry) { trace->add(FormatExchangeEntry(entry)); });
 }
 
 Result<std::unique_ptr<Link>> ConnectPrinter(const Arguments& arguments, PortAccess& access) {

@@ -1,7 +1,6 @@
 #pragma once
 // Reaching the printer as the window's connect does, for every command that sends to it.
 
-#include <cstdio>
 #include <memory>
 #include <stop_token>
 #include <string>
@@ -13,6 +12,7 @@
 #include "serial/serial_port.h"
 #include "session/exchange_log.h"
 #include "session/recording_link.h"
+#include "trace.h"
 
 namespace lomvara::cli {
 
@@ -21,14 +21,14 @@ namespace lomvara::cli {
 // requested, the ports stop exchanging and the search ends.
 class PortAccess {
 public:
-    // The trace, if any, must stay open as long as this lives.
-    PortAccess(std::FILE* trace, std::stop_token stop);
+    // The trace, if any, must outlive this.
+    PortAccess(TraceWriter* trace, bool traceOnStandardError, std::stop_token stop);
     PortAccess(const PortAccess&) = delete;
     PortAccess& operator=(const PortAccess&) = delete;
 
     PortOpener& opener() { return trace_ ? static_cast<PortOpener&>(recordingOpener_) : serial_; }
     Clock& clock() { return trace_ ? static_cast<Clock&>(recordingClock_) : clock_; }
-    bool tracesToStandardError() const { return trace_ == stderr; }
+    bool tracesToStandardError() const { return traceOnStandardError_; }
     const std::stop_token& stop() const { return stop_; }
 
 private:
@@ -39,7 +39,8 @@ private:
     ExchangeLog log_{clock_, 1};
     RecordingPortOpener recordingOpener_{serial_, log_};
     RecordingClock recordingClock_{clock_, log_};
-    std::FILE* trace_;
+    TraceWriter* trace_;
+    bool traceOnStandardError_;
 };
 
 // Prints the message on standard error and gives the status back, for `return Fail(...)`.

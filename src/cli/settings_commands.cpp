@@ -3,12 +3,14 @@
 #include <iostream>
 #include <optional>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <vector>
 
 #include "commands.h"
 #include "connection.h"
 #include "exit_status.h"
+#include "interrupt.h"
 #include "json.h"
 #include "protocol/settings_write_plan.h"
 #include "session/connection.h"
@@ -115,6 +117,13 @@ std::string TextMark(KeyState state) {
     return "";
 }
 
+int SaveSettingsFile(const std::string& path, const std::string& content) {
+    if (auto written = WriteFileAtomically(path, content); !written.ok())
+        return Fail(kExitDeviceFailure, written.error().message);
+    std::cout << ForTerminal(Render({MessageId::CliSettingsFileSaved, {{"path", path}}})) << '\n';
+    return kExitSuccess;
+}
+
 }  // namespace
 
 Result<SettingsWritePlan> PlanFromOperands(std::span<const Operand> operands) {
@@ -198,10 +207,11 @@ int RunIniSave(const Arguments& arguments) {
     if (!texts.ok()) return Fail(kExitBadInput, texts.error().message);
     const auto content = ComposeSettingsFile(*texts);
     if (!content.ok()) return Fail(kExitBadInput, content.error().message);
-    if (auto written = WriteFileAtomically(path, *content); !written.ok())
-        return Fail(kExitDeviceFailure, written.error().message);
-    std::cout << ForTerminal(Render({MessageId::CliSettingsFileSaved, {{"path", path}}})) << '\n';
-    return kExitSuccess;
+    // An ending signal waits for the save, which then either stands or is gone with its
+    // temporary file; the status tells the signal all the same.
+    const InterruptWatcher interrupts{std::stop_source()};
+    const int status = SaveSettingsFile(path, *content);
+    return interrupts.exitStatus().value_or(status);
 }
 
 }  // namespace lomvara::cli

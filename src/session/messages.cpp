@@ -78,7 +78,10 @@ Message InterruptedWriteReport(const SettingsWriteOutcome& outcome) {
     std::vector<Message> lines = {{MessageId::WriteInterrupted, {{"reason", outcome.error->message}}}};
     lines.push_back(outcome.sent.empty() ? Message(MessageId::PrinterGotNoSetting)
                                          : Message(MessageId::PrinterGot, {SettingLabels("settings", outcome.sent)}));
-    lines.emplace_back(MessageId::NotSent, std::vector<Argument>{SettingLabels("settings", outcome.notSent)});
+    // A failure after the last frame (the port not switched to the printer's new speed) leaves
+    // nothing unsent, and an empty list would read as a fault of its own.
+    if (!outcome.notSent.empty())
+        lines.emplace_back(MessageId::NotSent, std::vector<Argument>{SettingLabels("settings", outcome.notSent)});
     // A port setting the printer took means the old connection settings no longer reach it.
     if (includesPortSetting(outcome.sent)) lines.emplace_back(MessageId::PrinterPortSwitched);
     return Lines(std::move(lines));

@@ -71,8 +71,8 @@ private:
     std::optional<TimePoint> nextAnswerDue() const;
     void wakeThread() const;
     bool answersAt(int baudRate) const;  // with mutex_ held
-    void unplug();                       // with mutex_ held
     void noteLineChange();               // with mutex_ held
+    void unplug();                       // with mutex_ held
     void closeLine();                    // with mutex_ held
 
     int master_;

@@ -96,14 +96,14 @@ TEST_F(StatusAndLog, StatusBarOffersThePrinterLastSeenWhileDisconnected) {
     connectAt("19200");
     EXPECT_TRUE(offer->isHidden());
     click("ButtonDisconnectPrinter");
-    EXPECT_TRUE(offer->isVisible());
+    ASSERT_TRUE(offer->isVisible());
     EXPECT_EQ(offer->text(), QStringLiteral("Последний принтер: ") + QString::fromStdString(printer->path()) +
-                                QStringLiteral(" · 19200 8-N-1 — Подключить"));
+                                 QStringLiteral(" · 19200 8-N-1 — Подключить"));
 
     form->setText(lomvara::Control::ComboBoxBaudRate, "2400");
     click("ButtonLastPrinter");
     EXPECT_RESULT("Подключено");
-    EXPECT_EQ(form->text(lomvara::Control::ComboBoxBaudRate), std::string("19200"));
+    EXPECT_EQ(form->text(lomvara::Control::ComboBoxBaudRate), "19200");
     EXPECT_TRUE(offer->isHidden());
 }
 

@@ -16,6 +16,13 @@
 #include <utility>
 #include <vector>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <filesystem>
+
 #include <nlohmann/json.hpp>
 
 #include "base/version.h"
@@ -304,6 +311,43 @@ TEST(CliDetect, PrintsTheFirstAnsweringPortOfTheList) {
                             "\",\"speed\":57600,\"parity\":\"No\",\"bits\":7,\"attempt\":7}\n");
 }
 
+// Split from the right: a port's name may hold colons of its own.
+TEST(CliDetect, SettingsGivenFirstAreTriedFirstAndCheckedLikeTheConnectionOptions) {
+    auto printer = MakePrinter();
+    printer->answerAtSpeeds({57600});
+    const Finished found = RunCli({"detect", "--json", "--first", printer->path() + ":57600:No:8", printer->path()});
+    EXPECT_EQ(found.status, 0) << found.err;
+    EXPECT_EQ(found.out, "{\"result\":\"found\",\"port\":\"" + printer->path() +
+                             "\",\"speed\":57600,\"parity\":\"No\",\"bits\":8,\"attempt\":0}\n");
+
+    const struct {
+        std::string first;
+        const char* message;
+    } refused[] = {
+        {"/dev/ttyUSB0:9600:No", "--first ждёт ПОРТ:СКОРОСТЬ:ЧЁТНОСТЬ:БИТЫ"},
+        {":9600:No:8", "--first ждёт ПОРТ:СКОРОСТЬ:ЧЁТНОСТЬ:БИТЫ"},
+        {"/dev/serial/by-path/pci-0000:00:14.0:96O0:No:8", "96O0"},
+        {"/dev/ttyUSB0:9600:no:8", "no"},
+    };
+    for (const auto& c : refused) {
+        const Finished run = RunCli({"detect", "--first=" + c.first, "/dev/lomvara-none"});
+        EXPECT_EQ(run.status, 2) << c.first;
+        EXPECT_THAT(run.err, HasSubstr(c.message)) << c.first;
+        EXPECT_THAT(run.out, IsEmpty()) << c.first;
+    }
+}
+
+// A printer heard in the first pass only as late bytes; the patient pass finds it.
+TEST(CliDetectTimingTest, FindsAPrinterAnsweringAfter600MsAtItsSettings) {
+    auto printer = MakePrinter();
+    printer->answerAtSpeeds({115200});
+    printer->setAnswerDelay(std::chrono::milliseconds(600));
+    const Finished run = RunCli({"detect", printer->path()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, printer->path() + " 115200 No 7\n");
+    EXPECT_EQ(run.err, "Повторный поиск с ожиданием 1 с: порты " + printer->path() + "\n");
+}
+
 TEST(CliDetect, NotFoundSaysWhatWasTriedInTextAndJson) {
     const Finished run = RunCli({"detect", "--json", "/dev/lomvara-none"});
     EXPECT_EQ(run.status, 1);
@@ -372,6 +416,95 @@ TEST(CliTrace, IsRefusedWhereNoPortIsTouchedAndNeedsAFileNameAfterTheSign) {
         EXPECT_EQ(run.status, 2) << call.front();
         EXPECT_THAT(run.err, HasSubstr("--trace"));
     }
+}
+
+// A trace may go to a new or ordinary file only: never over the command's own settings file,
+// into a port (the printer would print the log or take it for commands), a device, a FIFO, a
+// socket or a folder. Each is refused before anything is opened, and left as it was.
+TEST(CliTrace, TargetThatIsNoOrdinaryFileIsRefusedAndLeftUntouched) {
+    auto printer = MakePrinter();
+    TempFolder folder;
+    const std::string settings = folder.file("own.ini");
+    WriteWholeFile(settings, "[Lomvara]\r\nWidthPaper=80\r\n");
+    const std::string fifo = folder.file("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string socketPath = folder.file("socket");
+    const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    socketPath.copy(address.sun_path, sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+
+    const std::vector<std::string> write = Joined({"write", "--file", settings}, Connection(*printer, "9600"));
+    const std::pair<std::string, std::string> cases[] = {
+        {settings, "это файл настроек, который читает команда"},
+        {printer->path(), "это порт"},
+        {"/dev/null", "это устройство, а не файл"},
+        {fifo, "это именованный канал (FIFO)"},
+        {socketPath, "это сокет"},
+        {folder.path().string(), "это папка"},
+        {folder.file("no-such-folder/trace.txt"), "нет такого файла или папки"},
+    };
+    for (const auto& [target, reason] : cases) {
+        SCOPED_TRACE(target);
+        const Finished run = RunCli(Joined(write, {"--trace=" + target}));
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, "Журнал обмена нельзя записать в «" + target + "»: " + reason + ".\n");
+    }
+    const Finished detect = RunCli({"detect", "--trace=" + printer->path(), printer->path()});
+    EXPECT_EQ(detect.status, 2);
+    EXPECT_EQ(ReadWholeFile(settings), "[Lomvara]\r\nWidthPaper=80\r\n");
+    EXPECT_TRUE(printer->receivedBytes().empty());
+    ::close(listening);
+}
+
+// The trace file is made when the command begins to talk to the printer: a command refused
+// for its arguments neither creates one nor empties one. "-" is standard error.
+TEST(CliTrace, FileIsCreatedOnlyOnceThePrinterIsReachedAndDashIsStandardError) {
+    auto printer = MakePrinter();
+    TempFolder folder;
+    const std::string earlier = folder.file("earlier.txt");
+    WriteWholeFile(earlier, "a trace of yesterday");
+    const std::string fresh = folder.file("fresh.txt");
+    for (const std::string& target : {earlier, fresh}) {
+        EXPECT_EQ(RunCli(Joined({"send", "ZZ", "--trace=" + target}, Connection(*printer, "9600"))).status, 2);
+        EXPECT_EQ(RunCli(Joined({"write", "WidthPaper=99", "--trace=" + target}, Connection(*printer, "9600"))).status, 2);
+    }
+    EXPECT_EQ(ReadWholeFile(earlier), "a trace of yesterday");
+    EXPECT_FALSE(std::filesystem::exists(fresh));
+
+    const Finished dash = RunCli(Joined({"cut", "--trace=-"}, Connection(*printer, "9600")));
+    EXPECT_EQ(dash.status, 0) << dash.err;
+    EXPECT_THAT(dash.err, HasSubstr("  " + printer->path() + "  write    1B 69 "));
+}
+
+// A trace that cannot be written (a full disk, here a file size limit) is said, and the status
+// stays what the work with the printer gave.
+TEST(CliTrace, TraceThatCannotBeWrittenIsSaidAndTheStatusStays) {
+    auto printer = MakePrinter();
+    TempFolder folder;
+    const std::string trace = folder.file("trace.txt");
+    // Files of 1 KiB at most (dash counts 512-byte blocks): room for the command's own output,
+    // not for the trace. SIGXFSZ ignored, so the write fails with EFBIG, as it fails with
+    // ENOSPC on a full disk.
+    const std::vector<std::string> shell = {"-c", "ulimit -f 2 && trap '' XFSZ && exec \"$0\" \"$@\"",
+                                            LOMVARA_CLI_PATH, "send", "--trace=" + trace};
+    const std::vector<std::string> spaces(200, "20");  // some twenty lines of trace
+    const Finished limited =
+        ChildProcess("/bin/sh", Joined(Joined(shell, spaces), Connection(*printer, "9600"))).wait();
+    EXPECT_EQ(limited.status, 0) << limited.err;
+    EXPECT_THAT(limited.err, HasSubstr("Журнал обмена записан не полностью: "));
+    EXPECT_LE(ReadWholeFile(trace).size(), 1024u);
+}
+
+// A port name with ESC, BEL or a line break reaches neither the terminal nor the trace raw: a
+// line break there would forge a line of the exchange.
+TEST(CliTrace, ControlCharactersOfAPortNameAreEscaped) {
+    const Finished run = RunCli({"detect", "--trace", "/dev/lomvara-\x1B]0;x\x07\n     0.000 ms  /dev/ttyS0  read"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_THAT(run.err, HasSubstr("  /dev/lomvara-\\x1B]0;x\\x07\\x0A     0.000 ms  /dev/ttyS0  read  open     failed: "));
+    EXPECT_THAT(run.err, Not(HasSubstr("\x1B")));
+    EXPECT_THAT(run.err, Not(HasSubstr("\x07")));
 }
 
 // ---- Settings files: the same bytes as the window's save, read back as the window loads. ----

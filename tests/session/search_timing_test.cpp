@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "serial/serial_port.h"
+#include "session/connection.h"
 #include "session/exchange_log.h"
 #include "session/search.h"
 #include "sim/pty_printer.h"
@@ -138,6 +139,20 @@ TEST(SearchTimingTest, PrinterAnsweringLateIsFoundAtItsOwnSettingsByThePatientPa
         EXPECT_TRUE(found && found->settings == own && found->attempt == 1)
             << delays[i].count() << " ms: " << Described(results[i]);
     }
+}
+
+// The simulator sees the settings change itself, not the other side's open.
+TEST(SimulatorTimingTest, BusyPrinterLeavesProbesUnansweredForAWhileAfterALineChange) {
+    auto printers = MakePrinters(1);
+    ASSERT_EQ(printers.size(), 1u);
+    printers[0]->setBusyAfterLineChange(500ms);
+    auto port = SerialPort::open(printers[0]->path());
+    ASSERT_TRUE(port.ok()) << port.error().text();
+    ASSERT_TRUE((*port)->applyLineSettings({19200, 8, Parity::None}).ok());
+    EXPECT_EQ(*ProbePrinter(**port), ProbeAnswer::Silent);
+
+    std::this_thread::sleep_for(600ms);
+    EXPECT_EQ(*ProbePrinter(**port), ProbeAnswer::Answered);
 }
 
 }  // namespace
