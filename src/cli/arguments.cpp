@@ -17,6 +17,7 @@ enum OptionSet : unsigned {
     kFileOption = 1U << 3,
     kTraceOption = 1U << 4,
     kFirstOption = 1U << 5,
+    kCheckOption = 1U << 6,
 };
 
 constexpr std::size_t kAny = std::numeric_limits<std::size_t>::max();
@@ -30,7 +31,7 @@ struct Syntax {
 };
 
 constexpr std::array<Syntax, 9> kSyntax = {{
-    {Command::Ports, "ports", kJsonOption, 0, 0},
+    {Command::Ports, "ports", kJsonOption | kCheckOption, 0, kAny},
     {Command::Detect, "detect", kJsonOption | kTraceOption | kFirstOption, 0, kAny},
     {Command::Probe, "probe", kConnectionOptions | kTraceOption, 0, 0},
     {Command::Write, "write", kConnectionOptions | kFileOption | kDryRunOption | kTraceOption, 0, kAny},
@@ -79,9 +80,10 @@ struct FlagOption {
     bool Arguments::*field;
 };
 
-constexpr std::array<FlagOption, 2> kFlagOptions = {{
+constexpr std::array<FlagOption, 3> kFlagOptions = {{
     {"--json", kJsonOption, &Arguments::json},
     {"--dry-run", kDryRunOption, &Arguments::dryRun},
+    {"--check", kCheckOption, &Arguments::check},
 }};
 
 struct ValueOption {
@@ -208,8 +210,10 @@ Result<Arguments> ParseArguments(const std::vector<std::string>& arguments) {
     const std::size_t wordCount = parsed.words().size();
     if (wordCount < syntax.minWords)
         return Usage({MessageId::CliTooFewArguments, {{"command", syntax.name}}}, syntax.command);
-    if (wordCount > syntax.maxWords)
-        return Usage({MessageId::CliExtraArgument, {{"argument", parsed.words()[syntax.maxWords]}}}, syntax.command);
+    // ports takes ports to look at only with --check.
+    const std::size_t maxWords = parsed.command == Command::Ports && !parsed.check ? 0 : syntax.maxWords;
+    if (wordCount > maxWords)
+        return Usage({MessageId::CliExtraArgument, {{"argument", parsed.words()[maxWords]}}}, syntax.command);
     return parsed;
 }
 

@@ -25,6 +25,7 @@ struct Arguments {
     bool help = false;
     bool json = false;
     bool dryRun = false;
+    bool check = false;  // ports --check
     // --trace: the exchange log on standard error (an empty text) or, with --trace=FILE, in FILE.
     std::optional<std::string> trace;
     std::optional<std::string> port;
