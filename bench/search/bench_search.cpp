@@ -6,7 +6,10 @@
 //       take: should stay at or under 1.1;
 // with the longest gap between the ticks of a 10 ms timer on the window's event loop during
 // the search (goal: at most 50 ms). Then how soon a cancel ends a search of 8 silent ports, and
-// the resident memory of a search over 64 silent ports.
+// the resident memory of a search over 64 silent ports. Then printers answering after 300, 600
+// and 900 ms (found by their port's patient pass, at their settings), 5 silent ports with no
+// printer (no patient pass: goal at most 1.05 x 8.4 s), a cancel during the patient pass, and
+// the window's offer of the printer last seen from the click to connected (goal: 0.5 s).
 //
 // A pty cannot carry parity or 7 data bits, so the printer answers at the first 9600 attempt
 // (9600, no parity, 7 data bits): the 25th of its port's 42.
@@ -14,6 +17,7 @@
 //   QT_QPA_PLATFORM=offscreen bench_search [N...]     (default: 1 4 8)
 
 #include <QApplication>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 
@@ -31,7 +35,10 @@
 
 #include "serial/serial_port.h"
 #include "session/search.h"
+#include "main_window.h"
 #include "search_dialog.h"
+#include "session/exchange_log.h"
+#include "window/last_printer.h"
 #include "sim/pty_printer.h"
 
 namespace {
@@ -181,6 +188,96 @@ void reportMemory(int portCount) {
                 before, portCount, peak.load(), peak.load() - before);
 }
 
+// Printers that answer only later than the first pass waits, each at 9600 only (its attempt
+// 25): found by the first pass plus their own port's patient pass, each searched on its own.
+void reportLatePrinters() {
+    const std::vector<int> delaysMs = {300, 600, 900};
+    const Printers printers = makePrinters(static_cast<int>(delaysMs.size()), true);
+    SerialPortOpener opener;
+    std::vector<SearchResult> results(delaysMs.size());
+    std::vector<double> seconds(delaysMs.size());
+    {
+        std::vector<std::jthread> searches;
+        for (std::size_t i = 0; i < delaysMs.size(); ++i) {
+            printers.all[i]->answerAtSpeeds({kAnswerSpeed});
+            printers.all[i]->setAnswerDelay(std::chrono::milliseconds(delaysMs[i]));
+            searches.emplace_back([&, i] {
+                const auto start = Clock::now();
+                results[i] = SearchPrinter({printers.paths[i]}, opener, {true}, {}, {});
+                seconds[i] = Seconds(Clock::now() - start).count();
+            });
+        }
+    }
+    std::printf("\nprinter answering late, at %d only (its own attempt: 25 on a pty)\n", kAnswerSpeed);
+    for (std::size_t i = 0; i < delaysMs.size(); ++i) {
+        const auto* found = std::get_if<SearchFound>(&results[i]);
+        std::printf("  after %3d ms: %s in %.1f s (first pass %.1f s + patient pass)\n", delaysMs[i],
+                    found && found->settings.baudRate == kAnswerSpeed && found->attempt == 25
+                        ? ("found at " + LineSettingsText(found->settings) + ", attempt 25").c_str()
+                        : "NOT found at its settings",
+                    seconds[i], kOnePortSeconds);
+    }
+}
+
+// No printer anywhere: no byte is heard, so no patient pass runs.
+void reportSilentPorts(int portCount) {
+    const Printers printers = makePrinters(portCount, false);
+    SerialPortOpener opener;
+    const auto start = Clock::now();
+    const SearchResult result = SearchPrinter(printers.paths, opener, {true}, {}, {});
+    const double seconds = Seconds(Clock::now() - start).count();
+    std::printf("\nno printer on %d silent ports: %.2f s = %.3f x %.1f s (%s)\n", portCount, seconds,
+                seconds / kOnePortSeconds, kOnePortSeconds,
+                std::holds_alternative<SearchNotFound>(result) ? "not found" : "UNEXPECTED");
+}
+
+// A cancel during the patient pass of a printer answering after 900 ms.
+void reportPatientCancel() {
+    const Printers printers = makePrinters(1, true);
+    printers.all[0]->setAnswerDelay(std::chrono::milliseconds(900));
+    SerialPortOpener opener;
+    Millis longest{0};
+    for (int offsetMs : {300, 700, 1100}) {
+        std::stop_source stop;
+        std::atomic<bool> patient{false};
+        Clock::time_point cancelledAt;
+        std::jthread canceller([&] {
+            while (!patient) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            std::this_thread::sleep_for(std::chrono::milliseconds(offsetMs));
+            cancelledAt = Clock::now();
+            stop.request_stop();
+        });
+        const SearchResult result = SearchPrinter(
+            printers.paths, opener, {true},
+            [&](const SearchProgress& progress) { patient = patient || !progress.patientPorts.empty(); },
+            stop.get_token());
+        const auto returned = Clock::now();
+        canceller.join();
+        if (!std::holds_alternative<SearchCancelled>(result)) {
+            std::fprintf(stderr, "the patient pass was not cancelled\n");
+            std::exit(1);
+        }
+        longest = std::max(longest, Millis(returned - cancelledAt));
+    }
+    std::printf("\ncancel during the patient pass: returned at most %.0f ms after the cancel "
+                "(3 cancels)\n", longest.count());
+}
+
+// The window's offer of the printer last seen, the simulator answering at once.
+void reportLastPrinter() {
+    const Printers printers = makePrinters(0, true);
+    SerialPortOpener opener;
+    MemoryLastPrinterStore store;
+    store.write({printers.paths[0], {kAnswerSpeed, 8, Parity::None}});
+    TForm1 form(opener, [] { return Result<std::vector<PortInfo>>(std::vector<PortInfo>{}); }, store);
+    auto* offer = form.findChild<QPushButton*>(QStringLiteral("ButtonLastPrinter"));
+    const auto start = Clock::now();
+    offer->click();
+    const double seconds = Seconds(Clock::now() - start).count();
+    std::printf("\nthe printer last seen, from the click to connected: %.3f s (%s)\n", seconds,
+                form.context().port ? "connected" : "NOT connected");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -211,5 +308,9 @@ int main(int argc, char** argv) {
     }
     reportCancel(8);
     reportMemory(64);
+    reportLatePrinters();
+    reportSilentPorts(5);
+    reportPatientCancel();
+    reportLastPrinter();
     return 0;
 }

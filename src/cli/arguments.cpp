@@ -22,6 +22,7 @@ enum OptionSet : unsigned {
     kTraceOption = 1U << 4,
     kDefaultsOption = 1U << 5,
     kFirstOption = 1U << 6,
+    kCheckOption = 1U << 7,
 };
 
 constexpr std::size_t kAny = std::numeric_limits<std::size_t>::max();
@@ -35,7 +36,7 @@ struct Syntax {
 };
 
 constexpr std::array<Syntax, 10> kSyntax = {{
-    {Command::Ports, "ports", kJsonOption, 0, 0},
+    {Command::Ports, "ports", kJsonOption | kCheckOption, 0, kAny},
     {Command::Detect, "detect", kJsonOption | kTraceOption | kFirstOption, 0, kAny},
     {Command::Probe, "probe", kConnectionOptions | kTraceOption, 0, 0},
     {Command::Write, "write", kConnectionOptions | kFileOption | kDryRunOption | kTraceOption, 0, kAny},
@@ -85,9 +86,10 @@ struct FlagOption {
     bool Arguments::*field;
 };
 
-constexpr std::array<FlagOption, 3> kFlagOptions = {{
+constexpr std::array<FlagOption, 4> kFlagOptions = {{
     {"--json", kJsonOption, &Arguments::json},
     {"--dry-run", kDryRunOption, &Arguments::dryRun},
+    {"--check", kCheckOption, &Arguments::check},
     {"--defaults", kDefaultsOption, &Arguments::defaults},
 }};
 
@@ -235,8 +237,10 @@ Result<Arguments> ParseArguments(const std::vector<std::string>& arguments) {
     const std::size_t wordCount = parsed.words().size();
     if (wordCount < syntax.minWords)
         return Usage({MessageId::CliTooFewArguments, {{"command", syntax.name}}}, syntax.command);
-    if (wordCount > syntax.maxWords)
-        return Usage({MessageId::CliExtraArgument, {{"argument", parsed.words()[syntax.maxWords]}}}, syntax.command);
+    // ports takes ports to look at only with --check.
+    const std::size_t maxWords = parsed.command == Command::Ports && !parsed.check ? 0 : syntax.maxWords;
+    if (wordCount > maxWords)
+        return Usage({MessageId::CliExtraArgument, {{"argument", parsed.words()[maxWords]}}}, syntax.command);
     return parsed;
 }
 

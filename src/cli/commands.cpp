@@ -12,6 +12,7 @@
 #include "interrupt.h"
 #include "json.h"
 #include "protocol/command_set.h"
+#include "serial/serial_port.h"
 #include "system_ports/system_ports.h"
 #include "session/messages.h"
 #include "terminal_text.h"
@@ -108,7 +109,83 @@ int RunCommand(const Arguments& arguments) {
     return kExitBadInput;
 }
 
+namespace {
+
+// A port as a connect finds it, opened and closed at once without a probe.
+struct PortCheck {
+    std::string path;
+    std::string description;
+    std::optional<Error> error;  // none: free
+};
+
+std::string_view StateName(const PortCheck& check) {
+    if (!check.error) return "free";
+    switch (check.error->kind) {
+    case ErrorKind::Busy: return "busy";
+    case ErrorKind::Permission: return "no_access";
+    case ErrorKind::NotFound: return "missing";
+    default: return "failed";
+    }
+}
+
+MessageId StateText(const PortCheck& check) {
+    if (!check.error) return MessageId::PortStateFree;
+    switch (check.error->kind) {
+    case ErrorKind::Busy: return MessageId::PortStateBusy;
+    case ErrorKind::Permission: return MessageId::PortStateNoAccess;
+    case ErrorKind::NotFound: return MessageId::PortStateMissing;
+    default: return MessageId::PortStateFailed;
+    }
+}
+
+std::vector<PortCheck> CheckPorts(std::vector<PortCheck> ports) {
+    for (PortCheck& port : ports) {
+        auto opened = SerialPort::open(port.path);
+        if (!opened.ok()) port.error = opened.error();
+    }
+    return ports;
+}
+
+Result<std::vector<PortCheck>> PortsToCheck(const Arguments& arguments) {
+    std::vector<PortCheck> checks;
+    if (!arguments.words().empty()) {
+        for (const std::string& word : arguments.words()) checks.push_back({word, {}, {}});
+        return checks;
+    }
+    const auto ports = ListSystemPorts();
+    if (!ports.ok()) return ports.error();
+    for (const PortInfo& port : *ports) checks.push_back({port.path, port.description, {}});
+    return checks;
+}
+
+// The JSON reads the same in every language: causes in Russian, as detect's failed ports.
+int RunPortsCheck(const Arguments& arguments) {
+    auto ports = PortsToCheck(arguments);
+    if (!ports.ok()) return Fail(kExitDeviceFailure, ports.error().message);
+    const std::vector<PortCheck> checks = CheckPorts(std::move(*ports));
+    if (arguments.json) {
+        Json document;
+        document["ports"] = Json::array();
+        for (const PortCheck& check : checks) {
+            Json port = {{"path", check.path}, {"description", check.description}, {"state", StateName(check)}};
+            if (check.error) port["message"] = Render(check.error->message, Language::Russian);
+            document["ports"].push_back(std::move(port));
+        }
+        std::cout << JsonText(document) << '\n';
+        return kExitSuccess;
+    }
+    for (const PortCheck& check : checks) {
+        std::cout << ForTerminal(check.path) << '\t' << Render(StateText(check));
+        if (check.error) std::cout << '\t' << ForTerminal(Render(check.error->message));
+        std::cout << '\n';
+    }
+    return kExitSuccess;
+}
+
+}  // namespace
+
 int RunPorts(const Arguments& arguments) {
+    if (arguments.check) return RunPortsCheck(arguments);
     const auto ports = ListSystemPorts();
     if (!ports.ok()) return Fail(kExitDeviceFailure, ports.error(), arguments.json);
     if (arguments.json) {

@@ -30,6 +30,7 @@
 #include "base/system_error_text.h"
 #include "base/unique_fd.h"
 #include "serial/permission_advice.h"
+#include "serial/port_diagnosis_posix.h"
 #include "serial/terminal_posix.h"
 
 namespace lomvara {
@@ -174,9 +175,14 @@ Error PermissionError(const std::string& path) {
                           ProgramHasGroup(status.st_gid), UserListedInGroup(status.st_gid)});
 }
 
+PortScene SceneOf(const std::string& path) {
+    return ReadPortScene("/", path, ::geteuid() == 0, static_cast<int>(::getpid()));
+}
+
 Error PortErrorText(int err, const std::string& path, Stage stage) {
     switch (err) {
     case ENOENT:
+        if (stage == Stage::Open) return MissingPortError(path, SceneOf(path));
         return {ErrorKind::NotFound, {MessageId::PortNotFound, {{"port", path}}}};
     case ENODEV:
     case ENXIO:
@@ -187,6 +193,7 @@ Error PortErrorText(int err, const std::string& path, Stage stage) {
         break;
     case EBUSY:
     case EWOULDBLOCK:
+        if (stage == Stage::Open) return BusyPortError(path, SceneOf(path));
         return {ErrorKind::Busy, {MessageId::PortBusy, {{"port", path}}}};
     case EACCES:
     case EPERM:

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 #include <string>
 #include <vector>
@@ -89,11 +90,15 @@ TEST_F(CliFaultTest, GarbageAnswerAndFloodAreAnswersAndNothingHangs) {
     EXPECT_EQ(detect.out, flood.path() + " 115200 No 7\n");  // the first attempt "answered"
 }
 
-TEST_F(CliFaultTest, PortHeldByAnotherProgramIsNamedAsBusy) {
+// The program that holds it is this test: /proc shows its own processes to every user.
+TEST_F(CliFaultTest, PortHeldByAnotherProgramIsNamedWithItsProcess) {
     auto printer = MakePrinter();
     auto other = SerialPort::open(printer->path());
     ASSERT_TRUE(other.ok());
-    const std::string busy = "Порт " + printer->path() + " занят другой программой";
+    std::string program;
+    std::getline(std::ifstream("/proc/self/comm"), program);
+    const std::string busy = "Порт " + printer->path() + " занят программой " + program + " (процесс " +
+                             std::to_string(::getpid()) + "). Закройте её и подключитесь снова.";
 
     const Finished probe = RunCli(Joined({"probe"}, Connection(*printer, "9600")));
     EXPECT_EQ(probe.status, kDeviceFailure);

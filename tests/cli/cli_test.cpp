@@ -28,6 +28,7 @@
 #include "base/version.h"
 #include "cli_process.h"
 #include "protocol/command_set.h"
+#include "serial/serial_port.h"
 #include "settings_file/settings_file.h"
 #include "sim/pty_printer.h"
 #include "support/temp_folder.h"
@@ -39,6 +40,7 @@ using namespace std::chrono_literals;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
+using ::testing::StartsWith;
 using sim::PtyPrinter;
 
 // Each byte the printer received, with the line speed it came at.
@@ -309,6 +311,38 @@ TEST(CliDetect, PrintsTheFirstAnsweringPortOfTheList) {
     EXPECT_EQ(json.status, 0) << json.err;
     EXPECT_EQ(json.out, "{\"result\":\"found\",\"port\":\"" + answering->path() +
                             "\",\"speed\":57600,\"parity\":\"No\",\"bits\":7,\"attempt\":7}\n");
+}
+
+// The port held here is held by this test's process, which /proc shows to every user.
+TEST(CliPorts, CheckSaysOfEachPortWhetherItIsFreeTakenOrMissingInTextAndJson) {
+    auto free = MakePrinter();
+    auto held = MakePrinter();
+    auto holding = SerialPort::open(held->path());
+    ASSERT_TRUE(holding.ok());
+    const std::vector<std::string> ports = {free->path(), held->path(), "/dev/lomvara-none"};
+
+    const Finished text = RunCli(Joined({"ports", "--check"}, ports));
+    EXPECT_EQ(text.status, 0) << text.err;
+    EXPECT_THAT(text.out, StartsWith(free->path() + "\tсвободен\n" + held->path() + "\tзанят\tПорт " +
+                                     held->path() + " занят программой "));
+    EXPECT_THAT(text.out, HasSubstr("\n/dev/lomvara-none\tне найден\tПорт /dev/lomvara-none не найден\n"));
+    EXPECT_TRUE(free->receivedBytes().empty()) << "no probe";
+
+    const Finished json = RunCli(Joined({"ports", "--check", "--json"}, ports));
+    EXPECT_EQ(json.status, 0) << json.err;
+    const auto document = nlohmann::json::parse(json.out);
+    ASSERT_EQ(document["ports"].size(), 3u);
+    EXPECT_EQ(document["ports"][0]["state"], "free");
+    EXPECT_FALSE(document["ports"][0].contains("message"));
+    EXPECT_EQ(document["ports"][1]["state"], "busy");
+    EXPECT_EQ(document["ports"][2]["state"], "missing");
+
+    // Whatever this machine lists, even nothing: valid JSON.
+    const Finished system = RunCli({"ports", "--check", "--json"});
+    EXPECT_EQ(system.status, 0) << system.err;
+    EXPECT_TRUE(nlohmann::json::parse(system.out)["ports"].is_array()) << system.out;
+
+    EXPECT_EQ(RunCli({"ports", "/dev/ttyS0"}).status, 2) << "ports to look at only with --check";
 }
 
 // Split from the right: a port's name may hold colons of its own.

@@ -16,6 +16,7 @@
 #include "session/exchange_log.h"
 #include "session/search.h"
 #include "sim/pty_printer.h"
+#include "support/forwarding_link.h"
 
 namespace lomvara {
 namespace {
@@ -47,26 +48,17 @@ public:
     }
 
 private:
-    class Watched final : public Link {
+    class Watched final : public test::ForwardingLink {
     public:
         Watched(std::unique_ptr<Link> port, std::chrono::milliseconds pause)
-            : port_(std::move(port)), pause_(pause) {}
-        Result<LineSettings> lineSettings() override { return port_->lineSettings(); }
-        Status applyLineSettings(const LineSettings& settings) override {
-            return port_->applyLineSettings(settings);
-        }
+            : ForwardingLink(std::move(port)), pause_(pause) {}
         Status write(std::span<const std::uint8_t> bytes) override {
-            Status written = port_->write(bytes);
+            Status written = ForwardingLink::write(bytes);
             if (++writes_ > 1) std::this_thread::sleep_for(pause_);
             return written;
         }
-        Result<std::optional<std::uint8_t>> readByte() override { return port_->readByte(); }
-        std::chrono::milliseconds readTimeout() const override { return port_->readTimeout(); }
-        Status discardInput() override { return port_->discardInput(); }
-        Status drainOutput() override { return port_->drainOutput(); }
 
     private:
-        std::unique_ptr<Link> port_;
         std::chrono::milliseconds pause_;
         int writes_ = 0;
     };

@@ -16,6 +16,7 @@
 #include "support/fake_form.h"
 #include "support/fake_link.h"
 #include "support/flooding_pty.h"
+#include "support/forwarding_link.h"
 #include "support/open_descriptors.h"
 #include "window/auto_settings.h"
 #include "window/connection.h"
@@ -53,26 +54,17 @@ private:
 
 // The real port, with a trigger after each write: the device can vanish exactly between the
 // probe going out and its answer being read.
-class TriggeringLink final : public Link {
+class TriggeringLink final : public test::ForwardingLink {
 public:
     TriggeringLink(std::unique_ptr<Link> port, Trigger& afterWrite)
-        : port_(std::move(port)), afterWrite_(afterWrite) {}
-    Result<LineSettings> lineSettings() override { return port_->lineSettings(); }
-    Status applyLineSettings(const LineSettings& settings) override {
-        return port_->applyLineSettings(settings);
-    }
+        : ForwardingLink(std::move(port)), afterWrite_(afterWrite) {}
     Status write(std::span<const std::uint8_t> bytes) override {
-        Status written = port_->write(bytes);
+        Status written = ForwardingLink::write(bytes);
         afterWrite_.count();
         return written;
     }
-    Result<std::optional<std::uint8_t>> readByte() override { return port_->readByte(); }
-    std::chrono::milliseconds readTimeout() const override { return port_->readTimeout(); }
-    Status discardInput() override { return port_->discardInput(); }
-    Status drainOutput() override { return port_->drainOutput(); }
 
 private:
-    std::unique_ptr<Link> port_;
     Trigger& afterWrite_;
 };
 
