@@ -31,8 +31,10 @@ class QMenu;
 class QPushButton;
 class QWidget;
 class PortComboBox;
+class ResultLabel;
 class TForm2;
 class ExchangeLogWindow;
+class HelpWindow;
 
 // Name, display name and version, as the message boxes and the About box show them.
 void SetApplicationIdentity();
@@ -52,9 +54,12 @@ public:
     void setEnabled(lomvara::StateButton button, bool enabled) override;
     bool isEnabled(lomvara::StateButton button) const override;
     void showMessage(const lomvara::Message& message) override;
+    bool confirm(const lomvara::Message& question, const lomvara::Message& goAhead) override;
+    void offerConnect(const lomvara::Message& caption) override;
     void showResult(const lomvara::Message& message) override;
     std::optional<std::string> askOpenFileName() override;
     std::optional<std::string> askSaveFileName() override;
+    void runAside(const std::function<void()>& work) override;
     void setBusy(bool busy) override;
 
     lomvara::WindowContext& context() { return context_; }
@@ -65,6 +70,7 @@ private:
     void OnCreate();
     void ButtonAutoSettingsClick();
     void ButtonConnectPrinterClick();
+    void ButtonConnectAtOfferClick();
     void ButtonDisconnectPrinterClick();
     void ButtonSetSettingsPrinterClick();
     void ButtonCutClick();
@@ -126,6 +132,8 @@ private:
     QString lastSavePath_;
     TForm2* Form2 = nullptr;
     ExchangeLogWindow* logWindow_ = nullptr;  // made on first use
-    QLabel* statusResult_ = nullptr;
+    HelpWindow* helpWindow_ = nullptr;        // made on first use
+    ResultLabel* statusResult_ = nullptr;
     QLabel* statusConnection_ = nullptr;
+    QPushButton* offerConnect_ = nullptr;  // shown with a result that offers to connect
 };

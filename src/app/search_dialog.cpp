@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "language_setup.h"
+#include "plain_text.h"
 #include "session/connection.h"
 
 using lomvara::MessageId;
@@ -54,8 +55,8 @@ public:
         : QDialog(parent), snapshot_(snapshot), stop_(std::move(stop)) {
         setWindowTitle(Text(MessageId::SearchTitle));
         setModal(true);
-        port_ = new QLabel(Text(MessageId::SearchListingPorts), this);
-        settings_ = new QLabel(this);
+        port_ = MakePlain(new QLabel(Text(MessageId::SearchListingPorts), this));
+        settings_ = MakePlain(new QLabel(this));
         bar_ = new QProgressBar(this);
         // QProgressBar fills in %v and %m itself.
         bar_->setFormat(Text({MessageId::SearchAttempts, {{"done", "%v"}, {"total", "%m"}}}));

@@ -68,6 +68,19 @@ Result<ProbeAnswer> ProbePrinter(Link& link) {
     return IsProbeAnswered(answer->has_value() ? 1 : 0) ? ProbeAnswer::Answered : ProbeAnswer::Silent;
 }
 
+Result<Bytes> ReadAnswer(Link& link, const Clock& clock) {
+    if (auto drained = link.drainOutput(); !drained.ok()) return drained.error();
+    const auto until = clock.now() + kAnswerWindow;
+    Bytes answer;
+    while (answer.size() < kMaxAnswerBytes && clock.now() < until) {
+        const auto byte = link.readByte();
+        if (!byte.ok()) return byte.error();
+        if (!byte->has_value()) break;
+        answer.push_back(**byte);
+    }
+    return answer;
+}
+
 Result<LineSettings> WithLineField(LineSettings settings, LineField field, int value) {
     switch (field) {
     case LineField::BaudRate:

@@ -1,6 +1,9 @@
 #include "window/connection.h"
 
+#include <utility>
+
 #include "session/connection.h"
+#include "session/exchange_log.h"
 #include "session/messages.h"
 #include "session/status_texts.h"
 #include "window/states.h"
@@ -49,6 +52,21 @@ void ConnectPrinter(WindowContext& context) {
     context.portName = form.text(Control::ComboBoxPorts);
     SetConnectedState(form);
     form.showResult(MessageId::ResultConnected);
+}
+
+void OfferConnect(WindowContext& context, ConnectOffer offer) {
+    const Message caption{MessageId::OfferConnectAt, {{"settings", LineSettingsText(offer.settings)}}};
+    context.offer = std::move(offer);
+    context.form.offerConnect(caption);
+}
+
+void ConnectAt(WindowContext& context, const ConnectOffer& offer) {
+    Form& form = context.form;
+    form.setText(Control::ComboBoxPorts, offer.port);
+    form.setText(Control::ComboBoxBaudRate, std::to_string(offer.settings.baudRate));
+    form.setText(Control::ComboBoxBitData, std::to_string(offer.settings.dataBits));
+    form.setText(Control::ComboBoxParity, std::string(ParityText(offer.settings.parity)));
+    ConnectPrinter(context);
 }
 
 void ClosePort(WindowContext& context) {

@@ -7,7 +7,7 @@
 namespace lomvara {
 
 // Loads the printer settings fields from a file the user picks: a cancelled dialog or an
-// unreadable file changes no field.
+// unreadable file changes no field. The status bar says what the file held.
 void OpenSettingsFile(WindowContext& context);
 
 // Saves the printer settings fields to a file the user picks: a failure leaves any existing

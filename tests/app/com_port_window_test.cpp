@@ -24,9 +24,14 @@ private slots:
         SetApplicationIdentity();
         port = qEnvironmentVariable("LOMVARA_TEST_COM_PORT");
         if (port.isEmpty()) QSKIP("no printer on a COM port (LOMVARA_TEST_COM_PORT)");
-        // Any message box is a failure here: it is recorded and closed, so it cannot hang the test.
+        // The question before a port-settings write is answered "Write"; any other message box
+        // is a failure here: it is recorded and closed, so it cannot hang the test.
         connect(&boxWatch, &QTimer::timeout, this, [this] {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                if (auto* goAhead = box->findChild<QPushButton*>(QStringLiteral("ButtonGoAhead"))) {
+                    goAhead->click();
+                    return;
+                }
                 boxes << box->text();
                 box->done(QMessageBox::Ok);
             }

@@ -81,8 +81,8 @@ void LanguageWindowTest::englishLocaleGivesEnglishCaptionsAndHelp() {
     QCOMPARE(form.findChild<QLabel*>(QStringLiteral("StaticText1"))->text(), QStringLiteral("Port:"));
     QCOMPARE(form.findChild<QGroupBox*>(QStringLiteral("GroupBox1"))->title(),
              QStringLiteral("Printer settings"));
-    QCOMPARE(form.findChild<QMenu*>(QStringLiteral("N4"))->title(), QStringLiteral("File"));
-    QCOMPARE(form.findChild<QAction*>(QStringLiteral("N5"))->text(), QStringLiteral("Open settings file..."));
+    QCOMPARE(form.findChild<QMenu*>(QStringLiteral("N4"))->title(), QStringLiteral("&File"));
+    QCOMPARE(form.findChild<QAction*>(QStringLiteral("N5"))->text(), QStringLiteral("&Open settings file..."));
 
     TForm2 about;
     QCOMPARE(about.windowTitle(), QStringLiteral("About"));

@@ -254,7 +254,8 @@ void MainWindowTest::everyNamedControlHasItsKindCaptionItemsAndInitialState() {
 
     QCOMPARE(named<QMenuBar>("MainMenu1"), form->menuBar());
     const std::map<const char*, QString> menus = {{"N4", "Файл"}, {"N1", "Справка"}};
-    for (const auto& [name, title] : menus) QCOMPARE(named<QMenu>(name)->title(), title);
+    // Compared as shown: the "&" before each Alt letter is not drawn.
+    for (const auto& [name, title] : menus) QCOMPARE(named<QMenu>(name)->title().remove(QLatin1Char('&')), title);
     const std::map<const char*, std::pair<QString, QKeySequence>> actions = {
         {"N5", {"Открыть файл настроек...", QKeySequence("Ctrl+O")}},
         {"N6", {"Сохранить настройки в файл...", QKeySequence("Ctrl+S")}},
@@ -265,7 +266,7 @@ void MainWindowTest::everyNamedControlHasItsKindCaptionItemsAndInitialState() {
     for (const auto& [name, expected] : actions) {
         auto* action = named<QAction>(name);
         QVERIFY2(action, name);
-        QCOMPARE(action->text(), expected.first);
+        QCOMPARE(action->text().remove(QLatin1Char('&')), expected.first);
         QCOMPARE(action->shortcut(), expected.second);
         QVERIFY(action->isEnabled());
     }

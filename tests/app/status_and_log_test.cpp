@@ -156,6 +156,9 @@ void StatusAndLogTest::portSettingsWriteSaysWhereThePrinterWentAndWhetherItAnswe
         form->setText(lomvara::Control::ComboBoxSetBaudRate, "9600");
         form->setText(lomvara::Control::ComboBoxWidthPaper, "80");
         const std::size_t before = printer->received().size();
+        whenModalShows<QMessageBox>([](QMessageBox* box) {
+            box->findChild<QPushButton*>(QStringLiteral("ButtonGoAhead"))->click();
+        });
         click("ButtonSetSettingsPrinter");
 
         QVERIFY2(result().endsWith(QString::fromUtf8(entry.result)), qPrintable(result()));
@@ -208,7 +211,9 @@ void StatusAndLogTest::logWindowListsTheExchangeAndSavesIt() {
     for (const QString& line : text->toPlainText().split(QLatin1Char('\n')))
         QVERIFY2(line.contains(QStringLiteral("write")), qPrintable(line));
     click("LogCopy");
-    QCOMPARE(QApplication::clipboard()->text(), logWindow->shownText());
+    // After the header that says where the log came from.
+    QVERIFY(QApplication::clipboard()->text().startsWith(QStringLiteral("Lomvara ")));
+    QVERIFY(QApplication::clipboard()->text().endsWith(QStringLiteral("\n\n") + logWindow->shownText()));
     QCOMPARE(logWindow->shownText().count(QLatin1Char('\n')), 2);
 
     // Saved whole and atomically; a failure is told and loses nothing.
@@ -221,7 +226,9 @@ void StatusAndLogTest::logWindowListsTheExchangeAndSavesIt() {
     saveAs(saved);
     QFile file(saved);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(QString::fromUtf8(file.readAll()), logWindow->shownText());
+    const QString content = QString::fromUtf8(file.readAll());
+    QVERIFY(content.startsWith(QStringLiteral("Lomvara ")));
+    QVERIFY(content.endsWith(QStringLiteral("\n\n") + logWindow->shownText()));
 
     QString box;
     dismissNextBox(box);
