@@ -157,7 +157,7 @@ void TForm1::connectHandlers() {
 void TForm1::runHandler(const std::function<void()>& handler) {
     // An offer to connect belongs to the result it came with.
     context_.offer.reset();
-    offerConnect_->hide();
+    offerConnect_->parentWidget()->hide();
     statusConnection_->show();
     try {
         handler();
@@ -311,7 +311,7 @@ bool TForm1::confirm(const lomvara::Message& question, const lomvara::Message& g
 void TForm1::offerConnect(const lomvara::Message& caption) {
     offerConnect_->setText(Text(caption));
     statusConnection_->hide();
-    offerConnect_->show();
+    offerConnect_->parentWidget()->show();
 }
 
 void TForm1::showResult(const lomvara::Message& message) { showResultText(Text(message)); }
@@ -605,13 +605,18 @@ void TForm1::buildStatusBar() {
     const int margin = fontMetrics().averageCharWidth();
     statusResult_->setContentsMargins(margin, 0, margin, 0);
     statusConnection_->setContentsMargins(margin, 0, margin, 0);
-    offerConnect_ = new QPushButton(bar);
+    // In a box of its own, so that it keeps off the window's edge as the labels do.
+    auto* offerBox = new QWidget(bar);
+    auto* offerLayout = new QHBoxLayout(offerBox);
+    offerLayout->setContentsMargins(margin, 0, margin, 0);
+    offerConnect_ = new QPushButton(offerBox);
     offerConnect_->setObjectName(QStringLiteral("ButtonConnectAtOffer"));
     offerConnect_->setAutoDefault(false);
-    offerConnect_->hide();
+    offerLayout->addWidget(offerConnect_);
+    offerBox->hide();
     connect(offerConnect_, &QPushButton::clicked, this, &TForm1::ButtonConnectAtOfferClick);
     bar->addWidget(statusResult_, 1);
-    bar->addPermanentWidget(offerConnect_);
+    bar->addPermanentWidget(offerBox);
     bar->addPermanentWidget(statusConnection_);
     showConnectionStatus();
 }
