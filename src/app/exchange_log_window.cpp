@@ -151,17 +151,8 @@ bool ExchangeLogWindow::passesFilter(const QString& line) const {
 void ExchangeLogWindow::copyAll() { QApplication::clipboard()->setText(exported(shownText())); }
 
 bool ExchangeLogWindow::askSaveAllLines() {
-    QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(),
-                    Text(MessageId::LogFilterHidesEverything), QMessageBox::NoButton, this);
-    box.setTextFormat(Qt::PlainText);
-    QPushButton* all = box.addButton(Text(MessageId::LogSaveAllLines), QMessageBox::AcceptRole);
-    all->setObjectName(QStringLiteral("ButtonGoAhead"));
-    QPushButton* cancel = box.addButton(Text(MessageId::Cancel), QMessageBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("ButtonCancel"));
-    box.setDefaultButton(all);
-    box.setEscapeButton(cancel);
-    box.exec();
-    return box.clickedButton() == all;
+    return AskPlainQuestion(this, Text(MessageId::LogFilterHidesEverything), Text(MessageId::LogSaveAllLines),
+                            QMessageBox::Ok);
 }
 
 void ExchangeLogWindow::saveToFile() {

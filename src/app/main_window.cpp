@@ -292,18 +292,8 @@ void TForm1::showMessage(const lomvara::Message& message) {
 }
 
 bool TForm1::confirm(const lomvara::Message& question, const lomvara::Message& goAhead) {
-    QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), Text(question),
-                    QMessageBox::NoButton, this);
-    box.setTextFormat(Qt::PlainText);
-    QPushButton* ahead = box.addButton(Text(goAhead), QMessageBox::AcceptRole);
-    ahead->setObjectName(QStringLiteral("ButtonGoAhead"));
     // Enter and Esc both keep the printer where it is: going ahead takes a deliberate press.
-    QPushButton* cancel = box.addButton(Text(MessageId::Cancel), QMessageBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("ButtonCancel"));
-    box.setDefaultButton(cancel);
-    box.setEscapeButton(cancel);
-    box.exec();
-    return box.clickedButton() == ahead;
+    return AskPlainQuestion(this, Text(question), Text(goAhead), QMessageBox::Cancel);
 }
 
 // The offer takes the place of "Не подключено", which it says as well, so the result beside

@@ -12,6 +12,11 @@ class QWidget;
 // A modal box with the application's name as title and one OK button, its text shown as written.
 void ShowPlainMessage(QWidget* parent, const QString& text, QMessageBox::Icon icon = QMessageBox::NoIcon);
 
+// A question with a button that goes ahead (the Ok button, captioned) and Cancel, the text
+// shown as written; true when the user went ahead. `byDefault` is what Enter presses.
+bool AskPlainQuestion(QWidget* parent, const QString& question, const QString& goAhead,
+                      QMessageBox::StandardButton byDefault);
+
 // A tooltip always renders rich text when it looks like it: hand it escaped.
 QString PlainToolTip(const QString& text);
 

@@ -135,10 +135,13 @@ int main(int argc, char** argv) {
     std::cerr << lomvara::Render(lomvara::MessageId::SimWaiting) << '\n';
     const auto start = std::chrono::steady_clock::now();
     std::size_t shown = 0;
-    while (!stopRequested) {
+    // One more pass after the stop: whoever stops the printer reads its log next, and the
+    // bytes of the last 50 ms must be in it.
+    for (bool last = false; !last;) {
+        last = stopRequested;
         const auto chunks = (*printer)->received();
         for (; shown < chunks.size(); ++shown) PrintChunk(chunks[shown], start);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!last) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return OutputStatus();
 }

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -21,6 +23,16 @@ constexpr std::uint8_t kStatusCommand = 0x76;
 
 Error PtyError(const char* step) {
     return {ErrorKind::Io, {MessageId::SimPtyFailed, {{"step", step}, {"reason", SystemErrorText(errno)}}}, errno};
+}
+
+// A real printer is a device of its own that answers in its own time, whatever the computer is
+// busy with. The simulated one gets a real-time thread where the system allows it, so a loaded
+// machine delays the program under test, never the printer's answer. Refused (an ordinary user
+// without a real-time allowance), it runs as any thread.
+void AnswerWithoutBeingStarved() {
+    sched_param priority{};
+    priority.sched_priority = 1;
+    [[maybe_unused]] const int refused = ::pthread_setschedparam(::pthread_self(), SCHED_FIFO, &priority);
 }
 
 }  // namespace
@@ -44,7 +56,10 @@ Result<std::unique_ptr<PtyPrinter>> PtyPrinter::create() {
 
 PtyPrinter::PtyPrinter(int master, int slave, int wake, std::string path)
     : master_(master), slave_(slave), wake_(wake), path_(std::move(path)) {
-    thread_ = std::thread([this] { run(); });
+    thread_ = std::thread([this] {
+        AnswerWithoutBeingStarved();
+        run();
+    });
 }
 
 PtyPrinter::~PtyPrinter() {
@@ -143,12 +158,16 @@ bool PtyPrinter::answersAt(int baudRate) const {
     return false;
 }
 
-void PtyPrinter::closeLine() {
+void PtyPrinter::unplug() {
     if (master_ >= 0) ::close(master_);
-    if (slave_ >= 0) ::close(slave_);
     master_ = -1;
-    slave_ = -1;
     pendingAnswers_.clear();
+}
+
+void PtyPrinter::closeLine() {
+    unplug();
+    if (slave_ >= 0) ::close(slave_);
+    slave_ = -1;
 }
 
 std::optional<PtyPrinter::TimePoint> PtyPrinter::nextAnswerDue() const {
@@ -165,7 +184,7 @@ void PtyPrinter::run() {
             if (stopRequested_) return;
             reading = receivedCount_ < readLimit_;
             if (vanishRequested_ && master_ >= 0) {
-                closeLine();
+                unplug();
                 changed_.notify_all();
             }
             if (const auto due = nextAnswerDue()) {

@@ -53,7 +53,9 @@ public:
     std::size_t answersSent() const;
     bool waitForAnswers(std::size_t count, std::chrono::milliseconds timeout) const;
 
-    // Closes the master, as if the adapter were unplugged; returns once it is closed.
+    // Closes the master, as if the adapter were unplugged; returns once it is closed. The pty's
+    // number stays taken until the printer is destroyed, so no printer created meanwhile (by
+    // another test) answers at the vanished path.
     void vanish();
 
 private:
@@ -66,11 +68,13 @@ private:
     std::optional<TimePoint> nextAnswerDue() const;
     void wakeThread() const;
     bool answersAt(int baudRate) const;  // with mutex_ held
+    void unplug();                       // with mutex_ held
     void closeLine();                    // with mutex_ held
 
     int master_;
     // Held open so the tty outlives the program's close and reopen: a master without any
-    // slave open reads EIO and the tty would lose its settings between connects.
+    // slave open reads EIO and the tty would lose its settings between connects. Also keeps
+    // the pty's number reserved after vanish().
     int slave_;
     int wake_;  // eventfd that breaks the thread out of poll
     std::string path_;

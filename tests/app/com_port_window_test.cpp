@@ -5,46 +5,32 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QMessageBox>
 #include <QPushButton>
-#include <QTimer>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 
+#include <gtest/gtest.h>
+
 #include "main_window.h"
+#include "modal_driver.h"
 #include "serial/serial_port.h"
 #include "system_ports/system_ports.h"
+#include "window_test_support.h"
 
-class ComPortWindowTest : public QObject {
-    Q_OBJECT
+namespace {
 
-private slots:
-    void initTestCase() {
+class ComPortWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
         SetApplicationIdentity();
         port = qEnvironmentVariable("LOMVARA_TEST_COM_PORT");
-        if (port.isEmpty()) QSKIP("no printer on a COM port (LOMVARA_TEST_COM_PORT)");
-        // The question before a port-settings write is answered "Write"; any other message box
-        // is a failure here: it is recorded and closed, so it cannot hang the test.
-        connect(&boxWatch, &QTimer::timeout, this, [this] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                if (auto* goAhead = box->findChild<QPushButton*>(QStringLiteral("ButtonGoAhead"))) {
-                    goAhead->click();
-                    return;
-                }
-                boxes << box->text();
-                box->done(QMessageBox::Ok);
-            }
-        });
-        boxWatch.start(20);
+        if (port.isEmpty()) GTEST_SKIP() << "no printer on a COM port (LOMVARA_TEST_COM_PORT)";
     }
 
-    void searchesConnectsWritesAndSendsThroughTheComPort();
-
-private:
     template <class T>
     T* named(const char* name) const {
-        return form->findChild<T*>(QLatin1String(name));
+        return Named<T>(*form, name);
     }
     void click(const char* button) { QTest::mouseClick(named<QPushButton>(button), Qt::LeftButton); }
     void connectAt(const char* speed) {
@@ -57,44 +43,45 @@ private:
     bool connected() const { return named<QPushButton>("ButtonDisconnectPrinter")->isEnabled(); }
 
     QString port;
-    QTimer boxWatch;
-    QStringList boxes;
+    // Any message box is a failure here: the driver closes it and keeps its text, so it
+    // cannot hang the test.
+    ModalDriver modals;
     lomvara::SerialPortOpener opener;
     std::unique_ptr<TForm1> form;
 };
 
-void ComPortWindowTest::searchesConnectsWritesAndSendsThroughTheComPort() {
+TEST_F(ComPortWindow, SearchesConnectsWritesAndSendsThroughTheComPort) {
     form = std::make_unique<TForm1>(opener, lomvara::ListSystemPorts);
     form->show();
     QCoreApplication::processEvents();  // the port list arrives in the first turn of the loop
     auto* ports = named<QComboBox>("ComboBoxPorts");
-    QVERIFY2(ports->findText(port) >= 0, qPrintable(port + " is not in the window's list"));
+    ASSERT_GE(ports->findText(port), 0) << port.toStdString() << " is not in the window's list";
 
     // The search goes over the listed ports and stops at the first answer: the fastest speed.
     click("ButtonAutoSettings");
-    QTRY_VERIFY_WITH_TIMEOUT(connected(), 60000);
-    QCOMPARE(ports->currentText(), port);
-    QCOMPARE(named<QComboBox>("ComboBoxBaudRate")->currentText(), QStringLiteral("115200"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return connected(); }, 60000));
+    EXPECT_EQ(ports->currentText(), port);
+    EXPECT_EQ(named<QComboBox>("ComboBoxBaudRate")->currentText(), QStringLiteral("115200"));
     click("ButtonDisconnectPrinter");
 
     // A write that moves the printer to another speed: the window follows it, then lets go.
     connectAt("9600");
-    QVERIFY(connected());
+    ASSERT_TRUE(connected());
     form->setText(lomvara::Control::ComboBoxSetBaudRate, "19200");
     form->setText(lomvara::Control::ComboBoxWidthPaper, "80");
     form->setText(lomvara::Control::EditIDPrinter, "7");
+    modals.answerBox(QMessageBox::Ok);  // "Write": the question before the printer's port moves
     click("ButtonSetSettingsPrinter");
-    QVERIFY(!connected());
+    ASSERT_FALSE(connected());
 
     connectAt("19200");
-    QVERIFY(connected());
+    ASSERT_TRUE(connected());
     form->setText(lomvara::Control::EditCmd, "1B 40");
     click("ButtonSetCmd");
     click("ButtonCut");
     click("ButtonDisconnectPrinter");
-    QVERIFY(!connected());
-    QCOMPARE(boxes, QStringList());
+    EXPECT_FALSE(connected());
+    EXPECT_EQ(modals.strayBoxes(), QStringList());
 }
 
-QTEST_MAIN(ComPortWindowTest)
-#include "com_port_window_test.moc"
+}  // namespace

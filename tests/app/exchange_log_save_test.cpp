@@ -12,11 +12,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QtTest>
 
-#include <deque>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -24,6 +21,8 @@
 
 #include "exchange_log_window.h"
 #include "main_window.h"
+#include "modal_driver.h"
+#include "window_test_support.h"
 #include "serial/serial_port.h"
 #include "sim/pty_printer.h"
 #include "window/states.h"
@@ -31,52 +30,10 @@
 namespace lomvara {
 namespace {
 
-// Answers the modal boxes and dialogs that come up, in order: each step gets the modal widget
-// and says whether it is done with it (a file dialog may take several tries).
-class ModalSteps {
-public:
-    using Step = std::function<bool(QWidget*)>;
-    explicit ModalSteps(std::deque<Step> steps) : steps_(std::move(steps)) {
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (modal == nullptr || steps_.empty()) return;
-            if (steps_.front()(modal)) steps_.pop_front();
-        });
-        timer_.start(20);
-    }
-    bool done() const { return steps_.empty(); }
-
-private:
-    std::deque<Step> steps_;
-    QTimer timer_;
-};
-
-ModalSteps::Step pressInBox(const char* button, QString* text) {
-    return [=](QWidget* modal) {
-        auto* box = qobject_cast<QMessageBox*>(modal);
-        if (box == nullptr) return false;
-        *text = box->text();
-        box->findChild<QPushButton*>(QLatin1String(button))->click();
-        return true;
-    };
-}
-
-// The dialog lists its folder in the background and may put back the name it offered until
-// the listing is done: the name is typed again until it holds.
-ModalSteps::Step chooseFile(const QString& path) {
-    return [=](QWidget* modal) {
-        auto* dialog = qobject_cast<QFileDialog*>(modal);
-        if (dialog == nullptr) return false;
-        dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(path);
-        if (dialog->selectedFiles().value(0) != path) return false;
-        static_cast<QDialog*>(dialog)->accept();
-        return true;
-    };
-}
-
 const QRegularExpression kStamp(QStringLiteral("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d [+-]\\d\\d:\\d\\d"));
 
 TEST(ExchangeLogSave, TheLogSaysWhenAndWhereItCameFromAndIsNeverSavedEmptyUnasked) {
+    SetApplicationIdentity();
     auto printer = std::move(*sim::PtyPrinter::create());
     SerialPortOpener opener;
     TForm1 window(opener, [] { return Result<std::vector<PortInfo>>(std::vector<PortInfo>{}); });
@@ -108,18 +65,18 @@ TEST(ExchangeLogSave, TheLogSaysWhenAndWhereItCameFromAndIsNeverSavedEmptyUnaske
     log->findChild<QLineEdit*>(QStringLiteral("LogFilter"))->setText(QStringLiteral("no such line"));
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("support.txt"));
-    QString question;
-    {
-        ModalSteps steps({pressInBox("ButtonCancel", &question)});
-        QTest::mouseClick(log->findChild<QPushButton*>(QStringLiteral("LogSave")), Qt::LeftButton);
-        EXPECT_TRUE(steps.done());
-    }
-    EXPECT_EQ(question, QStringLiteral("Фильтр скрывает все строки журнала. Сохранить все строки?"));
-    {
-        ModalSteps steps({pressInBox("ButtonGoAhead", &question), chooseFile(path)});
-        QTest::mouseClick(log->findChild<QPushButton*>(QStringLiteral("LogSave")), Qt::LeftButton);
-        EXPECT_TRUE(steps.done());
-    }
+    ModalDriver modals;
+    modals.answerBox(QMessageBox::Cancel);
+    QTest::mouseClick(log->findChild<QPushButton*>(QStringLiteral("LogSave")), Qt::LeftButton);
+    ASSERT_EQ(modals.boxes().size(), 1u);
+    EXPECT_EQ(modals.boxes()[0].text, QStringLiteral("Фильтр скрывает все строки журнала. Сохранить все строки?"));
+    EXPECT_TRUE(modals.boxes()[0].buttons.contains(QStringLiteral("Сохранить все")));
+    EXPECT_TRUE(modals.fileDialogs().empty());
+    modals.answerBox(QMessageBox::Ok);
+    modals.chooseFile(path);
+    QTest::mouseClick(log->findChild<QPushButton*>(QStringLiteral("LogSave")), Qt::LeftButton);
+    EXPECT_EQ(modals.fileDialogs().size(), 1u);
+    EXPECT_EQ(modals.strayBoxes(), QStringList());
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString saved = QString::fromUtf8(file.readAll());

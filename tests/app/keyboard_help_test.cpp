@@ -12,7 +12,6 @@
 #include <QTextBrowser>
 #include <QtTest>
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -22,6 +21,7 @@
 #include "exchange_log_window.h"
 #include "language_setup.h"
 #include "main_window.h"
+#include "modal_driver.h"
 #include "support/child_process.h"
 #include "support/fake_link.h"
 
@@ -36,6 +36,10 @@ protected:
         window->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
         return window;
+    }
+    void SetUp() override {
+        SetApplicationIdentity();
+        UseLanguage(Language::Russian);
     }
     void TearDown() override { UseLanguage(Language::Russian); }
 
@@ -82,15 +86,11 @@ TEST_F(KeyboardAndHelp, AboutIsReachedByItsLettersAndF10OpensTheMenuBar) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return help->isVisible(); }));
 
     bool aboutShown = false;
-    std::function<void()> closeAbout = [&] {
-        if (auto* about = qobject_cast<TForm2*>(QApplication::activeModalWidget())) {
-            aboutShown = true;
-            about->close();
-        } else {
-            QTimer::singleShot(10, closeAbout);
-        }
-    };
-    QTimer::singleShot(10, closeAbout);
+    ModalDriver modals;
+    modals.onceFocused<TForm2>([&](TForm2* about) {
+        aboutShown = true;
+        about->close();
+    });
     QTest::sendKeyEvent(QTest::Click, help, Qt::Key(QChar(u'О').unicode()), QStringLiteral("О"), Qt::NoModifier);
     EXPECT_TRUE(QTest::qWaitFor([&] { return aboutShown; }));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !help->isVisible(); }));

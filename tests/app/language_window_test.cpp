@@ -4,26 +4,26 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTimer>
+#include <QTest>
 #include <QUrl>
-#include <QtTest>
 
-#include <memory>
+#include <ostream>
+
+#include <gtest/gtest.h>
 
 #include "about_program.h"
 #include "language_setup.h"
 #include "main_window.h"
-#include "modal_widget.h"
+#include "modal_driver.h"
 #include "serial/serial_port.h"
+#include "window_test_support.h"
 
 namespace {
 
@@ -45,52 +45,37 @@ QStringList TooNarrow(QWidget& window) {
     return faults;
 }
 
-}  // namespace
+class WindowLanguage : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { SetApplicationIdentity(); }
+    static void TearDownTestSuite() { UseLanguage(lomvara::Language::Russian); }
 
-class LanguageWindowTest : public QObject {
-    Q_OBJECT
-
-private slots:
-    void initTestCase() { SetApplicationIdentity(); }
-    void cleanupTestCase() { UseLanguage(lomvara::Language::Russian); }
-
-    void englishLocaleGivesEnglishCaptionsAndHelp();
-    void messageBoxInTheWindowsLanguage_data();
-    void messageBoxInTheWindowsLanguage();
-    void noTextIsWiderThanItsWidget_data();
-    void noTextIsWiderThanItsWidget();
-
-public slots:
-    void openUrl(const QUrl& url) { openedUrls << url; }
-
-private:
     lomvara::SerialPortOpener opener;
-    QList<QUrl> openedUrls;
 };
 
-void LanguageWindowTest::englishLocaleGivesEnglishCaptionsAndHelp() {
+TEST_F(WindowLanguage, EnglishLocaleGivesEnglishCaptionsAndHelp) {
     qputenv("LANG", "en_US.UTF-8");
     qunsetenv("LC_ALL");
     qunsetenv("LC_MESSAGES");
     UseLanguage(lomvara::UserLanguage());
     TForm1 form(opener, NoPorts);
 
-    QCOMPARE(form.windowTitle(), QStringLiteral("VLX-58** and VLX-80** printer settings"));
-    QCOMPARE(form.findChild<QPushButton*>(QStringLiteral("ButtonConnectPrinter"))->text(),
-             QStringLiteral("Connect printer"));
-    QCOMPARE(form.findChild<QLabel*>(QStringLiteral("StaticText1"))->text(), QStringLiteral("Port:"));
-    QCOMPARE(form.findChild<QGroupBox*>(QStringLiteral("GroupBox1"))->title(),
-             QStringLiteral("Printer settings"));
-    QCOMPARE(form.findChild<QMenu*>(QStringLiteral("N4"))->title(), QStringLiteral("&File"));
-    QCOMPARE(form.findChild<QAction*>(QStringLiteral("N5"))->text(), QStringLiteral("&Open settings file..."));
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("VLX-58** and VLX-80** printer settings"));
+    EXPECT_EQ(form.findChild<QPushButton*>(QStringLiteral("ButtonConnectPrinter"))->text(),
+              QStringLiteral("Connect printer"));
+    EXPECT_EQ(form.findChild<QLabel*>(QStringLiteral("StaticText1"))->text(), QStringLiteral("Port:"));
+    EXPECT_EQ(form.findChild<QGroupBox*>(QStringLiteral("GroupBox1"))->title(),
+              QStringLiteral("Printer settings"));
+    EXPECT_EQ(form.findChild<QMenu*>(QStringLiteral("N4"))->title(), QStringLiteral("&File"));
+    EXPECT_EQ(form.findChild<QAction*>(QStringLiteral("N5"))->text(), QStringLiteral("&Open settings file..."));
 
     TForm2 about;
-    QCOMPARE(about.windowTitle(), QStringLiteral("About"));
-    QCOMPARE(about.findChild<QLabel*>(QStringLiteral("StaticText1"))->text(),
-             QStringLiteral("Product name: Lomvara"));
+    EXPECT_EQ(about.windowTitle(), QStringLiteral("About"));
+    EXPECT_EQ(about.findChild<QLabel*>(QStringLiteral("StaticText1"))->text(),
+              QStringLiteral("Product name: Lomvara"));
 
     // Both pages lie side by side; the English window opens the English one.
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "openUrl");
+    OpenedUrls opened;
     const QString previous = QDir::currentPath();
     QTemporaryDir folder;
     QDir::setCurrent(folder.path());
@@ -98,52 +83,55 @@ void LanguageWindowTest::englishLocaleGivesEnglishCaptionsAndHelp() {
         QFile(folder.filePath(QLatin1String(page))).open(QIODevice::WriteOnly);
     form.findChild<QAction*>(QStringLiteral("N3"))->trigger();
     QDir::setCurrent(previous);
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-    QCOMPARE(openedUrls, QList<QUrl>{QUrl::fromLocalFile(folder.filePath(QStringLiteral("help.en.html")))});
+    EXPECT_EQ(opened.urls, QList<QUrl>{QUrl::fromLocalFile(folder.filePath(QStringLiteral("help.en.html")))});
 }
 
-void LanguageWindowTest::messageBoxInTheWindowsLanguage_data() {
-    QTest::addColumn<bool>("english");
-    QTest::addColumn<QString>("expected");
-    QTest::newRow("Russian") << false << QStringLiteral("Порт /dev/lomvara-no-such-port не найден");
-    QTest::newRow("English") << true << QStringLiteral("Port /dev/lomvara-no-such-port not found");
-}
+// Each language the window speaks, with what a message from the serial layer reads in it.
+struct Speaking {
+    const char* name;
+    lomvara::Language language;
+    const char* missingPort;
+};
+
+void PrintTo(const Speaking& speaking, std::ostream* out) { *out << speaking.name; }
+
+const Speaking kLanguages[] = {
+    {"Russian", lomvara::Language::Russian, "Порт /dev/lomvara-no-such-port не найден"},
+    {"English", lomvara::Language::English, "Port /dev/lomvara-no-such-port not found"},
+};
+
+class EachWindowLanguage : public WindowLanguage, public ::testing::WithParamInterface<Speaking> {
+protected:
+    void SetUp() override { UseLanguage(GetParam().language); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Languages, EachWindowLanguage, ::testing::ValuesIn(kLanguages),
+                         [](const ::testing::TestParamInfo<Speaking>& info) { return info.param.name; });
 
 // A message from the serial layer, rendered where the window shows it.
-void LanguageWindowTest::messageBoxInTheWindowsLanguage() {
-    QFETCH(bool, english);
-    QFETCH(QString, expected);
-    UseLanguage(english ? lomvara::Language::English : lomvara::Language::Russian);
+TEST_P(EachWindowLanguage, MessageBoxInTheWindowsLanguage) {
     TForm1 form(opener, NoPorts);
     form.show();
     form.setText(lomvara::Control::ComboBoxPorts, "/dev/lomvara-no-such-port");
     form.setText(lomvara::Control::ComboBoxBaudRate, "9600");
     form.setText(lomvara::Control::ComboBoxBitData, "8");
     form.setText(lomvara::Control::ComboBoxParity, "No");
-    QString shown;
-    dismissNextBox(shown);
+    ModalDriver modals;
+    modals.answerBox();
     QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("ButtonConnectPrinter")), Qt::LeftButton);
-    QCOMPARE(shown, expected);
+    ASSERT_EQ(modals.boxes().size(), 1u);
+    EXPECT_EQ(modals.boxes()[0].text, QString::fromUtf8(GetParam().missingPort));
 }
 
-void LanguageWindowTest::noTextIsWiderThanItsWidget_data() {
-    QTest::addColumn<bool>("english");
-    QTest::newRow("Russian") << false;
-    QTest::newRow("English") << true;
-}
-
-void LanguageWindowTest::noTextIsWiderThanItsWidget() {
-    QFETCH(bool, english);
-    UseLanguage(english ? lomvara::Language::English : lomvara::Language::Russian);
+TEST_P(EachWindowLanguage, NoTextIsWiderThanItsWidget) {
     TForm1 form(opener, NoPorts);
     form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     TForm2 about;
     about.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&about));
-    QCOMPARE(TooNarrow(form), QStringList());
-    QCOMPARE(TooNarrow(about), QStringList());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
+    EXPECT_EQ(TooNarrow(form), QStringList());
+    EXPECT_EQ(TooNarrow(about), QStringList());
 }
 
-QTEST_MAIN(LanguageWindowTest)
-#include "language_window_test.moc"
+}  // namespace

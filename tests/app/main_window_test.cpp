@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -15,58 +14,32 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTimer>
+#include <QTest>
 #include <QUrl>
-#include <QtTest>
 
-#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+
+#include <gtest/gtest.h>
 
 #include "about_program.h"
 #include "language_setup.h"
 #include "main_window.h"
-#include "modal_widget.h"
+#include "modal_driver.h"
 #include "serial/serial_port.h"
 #ifndef _WIN32
 #include "sim/pty_printer.h"
 #endif
 #include "system_ports/system_ports.h"
 #include "window/states.h"
+#include "window_test_support.h"
 
 namespace {
 
 using lomvara::PortInfo;
 
 const QStringList kBaudRates = {"2400", "4800", "9600", "19200", "38400", "57600", "115200"};
-
-// What a modal box showed before the test pressed its OK.
-struct SeenBox {
-    QString title;
-    QString text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    int buttonCount = 0;
-};
-
-// The dialog lists its folder in the background and may clear the typed name until the
-// listing is done; so type it again until it holds, then accept at once.
-void chooseFile(QFileDialog* dialog, const QString& path, int triesLeft = 250) {
-    dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(path);
-    const QString chosen = dialog->selectedFiles().value(0);
-    if (QFileInfo(chosen).completeBaseName() == QFileInfo(path).completeBaseName() || triesLeft == 0) {
-        static_cast<QDialog*>(dialog)->accept();  // QFileDialog hides it
-        return;
-    }
-    QTimer::singleShot(20, dialog, [=] { chooseFile(dialog, path, triesLeft - 1); });
-}
-
-void answerNextBox(std::vector<SeenBox>& seen) {
-    whenModalShows<QMessageBox>([&seen](QMessageBox* box) {
-        seen.push_back({box->windowTitle(), box->text(), box->icon(),
-                        static_cast<int>(box->buttons().size())});
-        box->button(QMessageBox::Ok)->click();
-    });
-}
 
 class ListedPorts {
 public:
@@ -93,67 +66,45 @@ QString focusedName() {
     return focused ? focused->objectName() : QString();
 }
 
-}  // namespace
-
-class MainWindowTest : public QObject {
-    Q_OBJECT
-
-private slots:
+class MainWindow : public ::testing::Test {
+protected:
     // The captions below are the Russian ones, whatever the locale of whoever runs the tests.
-    void initTestCase() {
+    static void SetUpTestSuite() {
         SetApplicationIdentity();
         UseLanguage(lomvara::Language::Russian);
     }
 
-    void init() {
-        listed = std::make_unique<ListedPorts>();
-        listed->ports = {{"/dev/ttyS2", "16550A"}, {"/dev/ttyUSB0", "FT232R USB UART, USB 0403:6001"}};
+    void SetUp() override {
+        listed.ports = {{"/dev/ttyS2", "16550A"}, {"/dev/ttyUSB0", "FT232R USB UART, USB 0403:6001"}};
     }
 
-    void cleanup() {
+    void TearDown() override {
         form.reset();
-        QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }));
+        EXPECT_EQ(modals.strayBoxes(), QStringList());
     }
 
-    void everyNamedControlHasItsKindCaptionItemsAndInitialState();
-    void tabGoesThroughTheControlsInTheOrderOfTheForm();
-    void portListIsRefreshedOnDropDownAndKeepsTheTypedText();
-    void failedPortListingIsReportedAndTheWindowStillOpens();
-#ifndef _WIN32  // Windows has no pseudo-terminals: com_port_window_test.cpp does it on a COM port
-    void connectAndDisconnectAgainstThePseudoTerminalPrinter();
-#endif
-    void fileDialogsFilterAndReopenWhereLastChosen();
-    void aboutBoxShowsItsTextsAndReopensWhereItWasClosed();
-    void helpOpensTheDocumentFromTheCurrentDirectoryAndIsSilentWhenMissing();
-    void exitClosesTheWindow();
-
-public slots:
-    void openUrl(const QUrl& url) { openedUrls << url; }
-
-private:
     // As the program starts it: the port list arrives in the first turn of the event loop.
     TForm1& makeForm() {
-        form = std::make_unique<TForm1>(opener, listed->lister());
+        form = std::make_unique<TForm1>(opener, listed.lister());
         QCoreApplication::processEvents();
         return *form;
     }
     template <class T>
     T* named(const char* name) const {
-        auto* widget = form->findChild<T*>(QLatin1String(name));
-        if (!widget) qWarning() << "missing" << name;
-        return widget;
+        return Named<T>(*form, name);
     }
 
+    ModalDriver modals;
     lomvara::SerialPortOpener opener;
-    std::unique_ptr<ListedPorts> listed;
+    ListedPorts listed;
     std::unique_ptr<TForm1> form;
-    QList<QUrl> openedUrls;
 };
 
-void MainWindowTest::everyNamedControlHasItsKindCaptionItemsAndInitialState() {
+TEST_F(MainWindow, EveryNamedControlHasItsKindCaptionItemsAndInitialState) {
     makeForm();
-    QCOMPARE(form->windowTitle(), QStringLiteral("Настройки принтера серии VLX-58** и VLX-80**"));
-    QCOMPARE(form->minimumSize(), form->maximumSize());  // not resizable by dragging
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Настройки принтера серии VLX-58** и VLX-80**"));
+    EXPECT_EQ(form->minimumSize(), form->maximumSize());  // not resizable by dragging
 
     const std::map<const char*, std::pair<QString, bool>> buttons = {
         {"ButtonAutoSettings", {"Автоопределить настройки порта", true}},
@@ -165,9 +116,9 @@ void MainWindowTest::everyNamedControlHasItsKindCaptionItemsAndInitialState() {
     };
     for (const auto& [name, expected] : buttons) {
         auto* button = named<QPushButton>(name);
-        QVERIFY2(button, name);
-        QCOMPARE(button->text(), expected.first);
-        QCOMPARE(button->isEnabled(), expected.second);
+        ASSERT_TRUE(button) << name;
+        EXPECT_EQ(button->text(), expected.first);
+        EXPECT_EQ(button->isEnabled(), expected.second) << name;
     }
 
     const std::map<const char*, QStringList> combos = {
@@ -185,20 +136,20 @@ void MainWindowTest::everyNamedControlHasItsKindCaptionItemsAndInitialState() {
     };
     for (const auto& [name, items] : combos) {
         auto* combo = named<QComboBox>(name);
-        QVERIFY2(combo, name);
-        QVERIFY2(combo->isEditable(), name);
-        QCOMPARE(itemsOf(combo), items);
-        QCOMPARE(combo->currentIndex(), -1);
-        QCOMPARE(combo->currentText(), QString());
+        ASSERT_TRUE(combo) << name;
+        EXPECT_TRUE(combo->isEditable()) << name;
+        EXPECT_EQ(itemsOf(combo), items) << name;
+        EXPECT_EQ(combo->currentIndex(), -1) << name;
+        EXPECT_EQ(combo->currentText(), QString()) << name;
     }
-    QCOMPARE(named<QComboBox>("ComboBoxPorts")->itemData(1, Qt::ToolTipRole).toString(),
-             QStringLiteral("FT232R USB UART, USB 0403:6001"));
+    EXPECT_EQ(named<QComboBox>("ComboBoxPorts")->itemData(1, Qt::ToolTipRole).toString(),
+              QStringLiteral("FT232R USB UART, USB 0403:6001"));
 
     for (const char* name : {"EditLengthPaperBeforeCut", "EditRetraction", "EditHeightPrintedLine",
                              "EditLengthPaperBeforeStop", "EditIDPrinter", "EditCmd"}) {
         auto* edit = named<QLineEdit>(name);
-        QVERIFY2(edit, name);
-        QCOMPARE(edit->text(), QString());
+        ASSERT_TRUE(edit) << name;
+        EXPECT_EQ(edit->text(), QString()) << name;
     }
 
     // Each label with the field it names.
@@ -226,36 +177,36 @@ void MainWindowTest::everyNamedControlHasItsKindCaptionItemsAndInitialState() {
         {21, {"(0 - отключить ретракцию):", "EditRetraction"}},
     };
     auto* group = named<QGroupBox>("GroupBox1");
-    QVERIFY(group);
-    QCOMPARE(group->title(), QStringLiteral("Настройки принтера"));
+    ASSERT_TRUE(group);
+    EXPECT_EQ(group->title(), QStringLiteral("Настройки принтера"));
     for (const auto& [number, expected] : labels) {
         const QByteArray name = "StaticText" + QByteArray::number(number);
         auto* label = named<QLabel>(name.constData());
-        QVERIFY2(label, name.constData());
-        QCOMPARE(label->text(), expected.first);
-        QCOMPARE(label->buddy(), named<QWidget>(expected.second));
-        QVERIFY2(label->buddy()->accessibleName().contains(expected.first.trimmed()), name.constData());
+        ASSERT_TRUE(label) << name.constData();
+        EXPECT_EQ(label->text(), expected.first);
+        ASSERT_EQ(label->buddy(), named<QWidget>(expected.second)) << name.constData();
+        EXPECT_TRUE(label->buddy()->accessibleName().contains(expected.first.trimmed())) << name.constData();
         // The right column lives inside the group, the left column outside it.
         const bool leftColumn = number == 1 || number == 2 || number == 11 || number == 12 ||
                                 number == 19 || number == 20;
-        QCOMPARE(group->isAncestorOf(label->buddy()), !leftColumn);
+        EXPECT_EQ(group->isAncestorOf(label->buddy()), !leftColumn) << name.constData();
     }
-    QVERIFY(group->isAncestorOf(named<QWidget>("ButtonSetSettingsPrinter")));
-    QCOMPARE(named<QWidget>("ComboBoxPorts")->accessibleName(), QStringLiteral("Порт:"));
+    EXPECT_TRUE(group->isAncestorOf(named<QWidget>("ButtonSetSettingsPrinter")));
+    EXPECT_EQ(named<QWidget>("ComboBoxPorts")->accessibleName(), QStringLiteral("Порт:"));
 
     // Nothing clips, whatever font the system gives.
     form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     for (QWidget* widget : form->findChildren<QWidget*>()) {
         if (!widget->isVisible()) continue;  // the hidden About box
         if (!qobject_cast<QLabel*>(widget) && !qobject_cast<QPushButton*>(widget)) continue;
-        QVERIFY2(widget->width() >= widget->sizeHint().width(), qPrintable(widget->objectName()));
+        EXPECT_GE(widget->width(), widget->sizeHint().width()) << widget->objectName().toStdString();
     }
 
-    QCOMPARE(named<QMenuBar>("MainMenu1"), form->menuBar());
+    EXPECT_EQ(named<QMenuBar>("MainMenu1"), form->menuBar());
     const std::map<const char*, QString> menus = {{"N4", "Файл"}, {"N1", "Справка"}};
     // Compared as shown: the "&" before each Alt letter is not drawn.
-    for (const auto& [name, title] : menus) QCOMPARE(named<QMenu>(name)->title().remove(QLatin1Char('&')), title);
+    for (const auto& [name, title] : menus) EXPECT_EQ(named<QMenu>(name)->title().remove(QLatin1Char('&')), title);
     const std::map<const char*, std::pair<QString, QKeySequence>> actions = {
         {"N5", {"Открыть файл настроек...", QKeySequence("Ctrl+O")}},
         {"N6", {"Сохранить настройки в файл...", QKeySequence("Ctrl+S")}},
@@ -265,20 +216,20 @@ void MainWindowTest::everyNamedControlHasItsKindCaptionItemsAndInitialState() {
     };
     for (const auto& [name, expected] : actions) {
         auto* action = named<QAction>(name);
-        QVERIFY2(action, name);
-        QCOMPARE(action->text().remove(QLatin1Char('&')), expected.first);
-        QCOMPARE(action->shortcut(), expected.second);
-        QVERIFY(action->isEnabled());
+        ASSERT_TRUE(action) << name;
+        EXPECT_EQ(action->text().remove(QLatin1Char('&')), expected.first);
+        EXPECT_EQ(action->shortcut(), expected.second) << name;
+        EXPECT_TRUE(action->isEnabled()) << name;
     }
-    QCOMPARE(named<QMenu>("N4")->actions(), (QList<QAction*>{named<QAction>("N5"), named<QAction>("N6"), named<QAction>("N7")}));
-    QCOMPARE(named<QMenu>("N1")->actions(), (QList<QAction*>{named<QAction>("N3"), named<QAction>("N2")}));
+    EXPECT_EQ(named<QMenu>("N4")->actions(), (QList<QAction*>{named<QAction>("N5"), named<QAction>("N6"), named<QAction>("N7")}));
+    EXPECT_EQ(named<QMenu>("N1")->actions(), (QList<QAction*>{named<QAction>("N3"), named<QAction>("N2")}));
 }
 
-void MainWindowTest::tabGoesThroughTheControlsInTheOrderOfTheForm() {
+TEST_F(MainWindow, TabGoesThroughTheControlsInTheOrderOfTheForm) {
     TForm1& window = makeForm();
     window.show();
     QApplication::setActiveWindow(&window);
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
 
     auto walk = [&](const char* first) {
         named<QWidget>(first)->setFocus(Qt::TabFocusReason);
@@ -291,56 +242,55 @@ void MainWindowTest::tabGoesThroughTheControlsInTheOrderOfTheForm() {
         return visited;
     };
 
-    QCOMPARE(walk("ButtonConnectPrinter"),
-             (QStringList{"ButtonConnectPrinter", "ButtonAutoSettings", "ComboBoxPorts",
-                          "ComboBoxBaudRate", "ComboBoxSetBaudRate", "ComboBoxSetBitData",
-                          "ComboBoxSetParity", "ComboBoxControlFlow", "ComboBoxTypePaper",
-                          "EditLengthPaperBeforeCut", "ComboBoxTimePresenting", "EditRetraction",
-                          "EditHeightPrintedLine", "EditLengthPaperBeforeStop", "EditIDPrinter",
-                          "ComboBoxWidthPaper", "EditCmd", "ComboBoxParity", "ComboBoxBitData"}));
+    EXPECT_EQ(walk("ButtonConnectPrinter"),
+              (QStringList{"ButtonConnectPrinter", "ButtonAutoSettings", "ComboBoxPorts",
+                           "ComboBoxBaudRate", "ComboBoxSetBaudRate", "ComboBoxSetBitData",
+                           "ComboBoxSetParity", "ComboBoxControlFlow", "ComboBoxTypePaper",
+                           "EditLengthPaperBeforeCut", "ComboBoxTimePresenting", "EditRetraction",
+                           "EditHeightPrintedLine", "EditLengthPaperBeforeStop", "EditIDPrinter",
+                           "ComboBoxWidthPaper", "EditCmd", "ComboBoxParity", "ComboBoxBitData"}));
 
     lomvara::SetConnectedState(window);
-    QCOMPARE(walk("ComboBoxPorts"),
-             (QStringList{"ComboBoxPorts", "ComboBoxBaudRate", "ComboBoxSetBaudRate",
-                          "ComboBoxSetBitData", "ComboBoxSetParity", "ComboBoxControlFlow",
-                          "ComboBoxTypePaper", "EditLengthPaperBeforeCut", "ComboBoxTimePresenting",
-                          "ButtonSetSettingsPrinter", "EditRetraction", "EditHeightPrintedLine",
-                          "EditLengthPaperBeforeStop", "EditIDPrinter", "ComboBoxWidthPaper",
-                          "ButtonSetCmd", "EditCmd", "ButtonCut", "ButtonDisconnectPrinter",
-                          "ComboBoxParity", "ComboBoxBitData"}));
+    EXPECT_EQ(walk("ComboBoxPorts"),
+              (QStringList{"ComboBoxPorts", "ComboBoxBaudRate", "ComboBoxSetBaudRate",
+                           "ComboBoxSetBitData", "ComboBoxSetParity", "ComboBoxControlFlow",
+                           "ComboBoxTypePaper", "EditLengthPaperBeforeCut", "ComboBoxTimePresenting",
+                           "ButtonSetSettingsPrinter", "EditRetraction", "EditHeightPrintedLine",
+                           "EditLengthPaperBeforeStop", "EditIDPrinter", "ComboBoxWidthPaper",
+                           "ButtonSetCmd", "EditCmd", "ButtonCut", "ButtonDisconnectPrinter",
+                           "ComboBoxParity", "ComboBoxBitData"}));
 }
 
-void MainWindowTest::portListIsRefreshedOnDropDownAndKeepsTheTypedText() {
+TEST_F(MainWindow, PortListIsRefreshedOnDropDownAndKeepsTheTypedText) {
     makeForm();
     auto* ports = named<QComboBox>("ComboBoxPorts");
     ports->setEditText(QStringLiteral("/dev/ttyACM7"));
-    listed->ports.push_back({"/dev/ttyUSB1", "CH340"});
+    listed.ports.push_back({"/dev/ttyUSB1", "CH340"});
 
     form->show();
     ports->showPopup();
     ports->hidePopup();
 
-    QCOMPARE(itemsOf(ports), (QStringList{"/dev/ttyS2", "/dev/ttyUSB0", "/dev/ttyUSB1"}));
-    QCOMPARE(ports->itemData(2, Qt::ToolTipRole).toString(), QStringLiteral("CH340"));
-    QCOMPARE(ports->currentText(), QStringLiteral("/dev/ttyACM7"));
+    EXPECT_EQ(itemsOf(ports), (QStringList{"/dev/ttyS2", "/dev/ttyUSB0", "/dev/ttyUSB1"}));
+    EXPECT_EQ(ports->itemData(2, Qt::ToolTipRole).toString(), QStringLiteral("CH340"));
+    EXPECT_EQ(ports->currentText(), QStringLiteral("/dev/ttyACM7"));
 }
 
-void MainWindowTest::failedPortListingIsReportedAndTheWindowStillOpens() {
-    listed->fails = true;
-    std::vector<SeenBox> seen;
-    answerNextBox(seen);
+TEST_F(MainWindow, FailedPortListingIsReportedAndTheWindowStillOpens) {
+    listed.fails = true;
+    modals.answerBox();
     makeForm();
 
-    QCOMPARE(seen.size(), 1u);
-    QCOMPARE(seen[0].text, QStringLiteral("Ошибка: Невозможно получить информацию о последовательных портах."));
-    QCOMPARE(named<QComboBox>("ComboBoxPorts")->count(), 0);
-    QVERIFY(named<QPushButton>("ButtonConnectPrinter")->isEnabled());
+    ASSERT_EQ(modals.boxes().size(), 1u);
+    EXPECT_EQ(modals.boxes()[0].text, QStringLiteral("Ошибка: Невозможно получить информацию о последовательных портах."));
+    EXPECT_EQ(named<QComboBox>("ComboBoxPorts")->count(), 0);
+    EXPECT_TRUE(named<QPushButton>("ButtonConnectPrinter")->isEnabled());
 }
 
-#ifndef _WIN32
-void MainWindowTest::connectAndDisconnectAgainstThePseudoTerminalPrinter() {
+#ifndef _WIN32  // Windows has no pseudo-terminals: com_port_window_test.cpp does it on a COM port
+TEST_F(MainWindow, ConnectAndDisconnectAgainstThePseudoTerminalPrinter) {
     auto created = lomvara::sim::PtyPrinter::create();
-    QVERIFY(created.ok());
+    ASSERT_TRUE(created.ok());
     lomvara::sim::PtyPrinter& printer = **created;
     TForm1& window = makeForm();
     window.show();
@@ -355,95 +305,75 @@ void MainWindowTest::connectAndDisconnectAgainstThePseudoTerminalPrinter() {
     // A silent printer: the box, then the fields are emptied.
     printer.answerNever();
     fill();
-    std::vector<SeenBox> seen;
-    answerNextBox(seen);
+    modals.answerBox();
     QTest::mouseClick(connect, Qt::LeftButton);
-    QCOMPARE(seen.size(), 1u);
-    QCOMPARE(seen[0].text, QStringLiteral("Неправильные настройки порта или принтер не подключен!"));
-    QCOMPARE(seen[0].title, QStringLiteral("Lomvara"));
-    QCOMPARE(seen[0].icon, QMessageBox::NoIcon);
-    QCOMPARE(seen[0].buttonCount, 1);
-    QCOMPARE(named<QComboBox>("ComboBoxPorts")->currentText(), QString());
-    QVERIFY(connect->isEnabled());
-    QCOMPARE(window.context().port, nullptr);
+    ASSERT_EQ(modals.boxes().size(), 1u);
+    const SeenBox& seen = modals.boxes()[0];
+    EXPECT_EQ(seen.text, QStringLiteral("Неправильные настройки порта или принтер не подключен!"));
+    EXPECT_EQ(seen.title, QStringLiteral("Lomvara"));
+    EXPECT_EQ(seen.icon, QMessageBox::NoIcon);
+    EXPECT_EQ(seen.buttons.size(), 1);
+    EXPECT_EQ(named<QComboBox>("ComboBoxPorts")->currentText(), QString());
+    EXPECT_TRUE(connect->isEnabled());
+    EXPECT_EQ(window.context().port, nullptr);
 
     // An answering printer: connected, the port kept open.
     printer.answerAlways();
     fill();
     QTest::mouseClick(connect, Qt::LeftButton);
-    QVERIFY(!connect->isEnabled());
-    QVERIFY(!named<QPushButton>("ButtonAutoSettings")->isEnabled());
+    EXPECT_FALSE(connect->isEnabled());
+    EXPECT_FALSE(named<QPushButton>("ButtonAutoSettings")->isEnabled());
     for (const char* name : {"ButtonDisconnectPrinter", "ButtonSetCmd", "ButtonCut", "ButtonSetSettingsPrinter"})
-        QVERIFY2(named<QPushButton>(name)->isEnabled(), name);
-    QVERIFY(window.context().port != nullptr);
-    QCOMPARE(printer.received().back().baudRate, 19200);
+        EXPECT_TRUE(named<QPushButton>(name)->isEnabled()) << name;
+    EXPECT_NE(window.context().port, nullptr);
+    EXPECT_EQ(printer.received().back().baudRate, 19200);
     const lomvara::Bytes received = printer.receivedBytes();
-    QVERIFY(received.size() >= 2);
-    QCOMPARE(lomvara::Bytes(received.end() - 2, received.end()), (lomvara::Bytes{0x1B, 0x76}));
+    ASSERT_GE(received.size(), 2u);
+    EXPECT_EQ(lomvara::Bytes(received.end() - 2, received.end()), (lomvara::Bytes{0x1B, 0x76}));
 
     QTest::mouseClick(named<QPushButton>("ButtonDisconnectPrinter"), Qt::LeftButton);
-    QVERIFY(connect->isEnabled());
-    QVERIFY(!named<QPushButton>("ButtonCut")->isEnabled());
-    QCOMPARE(window.context().port, nullptr);
-    QCOMPARE(named<QComboBox>("ComboBoxBaudRate")->currentText(), QStringLiteral("19200"));
+    EXPECT_TRUE(connect->isEnabled());
+    EXPECT_FALSE(named<QPushButton>("ButtonCut")->isEnabled());
+    EXPECT_EQ(window.context().port, nullptr);
+    EXPECT_EQ(named<QComboBox>("ComboBoxBaudRate")->currentText(), QStringLiteral("19200"));
 }
 #endif
 
-void MainWindowTest::fileDialogsFilterAndReopenWhereLastChosen() {
+TEST_F(MainWindow, FileDialogsFilterAndReopenWhereLastChosen) {
     TForm1& window = makeForm();
     QTemporaryDir folder;
     const QString settings = folder.filePath(QStringLiteral("printer.ini"));
     QFile(settings).open(QIODevice::WriteOnly);
 
-    // Each answer chooses a file (or cancels) and reports what the dialog offered; the checks
-    // run after it closed, so a failed one cannot leave a modal dialog behind.
-    struct Offered {
-        QString name;
-        QStringList filters;
-        QString selected;
-        QString suffix;
-        bool confirmsOverwrite = true;
-    };
-    auto answer = [](Offered& offered, const QString& choice) {
-        whenModalShows<QFileDialog>([&offered, choice](QFileDialog* dialog) {
-            offered = {dialog->objectName(), dialog->nameFilters(), dialog->selectedFiles().value(0),
-                       dialog->defaultSuffix(), !dialog->testOption(QFileDialog::DontConfirmOverwrite)};
-            if (choice.isEmpty()) {
-                dialog->reject();
-                return;
-            }
-            chooseFile(dialog, choice);
-        });
-    };
+    // What each dialog offered is checked after it closed, so a failed check cannot leave a
+    // modal dialog behind.
+    modals.chooseFile(settings);
+    EXPECT_EQ(window.askOpenFileName(), std::optional<std::string>(settings.toStdString()));
+    modals.cancelFile();
+    EXPECT_EQ(window.askOpenFileName(), std::nullopt);
+    modals.chooseFile(folder.filePath(QStringLiteral("copy")));
+    EXPECT_EQ(window.askSaveFileName(), std::optional<std::string>(folder.filePath("copy.ini").toStdString()));
 
-    Offered first;
-    answer(first, settings);
-    QCOMPARE(window.askOpenFileName(), std::optional<std::string>(settings.toStdString()));
-    QCOMPARE(first.name, QStringLiteral("OpenDialog1"));
-    QCOMPARE(first.filters, (QStringList{"INI files (*.ini)", "All files (*)"}));
-
-    Offered second;
-    answer(second, QString());
-    QCOMPARE(window.askOpenFileName(), std::nullopt);
-    QCOMPARE(second.selected, settings);
-
-    Offered save;
-    answer(save, folder.filePath(QStringLiteral("copy")));
-    QCOMPARE(window.askSaveFileName(), std::optional<std::string>(folder.filePath("copy.ini").toStdString()));
-    QCOMPARE(save.name, QStringLiteral("SaveDialog1"));
-    QCOMPARE(save.filters, QStringList{"INI files (*.ini)"});
-    QCOMPARE(save.suffix, QStringLiteral("ini"));
-    QVERIFY(!save.confirmsOverwrite);
+    ASSERT_EQ(modals.fileDialogs().size(), 3u);
+    const SeenFileDialog& first = modals.fileDialogs()[0];
+    EXPECT_EQ(first.name, QStringLiteral("OpenDialog1"));
+    EXPECT_EQ(first.filters, (QStringList{"INI files (*.ini)", "All files (*)"}));
+    EXPECT_EQ(modals.fileDialogs()[1].preselected, settings);
+    const SeenFileDialog& save = modals.fileDialogs()[2];
+    EXPECT_EQ(save.name, QStringLiteral("SaveDialog1"));
+    EXPECT_EQ(save.filters, QStringList{"INI files (*.ini)"});
+    EXPECT_EQ(save.defaultSuffix, QStringLiteral("ini"));
+    EXPECT_FALSE(save.confirmsOverwrite);
 }
 
-void MainWindowTest::aboutBoxShowsItsTextsAndReopensWhereItWasClosed() {
+TEST_F(MainWindow, AboutBoxShowsItsTextsAndReopensWhereItWasClosed) {
     makeForm();
     QString title;
     QStringList texts;
     QSize logoSize;
     bool staysOnEsc = false;
     QPoint closedAt;
-    whenModalShows<TForm2>([&](TForm2* box) {
+    modals.onceFocused<TForm2>([&](TForm2* box) {
         title = box->windowTitle();
         for (int i = 1; i <= 4; ++i)
             texts << box->findChild<QLabel*>(QStringLiteral("StaticText%1").arg(i))->text();
@@ -456,50 +386,48 @@ void MainWindowTest::aboutBoxShowsItsTextsAndReopensWhereItWasClosed() {
     });
     named<QAction>("N2")->trigger();
     auto* about = form->findChild<TForm2*>();
-    QVERIFY(about);
-    QVERIFY(about->isHidden());
-    QCOMPARE(title, QStringLiteral("О программе"));
-    QCOMPARE(texts, (QStringList{"Имя продукта: Lomvara", "Версия продукта: 1.0.0",
-                                 "По всем вопросам обращаться по адресу:", "support@lomvara.example"}));
-    QCOMPARE(logoSize, QSize(179, 100));
-    QVERIFY(staysOnEsc);
+    ASSERT_TRUE(about);
+    EXPECT_TRUE(about->isHidden());
+    EXPECT_EQ(title, QStringLiteral("О программе"));
+    EXPECT_EQ(texts, (QStringList{"Имя продукта: Lomvara", "Версия продукта: 1.0.0",
+                                  "По всем вопросам обращаться по адресу:", "support@lomvara.example"}));
+    EXPECT_EQ(logoSize, QSize(179, 100));
+    EXPECT_TRUE(staysOnEsc);
 
     QPoint reopenedAt;
-    whenModalShows<TForm2>([&](TForm2* box) {
+    modals.onceFocused<TForm2>([&](TForm2* box) {
         reopenedAt = box->pos();
         QTest::keyClick(box->focusWidget(), Qt::Key_Space);
     });
     named<QAction>("N2")->trigger();
-    QVERIFY(about->isHidden());
-    QCOMPARE(reopenedAt, closedAt);
+    EXPECT_TRUE(about->isHidden());
+    EXPECT_EQ(reopenedAt, closedAt);
 }
 
-void MainWindowTest::helpOpensTheDocumentFromTheCurrentDirectoryAndIsSilentWhenMissing() {
+TEST_F(MainWindow, HelpOpensTheDocumentFromTheCurrentDirectoryAndIsSilentWhenMissing) {
     makeForm();
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "openUrl");
+    OpenedUrls opened;
     const QString previous = QDir::currentPath();
     QTemporaryDir folder;
     QDir::setCurrent(folder.path());
 
     named<QAction>("N3")->trigger();
-    QVERIFY(openedUrls.isEmpty());
-    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(opened.urls.isEmpty());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 
     QFile(folder.filePath(QStringLiteral("help.html"))).open(QIODevice::WriteOnly);
     named<QAction>("N3")->trigger();
-    QCOMPARE(openedUrls, QList<QUrl>{QUrl::fromLocalFile(folder.filePath(QStringLiteral("help.html")))});
+    EXPECT_EQ(opened.urls, QList<QUrl>{QUrl::fromLocalFile(folder.filePath(QStringLiteral("help.html")))});
 
     QDir::setCurrent(previous);
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
 }
 
-void MainWindowTest::exitClosesTheWindow() {
+TEST_F(MainWindow, ExitClosesTheWindow) {
     TForm1& window = makeForm();
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     named<QAction>("N7")->trigger();
-    QVERIFY(!window.isVisible());
+    EXPECT_FALSE(window.isVisible());
 }
 
-QTEST_MAIN(MainWindowTest)
-#include "main_window_test.moc"
+}  // namespace

@@ -10,7 +10,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextDocument>
-#include <QTimer>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -24,6 +23,7 @@
 #include "i18n/catalogue.h"
 #include "language_setup.h"
 #include "main_window.h"
+#include "modal_driver.h"
 #include "result_label.h"
 #include "serial/serial_port.h"
 #include "sim/pty_printer.h"
@@ -31,30 +31,6 @@
 
 namespace lomvara {
 namespace {
-
-// What a message box showed before the test closed it.
-struct SeenBox {
-    QString text;
-    Qt::TextFormat format = Qt::AutoText;
-};
-
-// Closes every message box as soon as it shows, keeping what it said.
-class BoxCloser {
-public:
-    BoxCloser() {
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                seen.push_back({box->text(), box->textFormat()});
-                box->done(QMessageBox::Ok);
-            }
-        });
-        timer_.start(10);
-    }
-    std::vector<SeenBox> seen;
-
-private:
-    QTimer timer_;
-};
 
 QString withoutBlanks(QString text) { return text.remove(QRegularExpression(QStringLiteral("\\s"))); }
 
@@ -67,6 +43,8 @@ QString fromTooltip(const QString& tooltip) {
 class ShownText : public ::testing::Test {
 protected:
     void SetUp() override {
+        SetApplicationIdentity();
+        UseLanguage(Language::Russian);
         auto created = sim::PtyPrinter::create();
         ASSERT_TRUE(created.ok());
         printer = std::move(*created);
@@ -74,7 +52,10 @@ protected:
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
-    void TearDown() override { UseLanguage(Language::Russian); }
+    void TearDown() override {
+        UseLanguage(Language::Russian);
+        EXPECT_EQ(modals.strayBoxes(), QStringList());
+    }
 
     ResultLabel* result() const { return window->findChild<ResultLabel*>(QStringLiteral("StatusResult")); }
     void click(StateButton button) {
@@ -88,6 +69,7 @@ protected:
         window->setText(Control::ComboBoxParity, "No");
     }
 
+    ModalDriver modals;
     SerialPortOpener opener;
     std::unique_ptr<sim::PtyPrinter> printer;
     std::unique_ptr<TForm1> window;
@@ -100,34 +82,38 @@ TEST_F(ShownText, MarkupTypedIntoAnyFieldIsShownAsWritten) {
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const std::string markup = "<img src=\"" + fifo + "\"><b>x</b>";
 
-    BoxCloser boxes;
     auto expectShownAsWritten = [&](const char* what) {
         SCOPED_TRACE(what);
-        ASSERT_FALSE(boxes.seen.empty());
-        EXPECT_EQ(boxes.seen.back().format, Qt::PlainText);
-        EXPECT_TRUE(boxes.seen.back().text.contains(QString::fromStdString(markup))) << boxes.seen.back().text.toStdString();
+        ASSERT_FALSE(modals.boxes().empty());
+        const SeenBox& box = modals.boxes().back();
+        EXPECT_EQ(box.format, Qt::PlainText);
+        EXPECT_TRUE(box.text.contains(QString::fromStdString(markup))) << box.text.toStdString();
         EXPECT_EQ(result()->textFormat(), Qt::PlainText);
         EXPECT_FALSE(result()->toolTip().contains(QStringLiteral("<img")));
-        boxes.seen.clear();
+    };
+    // Each action below shows one box.
+    auto clickAnswered = [&](StateButton button) {
+        modals.answerBox();
+        click(button);
     };
 
     fillConnection(markup, "9600");
-    click(StateButton::ButtonConnectPrinter);
+    clickAnswered(StateButton::ButtonConnectPrinter);
     expectShownAsWritten("port");
     fillConnection(printer->path(), markup);
-    click(StateButton::ButtonConnectPrinter);
+    clickAnswered(StateButton::ButtonConnectPrinter);
     expectShownAsWritten("speed");
 
     fillConnection(printer->path(), "9600");
     click(StateButton::ButtonConnectPrinter);
     ASSERT_TRUE(IsConnectedState(*window));
     window->setText(Control::EditCmd, markup);
-    click(StateButton::ButtonSetCmd);
+    clickAnswered(StateButton::ButtonSetCmd);
     expectShownAsWritten("command");
     for (Control field : kPrinterSettingsFields) {
         for (Control other : kPrinterSettingsFields) window->setText(other, "");
         window->setText(field, markup);
-        click(StateButton::ButtonSetSettingsPrinter);
+        clickAnswered(StateButton::ButtonSetSettingsPrinter);
         expectShownAsWritten(ControlName(field).data());
     }
 }
@@ -164,10 +150,10 @@ TEST_F(ShownText, EveryResultIsShownWholeOrSaysWhereTheWholeTextIs) {
             EXPECT_EQ(label->cursor().shape(), Qt::PointingHandCursor);
             if (clickedOnce) continue;
             clickedOnce = true;
-            BoxCloser boxes;
+            modals.answerBox();
             QTest::mouseClick(label, Qt::LeftButton);
-            ASSERT_EQ(boxes.seen.size(), 1u);
-            EXPECT_EQ(boxes.seen[0].text, whole);
+            ASSERT_FALSE(modals.boxes().empty());
+            EXPECT_EQ(modals.boxes().back().text, whole);
         }
         EXPECT_TRUE(clickedOnce);
 
@@ -185,10 +171,7 @@ TEST_F(ShownText, AfterAPortSettingsWriteOnePressFollowsThePrinter) {
     click(StateButton::ButtonConnectPrinter);
     ASSERT_TRUE(IsConnectedState(*window));
     window->setText(Control::ComboBoxSetBaudRate, "19200");
-    QTimer::singleShot(20, [] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
-            box->findChild<QPushButton*>(QStringLiteral("ButtonGoAhead"))->click();
-    });
+    modals.answerBox(QMessageBox::Ok);  // "Записать"
     click(StateButton::ButtonSetSettingsPrinter);
     auto* offer = window->findChild<QPushButton*>(QStringLiteral("ButtonConnectAtOffer"));
     ASSERT_TRUE(offer->isVisible());

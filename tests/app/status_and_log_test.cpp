@@ -10,73 +10,53 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTimer>
-#include <QtTest>
+#include <QTest>
+#include <QTime>
 
-#include <functional>
+#include <chrono>
 #include <memory>
 
+#include <gtest/gtest.h>
+
 #include "exchange_log_window.h"
-#include "serial/serial_port.h"
 #include "language_setup.h"
 #include "main_window.h"
-#include "modal_widget.h"
+#include "modal_driver.h"
+#include "serial/serial_port.h"
 #include "sim/pty_printer.h"
+#include "window_test_support.h"
 
 namespace {
 
-// The dialog lists its folder in the background and may put back the name it offered until
-// the listing is done; so type the name again until it holds, then accept at once.
-void chooseFile(QFileDialog* dialog, const QString& path, int triesLeft = 250) {
-    dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(path);
-    if (dialog->selectedFiles().value(0) == path || triesLeft == 0) {
-        static_cast<QDialog*>(dialog)->accept();  // QFileDialog hides it
-        return;
-    }
-    QTimer::singleShot(20, dialog, [=] { chooseFile(dialog, path, triesLeft - 1); });
-}
-
-}  // namespace
-
-class StatusAndLogTest : public QObject {
-    Q_OBJECT
-
-private slots:
-    void initTestCase() {
+class StatusAndLog : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
         SetApplicationIdentity();
-        QVERIFY2(UseLanguage(lomvara::Language::Russian), "qtbase_ru.qm (qt6-translations-l10n) is missing");
+        ASSERT_TRUE(UseLanguage(lomvara::Language::Russian)) << "qtbase_ru.qm (qt6-translations-l10n) is missing";
     }
-    void init() {
+    void SetUp() override {
         auto created = lomvara::sim::PtyPrinter::create();
-        QVERIFY(created.ok());
+        ASSERT_TRUE(created.ok());
         printer = std::move(*created);
         form = std::make_unique<TForm1>(opener, [] {
             return lomvara::Result<std::vector<lomvara::PortInfo>>(std::vector<lomvara::PortInfo>{});
         });
         form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     }
-    void cleanup() {
+    void TearDown() override {
         form.reset();
         printer.reset();
-        QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }));
+        EXPECT_EQ(modals.strayBoxes(), QStringList());
     }
 
-    void statusBarShowsThePortInUseAndEachResult();
-    void portSettingsWriteSaysWhereThePrinterWentAndWhetherItAnswers();
-    void logWindowListsTheExchangeAndSavesIt();
-    void qtDialogsSpeakRussian();
-
-private:
     template <class T>
     T* named(const char* name) const {
-        auto* widget = form->findChild<T*>(QLatin1String(name));
-        if (!widget) qWarning() << "missing" << name;
-        return widget;
+        return Named<T>(*form, name);
     }
     QString result() const { return named<QLabel>("StatusResult")->text(); }
     QString connection() const { return named<QLabel>("StatusConnection")->text(); }
@@ -89,57 +69,63 @@ private:
         form->setText(lomvara::Control::ComboBoxParity, "No");
         click("ButtonConnectPrinter");
     }
+    // The text of the one box the driver answered.
+    QString answeredBox() const {
+        EXPECT_EQ(modals.boxes().size(), 1u);
+        return modals.boxes().empty() ? QString() : modals.boxes().back().text;
+    }
 
+    ModalDriver modals;
     lomvara::SerialPortOpener opener;
     std::unique_ptr<lomvara::sim::PtyPrinter> printer;
     std::unique_ptr<TForm1> form;
 };
 
 // The time comes first ("12:34:56  Подключено"), so results are compared by their end.
-#define QCOMPARE_RESULT(expected)                                                               \
+#define EXPECT_RESULT(expected)                                                                 \
     do {                                                                                        \
-        QVERIFY2(result().endsWith(QStringLiteral("  ") + QStringLiteral(expected)),            \
-                 qPrintable(result()));                                                         \
-        QVERIFY(QTime::fromString(result().left(8), QStringLiteral("HH:mm:ss")).isValid());     \
+        EXPECT_TRUE(result().endsWith(QStringLiteral("  ") + QStringLiteral(expected)))         \
+            << result().toStdString();                                                          \
+        EXPECT_TRUE(QTime::fromString(result().left(8), QStringLiteral("HH:mm:ss")).isValid()); \
     } while (false)
 
-void StatusAndLogTest::statusBarShowsThePortInUseAndEachResult() {
-    QCOMPARE(connection(), QStringLiteral("Не подключено"));
+TEST_F(StatusAndLog, StatusBarShowsThePortInUseAndEachResult) {
+    EXPECT_EQ(connection(), QStringLiteral("Не подключено"));
     connectAt("19200");
-    QCOMPARE_RESULT("Подключено");
+    EXPECT_RESULT("Подключено");
     const QString inUse = QString::fromStdString(printer->path()) + QStringLiteral(" · 19200 8-N-1 · подключено");
-    QCOMPARE(connection(), inUse);
+    EXPECT_EQ(connection(), inUse);
 
     // The fields may change while connected; the bytes still go at the port's settings.
     form->setText(lomvara::Control::ComboBoxBaudRate, "9600");
     click("ButtonCut");
-    QCOMPARE_RESULT("Обрезка отправлена");
-    QCOMPARE(connection(), inUse);
+    EXPECT_RESULT("Обрезка отправлена");
+    EXPECT_EQ(connection(), inUse);
 
     form->setText(lomvara::Control::EditCmd, "1B 69");
     click("ButtonSetCmd");
-    QCOMPARE_RESULT("Отправлено байт: 2");
+    EXPECT_RESULT("Отправлено байт: 2");
 
     form->setText(lomvara::Control::ComboBoxWidthPaper, "80");
     form->setText(lomvara::Control::EditIDPrinter, "7");
     click("ButtonSetSettingsPrinter");
-    QCOMPARE_RESULT("Записано настроек: 2");
-    QCOMPARE(connection(), inUse);
+    EXPECT_RESULT("Записано настроек: 2");
+    EXPECT_EQ(connection(), inUse);
 
     // A failure: the box, and its first line in the status bar.
     form->setText(lomvara::Control::EditIDPrinter, "999");
-    QString box;
-    dismissNextBox(box);
+    modals.answerBox();
     click("ButtonSetSettingsPrinter");
-    QVERIFY2(box.startsWith(QStringLiteral("Настройки не записаны")), qPrintable(box));
-    QCOMPARE_RESULT("Настройки не записаны, ничего не отправлено:");
+    const QString box = answeredBox();
+    EXPECT_TRUE(box.startsWith(QStringLiteral("Настройки не записаны"))) << box.toStdString();
+    EXPECT_RESULT("Настройки не записаны, ничего не отправлено:");
 
     click("ButtonDisconnectPrinter");
-    QCOMPARE_RESULT("Отключено");
-    QCOMPARE(connection(), QStringLiteral("Не подключено"));
+    EXPECT_RESULT("Отключено");
+    EXPECT_EQ(connection(), QStringLiteral("Не подключено"));
 }
 
-void StatusAndLogTest::portSettingsWriteSaysWhereThePrinterWentAndWhetherItAnswers() {
+TEST_F(StatusAndLog, PortSettingsWriteSaysWhereThePrinterWentAndWhetherItAnswers) {
     struct Case {
         bool answers;
         const char* result;
@@ -150,100 +136,95 @@ void StatusAndLogTest::portSettingsWriteSaysWhereThePrinterWentAndWhetherItAnswe
                 "(управление потоком?)"},
     };
     for (const Case& entry : cases) {
+        SCOPED_TRACE(entry.answers ? "answers" : "silent");
         printer->answerAlways();
         connectAt("19200");
         if (!entry.answers) printer->answerNever();
         form->setText(lomvara::Control::ComboBoxSetBaudRate, "9600");
         form->setText(lomvara::Control::ComboBoxWidthPaper, "80");
         const std::size_t before = printer->received().size();
-        whenModalShows<QMessageBox>([](QMessageBox* box) {
-            box->findChild<QPushButton*>(QStringLiteral("ButtonGoAhead"))->click();
-        });
+        modals.answerBox(QMessageBox::Ok);  // "Записать": the printer moves to 9600
         click("ButtonSetSettingsPrinter");
 
-        QVERIFY2(result().endsWith(QString::fromUtf8(entry.result)), qPrintable(result()));
+        EXPECT_TRUE(result().endsWith(QString::fromUtf8(entry.result))) << result().toStdString();
         // As before: disconnected, the fields empty, the port closed.
-        QCOMPARE(connection(), QStringLiteral("Не подключено"));
-        QVERIFY(named<QPushButton>("ButtonConnectPrinter")->isEnabled());
-        QCOMPARE(form->text(lomvara::Control::ComboBoxPorts), std::string());
-        QCOMPARE(form->text(lomvara::Control::ComboBoxSetBaudRate), std::string());
-        QCOMPARE(form->context().port, nullptr);
+        EXPECT_EQ(connection(), QStringLiteral("Не подключено"));
+        EXPECT_TRUE(named<QPushButton>("ButtonConnectPrinter")->isEnabled());
+        EXPECT_EQ(form->text(lomvara::Control::ComboBoxPorts), std::string());
+        EXPECT_EQ(form->text(lomvara::Control::ComboBoxSetBaudRate), std::string());
+        EXPECT_EQ(form->context().port, nullptr);
         // One probe, at the new speed, after the write.
-        QVERIFY(printer->waitForBytes(printer->receivedBytes().size(), std::chrono::seconds(1)));
+        EXPECT_TRUE(printer->waitForBytes(printer->receivedBytes().size(), std::chrono::seconds(1)));
         const auto chunks = printer->received();
-        QVERIFY(chunks.size() > before);
-        QCOMPARE(chunks.back().bytes, (lomvara::Bytes{0x1B, 0x76}));
-        QCOMPARE(chunks.back().baudRate, 9600);
+        ASSERT_GT(chunks.size(), before);
+        EXPECT_EQ(chunks.back().bytes, (lomvara::Bytes{0x1B, 0x76}));
+        EXPECT_EQ(chunks.back().baudRate, 9600);
     }
 }
 
-void StatusAndLogTest::logWindowListsTheExchangeAndSavesIt() {
+TEST_F(StatusAndLog, LogWindowListsTheExchangeAndSavesIt) {
     named<QAction>("N9")->trigger();
     auto* logWindow = named<ExchangeLogWindow>("ExchangeLogWindow");
-    QVERIFY(logWindow && logWindow->isVisible());
-    QCOMPARE(named<QAction>("N9")->shortcut(), QKeySequence(QStringLiteral("Ctrl+L")));
+    ASSERT_TRUE(logWindow && logWindow->isVisible());
+    EXPECT_EQ(named<QAction>("N9")->shortcut(), QKeySequence(QStringLiteral("Ctrl+L")));
     auto* text = named<QPlainTextEdit>("LogText");
 
     connectAt("19200");
     form->setText(lomvara::Control::ComboBoxWidthPaper, "80");
     click("ButtonSetSettingsPrinter");
     const QString port = QString::fromStdString(printer->path());
-    QTRY_VERIFY(text->toPlainText().contains(QStringLiteral("write    1B 26 50 35 50")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text->toPlainText().contains(QStringLiteral("write    1B 26 50 35 50")); }));
     const QStringList lines = text->toPlainText().split(QLatin1Char('\n'));
     auto lineWith = [&](const QString& part) {
         for (const QString& line : lines)
             if (line.contains(part)) return line;
         return QString();
     };
-    QVERIFY(lineWith(QStringLiteral("open ")).contains(port));
-    QVERIFY(lineWith(QStringLiteral("set      19200 8-N-1")).contains(port));
-    QVERIFY(lineWith(QStringLiteral("write    1B 76")).endsWith(QStringLiteral("|.v|")));
-    QVERIFY(lineWith(QStringLiteral("read     12")).contains(QStringLiteral("after ")));
+    EXPECT_TRUE(lineWith(QStringLiteral("open ")).contains(port));
+    EXPECT_TRUE(lineWith(QStringLiteral("set      19200 8-N-1")).contains(port));
+    EXPECT_TRUE(lineWith(QStringLiteral("write    1B 76")).endsWith(QStringLiteral("|.v|")));
+    EXPECT_TRUE(lineWith(QStringLiteral("read     12")).contains(QStringLiteral("after ")));
     // The batch goes out after the printer's settle time.
     const QString wait = lineWith(QStringLiteral("wait     100.000 ms"));
     const QString batch = lineWith(QStringLiteral("write    1B 26 50 35 50"));
-    QVERIFY2(batch.section(QStringLiteral(" ms"), 0, 0).trimmed().toDouble() >=
-                 wait.section(QStringLiteral(" ms"), 0, 0).trimmed().toDouble() + 100.0,
-             qPrintable(wait + QLatin1Char('\n') + batch));
+    EXPECT_GE(batch.section(QStringLiteral(" ms"), 0, 0).trimmed().toDouble(),
+              wait.section(QStringLiteral(" ms"), 0, 0).trimmed().toDouble() + 100.0)
+        << (wait + QLatin1Char('\n') + batch).toStdString();
 
     // The filter leaves one kind of line; copy takes what is shown.
     named<QLineEdit>("LogFilter")->setText(QStringLiteral("write"));
     for (const QString& line : text->toPlainText().split(QLatin1Char('\n')))
-        QVERIFY2(line.contains(QStringLiteral("write")), qPrintable(line));
+        EXPECT_TRUE(line.contains(QStringLiteral("write"))) << line.toStdString();
     click("LogCopy");
     // After the header that says where the log came from.
-    QVERIFY(QApplication::clipboard()->text().startsWith(QStringLiteral("Lomvara ")));
-    QVERIFY(QApplication::clipboard()->text().endsWith(QStringLiteral("\n\n") + logWindow->shownText()));
-    QCOMPARE(logWindow->shownText().count(QLatin1Char('\n')), 2);
+    EXPECT_TRUE(QApplication::clipboard()->text().startsWith(QStringLiteral("Lomvara ")));
+    EXPECT_TRUE(QApplication::clipboard()->text().endsWith(QStringLiteral("\n\n") + logWindow->shownText()));
+    EXPECT_EQ(logWindow->shownText().count(QLatin1Char('\n')), 2);
 
     // Saved whole and atomically; a failure is told and loses nothing.
     QTemporaryDir folder;
     const QString saved = folder.filePath(QStringLiteral("support.txt"));
-    auto saveAs = [&](const QString& path) {
-        whenModalShows<QFileDialog>([path](QFileDialog* dialog) { chooseFile(dialog, path); });
-        QTest::mouseClick(logWindow->findChild<QPushButton*>(QStringLiteral("LogSave")), Qt::LeftButton);
-    };
-    saveAs(saved);
+    modals.chooseFile(saved);
+    QTest::mouseClick(Named<QPushButton>(*logWindow, "LogSave"), Qt::LeftButton);
     QFile file(saved);
-    QVERIFY(file.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString content = QString::fromUtf8(file.readAll());
-    QVERIFY(content.startsWith(QStringLiteral("Lomvara ")));
-    QVERIFY(content.endsWith(QStringLiteral("\n\n") + logWindow->shownText()));
+    EXPECT_TRUE(content.startsWith(QStringLiteral("Lomvara ")));
+    EXPECT_TRUE(content.endsWith(QStringLiteral("\n\n") + logWindow->shownText()));
 
-    QString box;
-    dismissNextBox(box);
+    modals.answerBox();
     // A folder that takes no new file, even from root.
     logWindow->saveTo(QStringLiteral("/proc/lomvara-support.txt"));
-    QVERIFY2(box.startsWith(QStringLiteral("Не удалось сохранить файл")), qPrintable(box));
+    const QString box = answeredBox();
+    EXPECT_TRUE(box.startsWith(QStringLiteral("Не удалось сохранить файл"))) << box.toStdString();
 }
 
-void StatusAndLogTest::qtDialogsSpeakRussian() {
+TEST_F(StatusAndLog, QtDialogsSpeakRussian) {
     QFileDialog dialog(form.get());
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     auto* buttons = dialog.findChild<QDialogButtonBox*>();
-    QVERIFY(buttons);
-    QCOMPARE(buttons->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Отмена"));
+    ASSERT_TRUE(buttons);
+    EXPECT_EQ(buttons->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Отмена"));
 }
 
-QTEST_MAIN(StatusAndLogTest)
-#include "status_and_log_test.moc"
+}  // namespace

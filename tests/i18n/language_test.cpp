@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <map>
+#include <ostream>
 #include <string>
 
 namespace lomvara {
@@ -11,6 +13,12 @@ namespace {
 struct EnvironmentCase {
     std::map<std::string, std::string> variables;
     Language expected;
+
+    // ctest lists each case with its value: "LC_ALL= LANG=ru_RU", not the struct's bytes.
+    friend void PrintTo(const EnvironmentCase& tested, std::ostream* out) {
+        if (tested.variables.empty()) *out << "(none set)";
+        for (const auto& [variable, value] : tested.variables) *out << variable << '=' << value << ' ';
+    }
 };
 
 class LanguageFromEnvironmentTest : public testing::TestWithParam<EnvironmentCase> {};
@@ -22,6 +30,19 @@ TEST_P(LanguageFromEnvironmentTest, ChoosesByTheFirstVariableSet) {
         return found == variables.end() ? nullptr : found->second.c_str();
     };
     EXPECT_EQ(LanguageFromEnvironment(lookup), GetParam().expected);
+}
+
+// "LC_ALL_en_GB_UTF_8_and_LANG_ru_RU": the variables and values, readable in ctest's list.
+std::string CaseName(const testing::TestParamInfo<EnvironmentCase>& info) {
+    if (info.param.variables.empty()) return "NothingSet";
+    std::string name;
+    for (const auto& [variable, value] : info.param.variables) {
+        if (!name.empty()) name += "_and_";
+        name += variable + "_" + (value.empty() ? std::string("empty") : value);
+    }
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -47,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
         // LANGUAGE only when none of the others is set, and only its first entry.
         EnvironmentCase{{{"LANGUAGE", "en_US:ru"}}, Language::English},
         EnvironmentCase{{{"LANGUAGE", "ru:en"}}, Language::Russian},
-        EnvironmentCase{{{"LANGUAGE", "de:ru"}, {"LANG", "ru_RU.UTF-8"}}, Language::Russian}));
+        EnvironmentCase{{{"LANGUAGE", "de:ru"}, {"LANG", "ru_RU.UTF-8"}}, Language::Russian}),
+    CaseName);
 
 TEST(LanguageOfLocaleName, ReadsWindowsStyleNames) {
     EXPECT_EQ(LanguageOfLocaleName("ru-RU"), Language::Russian);

@@ -34,12 +34,14 @@ grep -qx $'COM30\t' <<<"$out" || fail "ports does not list COM30: '$out'"
 # write: the same frames at the same speeds as from Linux.
 settings=(BaudRate=19200 WidthPaper=80 TypePaper=3 IDPrinter=7)
 connection=(--speed 9600 --parity No --bits 8)
-before=$(line_bytes answering | wc -l)
-wine_cli write --port COM30 "${connection[@]}" "${settings[@]}" >/dev/null || fail "write exited $?"
+start_printer written
+map_port 32 "$printer_tty"
+wine_cli write --port COM32 "${connection[@]}" "${settings[@]}" >/dev/null || fail "write exited $?"
 start_printer reference
 "$host_cli" write --port "$printer_tty" "${connection[@]}" "${settings[@]}" >/dev/null || fail "Linux write failed"
-sleep 0.5
-windows_line=$(line_bytes answering | tail -n +$((before + 1)))
+stop_printer written
+stop_printer reference
+windows_line=$(line_bytes written)
 linux_line=$(line_bytes reference)
 [ -n "$linux_line" ] && [ "$windows_line" = "$linux_line" ] ||
   fail "write from Windows put on the line:"$'\n'"$windows_line"$'\n'"from Linux:"$'\n'"$linux_line"

@@ -6,6 +6,7 @@
 windows_tests=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 work=$(mktemp -d)
 printer_pids=()
+declare -A printer_pid_of
 mapped_ports=()
 failures=0
 
@@ -28,12 +29,22 @@ start_printer() {
   local name=$1; shift
   "$sim" "$@" >"$work/$name.log" 2>/dev/null &
   printer_pids+=($!)
+  printer_pid_of[$name]=$!
   for _ in $(seq 50); do
     [ -s "$work/$name.log" ] && break
     sleep 0.1
   done
   printer_tty=$(head -n1 "$work/$name.log")
   [ -c "$printer_tty" ] || { echo "the printer $name did not start" >&2; exit 1; }
+}
+
+# stop_printer NAME: ends the printer NAME and waits until it has exited, so its log holds
+# every byte it received (the simulator prints what arrived every 50 ms, and once more at the end).
+stop_printer() {
+  local pid=${printer_pid_of[$1]}
+  kill "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  return 0
 }
 
 # map_port N TTY: COMn is the tty, and the registry lists it as a serial driver would. The
@@ -45,7 +56,8 @@ map_port() {
   mapped_ports+=("$1")
 }
 
-# Every byte the printer NAME received, one a line with the line speed it came at.
+# Every byte the printer NAME received, one a line with the line speed it came at: read once
+# the printer has been stopped (stop_printer), or its last lines may not be in the log yet.
 line_bytes() {
   sed 1d "$work/$1.log" | awk '{ for (i = 5; i <= NF; ++i) print $3, $i }'
 }

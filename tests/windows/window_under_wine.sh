@@ -32,6 +32,7 @@ expected() {
   bytes_at "$speed" 1B 69                   # full cut
 }
 
+stop_printer printer
 received=$(line_bytes printer)
 diff <(expected) <(echo "$received") >"$work/diff" ||
   fail "the printer received other bytes than the window should send (- expected, + received):"$'\n'"$(cat "$work/diff")"
