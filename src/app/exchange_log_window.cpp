@@ -117,6 +117,7 @@ void ExchangeLogWindow::hideEvent(QHideEvent* event) {
     // Nobody reads a hidden log: it keeps recording, and is shown afresh when opened again.
     poll_.stop();
     QWidget::hideEvent(event);
+    emit hidden();
 }
 
 void ExchangeLogWindow::showNewEntries() {

@@ -35,6 +35,8 @@ public:
 signals:
     // After a save: how many lines went into which file.
     void saved(int lineCount, const QString& path);
+    // The window was closed or hidden: its place is worth keeping.
+    void hidden();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -32,7 +32,8 @@ int main(int argc, char* argv[]) {
     UseLanguage(lomvara::UserLanguage());
     try {
         lomvara::SerialPortOpener opener;
-        TForm1 Form1(opener, lomvara::ListSystemPorts);
+        WindowMemory memory = WindowMemory::forUser();
+        TForm1 Form1(opener, lomvara::ListSystemPorts, memory);
         Form1.show();
         return QApplication::exec();
     } catch (const std::exception& error) {

@@ -113,9 +113,21 @@ void SetApplicationIdentity() {
 }
 
 TForm1::TForm1(lomvara::PortOpener& opener, PortLister listPorts, QWidget* parent)
+    : TForm1(opener, std::move(listPorts), ownMemory_, ownMemory_, parent) {}
+
+TForm1::TForm1(lomvara::PortOpener& opener, PortLister listPorts,
+               lomvara::LastPrinterStore& lastPrinter, QWidget* parent)
+    : TForm1(opener, std::move(listPorts), lastPrinter, ownMemory_, parent) {}
+
+TForm1::TForm1(lomvara::PortOpener& opener, PortLister listPorts, WindowMemory& memory, QWidget* parent)
+    : TForm1(opener, std::move(listPorts), memory, memory, parent) {}
+
+TForm1::TForm1(lomvara::PortOpener& opener, PortLister listPorts,
+               lomvara::LastPrinterStore& lastPrinter, WindowMemory& memory, QWidget* parent)
     : QMainWindow(parent),
       recordingOpener_(opener, log_),
-      context_{*this, recordingOpener_, recordingClock_, nullptr},
+      memory_(memory),
+      context_{*this, recordingOpener_, recordingClock_, nullptr, {}, &lastPrinter},
       listPorts_(std::move(listPorts)) {
     setObjectName(QStringLiteral("Form1"));
     log_.setWallClock(LocalDateTime);
@@ -134,7 +146,9 @@ TForm1::TForm1(lomvara::PortOpener& opener, PortLister listPorts, QWidget* paren
     QTimer::singleShot(0, this, &TForm1::OnCreate);
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+    if (logWindow_ && logWindow_->isVisible()) memory_.setLogWindowGeometry(logWindow_->saveGeometry());
+}
 
 // ---- Handlers --------------------------------------------------------------------------
 
@@ -173,7 +187,11 @@ void TForm1::runHandler(void (*handler)(lomvara::WindowContext&)) {
 }
 
 void TForm1::OnCreate() {
-    runHandler([this] { fillPortList(); });
+    runHandler([this] {
+        if (const auto failure = memory_.failure())
+            showResult({MessageId::ResultMemoryUnavailable, {{"file", failure->toStdString()}}});
+        fillPortList();
+    });
 }
 
 void TForm1::ButtonAutoSettingsClick() {
@@ -194,6 +212,7 @@ void TForm1::ButtonConnectAtOfferClick() {
 void TForm1::ButtonDisconnectPrinterClick() { runHandler(lomvara::DisconnectPrinter); }
 void TForm1::ButtonSetSettingsPrinterClick() { runHandler(lomvara::WritePrinterSettings); }
 void TForm1::ButtonCutClick() { runHandler(lomvara::SendFullCut); }
+void TForm1::ButtonLastPrinterClick() { runHandler(lomvara::ConnectLastPrinter); }
 void TForm1::ButtonSetCmdClick() { runHandler(lomvara::SendHexCommand); }
 void TForm1::N5Click() { runHandler(lomvara::OpenSettingsFile); }
 void TForm1::N6Click() { runHandler(lomvara::SaveSettingsFile); }
@@ -227,6 +246,9 @@ void TForm1::N9Click() {
     runHandler([this] {
         if (!logWindow_) {
             logWindow_ = new ExchangeLogWindow(log_, this);
+            logWindow_->restoreGeometry(memory_.logWindowGeometry());
+            connect(logWindow_, &ExchangeLogWindow::hidden, this,
+                    [this] { memory_.setLogWindowGeometry(logWindow_->saveGeometry()); });
             connect(logWindow_, &ExchangeLogWindow::saved, this, [this](int lines, const QString& path) {
                 showResult({MessageId::ResultLogSaved, {{"count", static_cast<long long>(lines)}, {"file", path.toStdString()}}});
             });
@@ -313,6 +335,10 @@ void TForm1::showResultText(const QString& result) {
 
 void TForm1::showConnectionStatus() {
     statusConnection_->setText(Text(lomvara::ConnectionStatus(context_)));
+    const auto offer = lomvara::LastPrinterOffer(context_);
+    statusLastPrinter_->setText(offer ? Text(*offer) : QString());
+    // The offer to follow a printer just moved knows better than yesterday's printer.
+    statusLastPrinter_->setVisible(offer.has_value() && !context_.offer);
 }
 
 std::optional<std::string> TForm1::askOpenFileName() {
@@ -347,14 +373,44 @@ void TForm1::setBusy(bool busy) {
         QApplication::restoreOverrideCursor();
 }
 
+// Within a run the dialog offers the file last chosen in it; a new run starts in its folder.
 std::optional<std::string> TForm1::askFileName(QFileDialog& dialog, QString& lastPath) {
     if (!lastPath.isEmpty()) {
         dialog.setDirectory(QFileInfo(lastPath).absolutePath());
         dialog.selectFile(lastPath);
+    } else if (const QString folder = memory_.folder(dialog.objectName()); !folder.isEmpty()) {
+        dialog.setDirectory(folder);
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     lastPath = dialog.selectedFiles().constFirst();
+    memory_.setFolder(dialog.objectName(), QFileInfo(lastPath).absolutePath());
+    memory_.addRecentFile(lastPath);
     return lastPath.toStdString();
+}
+
+// Files gone since are dropped from the list, and the status bar says which.
+void TForm1::fillRecentFiles(QMenu* menu) {
+    menu->clear();
+    QStringList gone;
+    for (const QString& path : memory_.recentFiles()) {
+        if (!QFileInfo(path).isFile()) {
+            gone << path;
+            memory_.removeRecentFile(path);
+            continue;
+        }
+        QAction* action = menu->addAction(path);
+        connect(action, &QAction::triggered, this, [this, path] { openRecentFile(path); });
+    }
+    menu->setEnabled(!memory_.recentFiles().isEmpty());
+    if (!gone.isEmpty())
+        showResult({MessageId::ResultRecentFilesGone, {{"files", gone.join(QStringLiteral(", ")).toStdString()}}});
+}
+
+void TForm1::openRecentFile(const QString& path) {
+    runHandler([this, path] {
+        memory_.addRecentFile(path);
+        lomvara::LoadSettingsFile(context_, path.toStdString());
+    });
 }
 
 QFileDialog* TForm1::openDialog() {
@@ -562,6 +618,11 @@ void TForm1::buildMenu() {
               &TForm1::N5Click);
     addAction(file, "N6", Text(MessageId::MenuSaveSettings), QKeySequence(Qt::CTRL | Qt::Key_S),
               &TForm1::N6Click);
+    QMenu* recent = file->addMenu(Text(MessageId::MenuRecentFiles));
+    recent->setObjectName(QStringLiteral("RecentFiles"));
+    recent->setEnabled(!memory_.recentFiles().isEmpty());
+    // Listed afresh at each opening of the File menu, so a file deleted meanwhile is noticed.
+    connect(file, &QMenu::aboutToShow, this, [this, recent] { fillRecentFiles(recent); });
     addAction(file, "N7", Text(MessageId::MenuExit), QKeySequence(Qt::ALT | Qt::Key_F4), &TForm1::N7Click);
     QMenu* view = bar->addMenu(Text(MessageId::MenuView));
     view->setObjectName(QStringLiteral("N8"));
@@ -569,7 +630,11 @@ void TForm1::buildMenu() {
     QAction* readAnswer = view->addAction(Text(MessageId::MenuReadAnswer));
     readAnswer->setObjectName(QStringLiteral("ReadAnswer"));
     readAnswer->setCheckable(true);
-    connect(readAnswer, &QAction::toggled, this, [this](bool on) { context_.readAnswer = on; });
+    readAnswer->setChecked(context_.readAnswer = memory_.readAnswer());
+    connect(readAnswer, &QAction::toggled, this, [this](bool on) {
+        context_.readAnswer = on;
+        memory_.setReadAnswer(on);
+    });
     QMenu* help = bar->addMenu(Text(MessageId::MenuHelp));
     help->setObjectName(QStringLiteral("N1"));
     addAction(help, "N3", Text(MessageId::MenuHelpContents), QKeySequence(Qt::Key_F1), &TForm1::N3Click);
@@ -605,8 +670,15 @@ void TForm1::buildStatusBar() {
     offerLayout->addWidget(offerConnect_);
     offerBox->hide();
     connect(offerConnect_, &QPushButton::clicked, this, &TForm1::ButtonConnectAtOfferClick);
+    // A button's text is never markup: the port's name shows as it is.
+    statusLastPrinter_ = new QPushButton(bar);
+    statusLastPrinter_->setObjectName(QStringLiteral("ButtonLastPrinter"));
+    statusLastPrinter_->setFlat(true);
+    statusLastPrinter_->hide();
+    connect(statusLastPrinter_, &QPushButton::clicked, this, &TForm1::ButtonLastPrinterClick);
     bar->addWidget(statusResult_, 1);
     bar->addPermanentWidget(offerBox);
+    bar->addPermanentWidget(statusLastPrinter_);
     bar->addPermanentWidget(statusConnection_);
     showConnectionStatus();
 }

@@ -19,6 +19,8 @@
 #include "session/exchange_log.h"
 #include "session/recording_link.h"
 #include "window/form.h"
+#include "window_memory.h"
+#include "window/last_printer.h"
 #include "window/window_context.h"
 
 class QAction;
@@ -45,7 +47,12 @@ class TForm1 final : public QMainWindow, public lomvara::Form {
 public:
     using PortLister = std::function<lomvara::Result<std::vector<lomvara::PortInfo>>()>;
 
+    // Without a store of its own, the window remembers the printer last seen while it runs.
     explicit TForm1(lomvara::PortOpener& opener, PortLister listPorts, QWidget* parent = nullptr);
+    TForm1(lomvara::PortOpener& opener, PortLister listPorts, lomvara::LastPrinterStore& lastPrinter,
+           QWidget* parent = nullptr);
+    // Remembers what the user asks of it, and the printer last seen, in the store between runs.
+    TForm1(lomvara::PortOpener& opener, PortLister listPorts, WindowMemory& memory, QWidget* parent = nullptr);
     ~TForm1() override;
 
     // lomvara::Form
@@ -66,6 +73,9 @@ public:
     lomvara::ExchangeLog& exchangeLog() { return log_; }
 
 private:
+    TForm1(lomvara::PortOpener& opener, PortLister listPorts, lomvara::LastPrinterStore& lastPrinter,
+           WindowMemory& memory, QWidget* parent);
+
     // Handlers, bound in connectHandlers().
     void OnCreate();
     void ButtonAutoSettingsClick();
@@ -75,12 +85,15 @@ private:
     void ButtonSetSettingsPrinterClick();
     void ButtonCutClick();
     void ButtonSetCmdClick();
+    void ButtonLastPrinterClick();
     void N5Click();
     void N6Click();
     void N7Click();
     void N3Click();
     void N2Click();
     void N9Click();
+    void openRecentFile(const QString& path);
+    void fillRecentFiles(QMenu* menu);
 
     // Runs a handler so that an escaped exception becomes an error box and the window goes on.
     void runHandler(const std::function<void()>& handler);
@@ -112,7 +125,7 @@ private:
 
     QFileDialog* openDialog();
     QFileDialog* saveDialog();
-    static std::optional<std::string> askFileName(QFileDialog& dialog, QString& lastPath);
+    std::optional<std::string> askFileName(QFileDialog& dialog, QString& lastPath);
 
     lomvara::SystemClock clock_;
     // Every port the window opens, and every pause of a settings write, goes into the log;
@@ -120,6 +133,8 @@ private:
     lomvara::ExchangeLog log_{clock_};
     lomvara::RecordingPortOpener recordingOpener_;
     lomvara::RecordingClock recordingClock_{clock_, log_};
+    WindowMemory ownMemory_;  // a window built without a store remembers while it runs
+    WindowMemory& memory_;
     lomvara::WindowContext context_;
     PortLister listPorts_;
 
@@ -136,4 +151,5 @@ private:
     ResultLabel* statusResult_ = nullptr;
     QLabel* statusConnection_ = nullptr;
     QPushButton* offerConnect_ = nullptr;  // shown with a result that offers to connect
+    QPushButton* statusLastPrinter_ = nullptr;  // shown while it has a printer to offer
 };

@@ -11,11 +11,14 @@
 
 #include <mutex>
 #include <stop_token>
+#include <string>
+#include <vector>
 #include <thread>
 
 #include "language_setup.h"
 #include "plain_text.h"
 #include "session/connection.h"
+#include "session/messages.h"
 
 using lomvara::MessageId;
 
@@ -30,13 +33,19 @@ public:
         latest_ = progress;
         port_.assign(progress.port);
         latest_.port = {};
+        if (!progress.patientPorts.empty() && patientPorts_.empty())
+            patientPorts_.assign(progress.patientPorts.begin(), progress.patientPorts.end());
+        latest_.patientPorts = {};
         seen_ = true;
     }
-    bool load(lomvara::SearchProgress& progress, std::string& port) const {
+    // The ports of the patient pass stay empty until it starts.
+    bool load(lomvara::SearchProgress& progress, std::string& port,
+              std::vector<std::string>& patientPorts) const {
         std::lock_guard lock(mutex_);
         if (!seen_) return false;
         progress = latest_;
         port = port_;
+        patientPorts = patientPorts_;
         return true;
     }
 
@@ -44,8 +53,10 @@ private:
     mutable std::mutex mutex_;
     lomvara::SearchProgress latest_{};
     std::string port_;
+    std::vector<std::string> patientPorts_;
     bool seen_ = false;
 };
+
 
 // Closes only when the search has ended: Cancel, Esc and the close box ask the search to
 // stop, and the dialog stays (and keeps the window modal) until every port is closed.
@@ -55,6 +66,11 @@ public:
         : QDialog(parent), snapshot_(snapshot), stop_(std::move(stop)) {
         setWindowTitle(Text(MessageId::SearchTitle));
         setModal(true);
+        pass_ = new QLabel(this);
+        pass_->setObjectName(QStringLiteral("LabelSearchPass"));
+        pass_->setTextFormat(Qt::PlainText);
+        pass_->setWordWrap(true);
+        pass_->hide();
         port_ = MakePlain(new QLabel(Text(MessageId::SearchListingPorts), this));
         settings_ = MakePlain(new QLabel(this));
         bar_ = new QProgressBar(this);
@@ -68,7 +84,8 @@ public:
         connect(cancel_, &QPushButton::clicked, this, &SearchDialog::reject);
 
         auto* layout = new QVBoxLayout(this);
-        for (QWidget* widget : {static_cast<QWidget*>(port_), static_cast<QWidget*>(settings_),
+        for (QWidget* widget : {static_cast<QWidget*>(pass_), static_cast<QWidget*>(port_),
+                                static_cast<QWidget*>(settings_),
                                 static_cast<QWidget*>(bar_), static_cast<QWidget*>(elapsed_)})
             layout->addWidget(widget);
         layout->addWidget(cancel_, 0, Qt::AlignRight);
@@ -92,7 +109,12 @@ private:
         elapsed_->setText(Text({MessageId::SearchElapsed, {{"seconds", seconds.toStdString()}}}));
         lomvara::SearchProgress progress{};
         std::string port;
-        if (stop_.stop_requested() || !snapshot_.load(progress, port)) return;
+        std::vector<std::string> patientPorts;
+        if (stop_.stop_requested() || !snapshot_.load(progress, port, patientPorts)) return;
+        if (!patientPorts.empty() && pass_->isHidden()) {
+            pass_->setText(Text(lomvara::SearchPatientPassMessage(patientPorts)));
+            pass_->show();
+        }
         port_->setText(Text({MessageId::SearchPort, {{"port", port}}}));
         settings_->setText(Text({MessageId::SearchSettings,
                                  {{"speed", progress.settings.baudRate},
@@ -104,6 +126,7 @@ private:
 
     const ProgressSnapshot& snapshot_;
     std::stop_source stop_;
+    QLabel* pass_;
     QLabel* port_;
     QLabel* settings_;
     QProgressBar* bar_;

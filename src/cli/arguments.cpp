@@ -16,6 +16,7 @@ enum OptionSet : unsigned {
     kConnectionOptions = 1U << 2,  // --port, --speed, --parity, --bits
     kFileOption = 1U << 3,
     kTraceOption = 1U << 4,
+    kFirstOption = 1U << 5,
 };
 
 constexpr std::size_t kAny = std::numeric_limits<std::size_t>::max();
@@ -30,7 +31,7 @@ struct Syntax {
 
 constexpr std::array<Syntax, 9> kSyntax = {{
     {Command::Ports, "ports", kJsonOption, 0, 0},
-    {Command::Detect, "detect", kJsonOption | kTraceOption, 0, kAny},
+    {Command::Detect, "detect", kJsonOption | kTraceOption | kFirstOption, 0, kAny},
     {Command::Probe, "probe", kConnectionOptions | kTraceOption, 0, 0},
     {Command::Write, "write", kConnectionOptions | kFileOption | kDryRunOption | kTraceOption, 0, kAny},
     {Command::Cut, "cut", kConnectionOptions | kTraceOption, 0, 0},
@@ -89,12 +90,13 @@ struct ValueOption {
     std::optional<std::string> Arguments::*field;  // nullptr: --file, which is an operand
 };
 
-constexpr std::array<ValueOption, 5> kValueOptions = {{
+constexpr std::array<ValueOption, 6> kValueOptions = {{
     {"--port", kConnectionOptions, &Arguments::port},
     {"--speed", kConnectionOptions, &Arguments::speed},
     {"--parity", kConnectionOptions, &Arguments::parity},
     {"--bits", kConnectionOptions, &Arguments::bits},
     {"--file", kFileOption, nullptr},
+    {"--first", kFirstOption, &Arguments::first},
 }};
 
 // One option at arguments[index], with its value if it takes one; index moves past both.

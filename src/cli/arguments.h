@@ -31,6 +31,8 @@ struct Arguments {
     std::optional<std::string> speed;
     std::optional<std::string> parity;
     std::optional<std::string> bits;
+    // detect --first PORT:SPEED:PARITY:BITS, as typed
+    std::optional<std::string> first;
     std::vector<Operand> operands;
 
     std::vector<std::string> words() const;  // the operands that are not --file

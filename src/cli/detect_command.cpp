@@ -21,10 +21,29 @@ namespace lomvara::cli {
 
 namespace {
 
-// One line on the terminal, rewritten in place; the search calls it from several threads.
+// The search's progress on standard error: the patient pass's start as a line of its own
+// always, every attempt on one line rewritten in place when asked. The search calls it from
+// several threads.
 class ProgressLine {
 public:
+    explicit ProgressLine(bool showAttempts) : showAttempts_(showAttempts) {}
+
     void show(const SearchProgress& progress) {
+        std::lock_guard lock(mutex_);
+        if (!progress.patientPorts.empty() && !patientPassShown_) {
+            const std::string text = ForTerminal(Render(SearchPatientPassMessage(progress.patientPorts)));
+            std::fputs(((shown_ ? "\r\x1b[K" : "") + text + "\n").c_str(), stderr);
+            std::fflush(stderr);
+            patientPassShown_ = true;
+        }
+        if (showAttempts_) showAttempt(progress);
+    }
+    ~ProgressLine() {
+        if (shown_) std::fputs("\r\x1b[K", stderr);
+    }
+
+private:
+    void showAttempt(const SearchProgress& progress) {
         const std::string text = "\r" +
                                  Render({MessageId::SearchProgressLine,
                                          {{"port", ForTerminal(progress.port)},
@@ -34,18 +53,15 @@ public:
                                           {"done", static_cast<long long>(progress.attemptsDone)},
                                           {"total", static_cast<long long>(progress.attemptsTotal)}}}) +
                                  "\x1b[K";
-        std::lock_guard lock(mutex_);
         std::fputs(text.c_str(), stderr);
         std::fflush(stderr);
         shown_ = true;
     }
-    ~ProgressLine() {
-        if (shown_) std::fputs("\r\x1b[K", stderr);
-    }
 
-private:
+    const bool showAttempts_;
     std::mutex mutex_;
     bool shown_ = false;
+    bool patientPassShown_ = false;
 };
 
 Result<std::vector<std::string>> PortsToSearch(const Arguments& arguments) {
@@ -57,13 +73,33 @@ Result<std::vector<std::string>> PortsToSearch(const Arguments& arguments) {
     return paths;
 }
 
-SearchResult Search(std::vector<std::string> ports, PortAccess& access) {
-    PortOpener& opener = access.opener();
+// PORT:SPEED:PARITY:BITS, split from the right: a port's name may hold colons of its own
+// (/dev/serial/by-path/pci-0000:00:14.0-usb-0:1:1.0-port0). Its values are checked as
+// --port, --speed, --parity and --bits are.
+Result<std::optional<SearchAttempt>> FirstAttempt(const Arguments& arguments) {
+    if (!arguments.first) return std::optional<SearchAttempt>{};
+    const std::string& text = *arguments.first;
+    Arguments connection;
+    std::size_t end = text.size();
+    for (std::optional<std::string>* field : {&connection.bits, &connection.parity, &connection.speed}) {
+        const std::size_t colon = end == 0 ? std::string::npos : text.rfind(':', end - 1);
+        if (colon == std::string::npos || colon == 0)
+            return Error{ErrorKind::InvalidInput,
+                         {MessageId::CliFirstMalformed, {{"value", ForTerminal(text)}}}};
+        *field = text.substr(colon + 1, end - colon - 1);
+        end = colon;
+    }
+    connection.port = text.substr(0, end);
+    const auto settings = CheckConnectionOptions(connection);
+    if (!settings.ok()) return settings.error();
+    return std::optional<SearchAttempt>{SearchAttempt{*connection.port, *settings}};
+}
+
+SearchResult Search(std::vector<std::string> ports, const SearchOptions& options,
+                    PortAccess& access) {
     // A line rewritten in place would tear the trace's lines apart.
-    if (!StandardErrorIsTerminal() || access.tracesToStandardError())
-        return SearchPrinter(std::move(ports), opener, {}, {}, access.stop());
-    ProgressLine line;
-    return SearchPrinter(std::move(ports), opener, {},
+    ProgressLine line(StandardErrorIsTerminal() && !access.tracesToStandardError());
+    return SearchPrinter(std::move(ports), access.opener(), options,
                          [&line](const SearchProgress& progress) { line.show(progress); },
                          access.stop());
 }
@@ -94,9 +130,11 @@ std::string NotFoundJson(const SearchNotFound& notFound) {
 }  // namespace
 
 int RunDetect(const Arguments& arguments, PortAccess& access) {
+    const auto first = FirstAttempt(arguments);
+    if (!first.ok()) return Fail(kExitBadInput, first.error().message);
     auto ports = PortsToSearch(arguments);
     if (!ports.ok()) return Fail(kExitDeviceFailure, ports.error().message);
-    const SearchResult result = Search(std::move(*ports), access);
+    const SearchResult result = Search(std::move(*ports), {true, *first}, access);
 
     if (const auto* found = std::get_if<SearchFound>(&result)) {
         if (arguments.json)

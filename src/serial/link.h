@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -26,7 +27,8 @@ struct LineSettings {
     friend bool operator==(const LineSettings&, const LineSettings&) = default;
 };
 
-// A one-byte read waits at most this long for the printer's answer.
+// A one-byte read waits at most this long for the printer's answer, unless the link was opened
+// with another read time-out.
 inline constexpr std::chrono::milliseconds kReadTimeout{200};
 // How long a write of these bytes may take before the printer counts as no longer reading:
 // twice their time on the line (start bit, data bits, parity bit, stop bit each) and a second
@@ -42,18 +44,32 @@ public:
     // Refused settings leave the port exactly as it was.
     virtual Status applyLineSettings(const LineSettings& settings) = 0;
     virtual Status write(std::span<const std::uint8_t> bytes) = 0;
-    // The byte as soon as it arrives, or nothing after kReadTimeout.
+    // The byte as soon as it arrives, or nothing after readTimeout().
     virtual Result<std::optional<std::uint8_t>> readByte() = 0;
+    // Fixed when the link is opened.
+    virtual std::chrono::milliseconds readTimeout() const = 0;
     virtual Status discardInput() = 0;
     // Returns once every written byte has left at the current line settings.
     virtual Status drainOutput() = 0;
+};
+
+// What a link is opened with besides its port.
+struct LinkOptions {
+    std::chrono::milliseconds readTimeout = kReadTimeout;
+    // Once requested, a wait of the link under way ends (on Windows within kReadTimeout) and
+    // its transfers fail as cancelled: a long read time-out does not hold up a cancel.
+    std::stop_token stop{};
 };
 
 // Opens a port by name: a device path, or a bare name meaning the same name under /dev.
 class PortOpener {
 public:
     virtual ~PortOpener() = default;
-    virtual Result<std::unique_ptr<Link>> open(const std::string& portName) = 0;
+    // An opener may hand out a longer read time-out than asked: a machine too busy to keep
+    // the program's timing can still be given links that pass.
+    virtual Result<std::unique_ptr<Link>> openLink(const std::string& portName,
+                                                   const LinkOptions& options) = 0;
+    Result<std::unique_ptr<Link>> open(const std::string& portName) { return openLink(portName, {}); }
 };
 
 }  // namespace lomvara

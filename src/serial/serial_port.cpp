@@ -20,8 +20,9 @@ Error StoppedError(const std::string& portName) {
     return {ErrorKind::Cancelled, {MessageId::PortStoppedByExit, {{"port", portName}}}};
 }
 
-Result<std::unique_ptr<Link>> SerialPortOpener::open(const std::string& portName) {
-    auto port = SerialPort::open(portName, stop_);
+Result<std::unique_ptr<Link>> SerialPortOpener::openLink(const std::string& portName,
+                                                         const LinkOptions& options) {
+    auto port = SerialPort::open(portName, stop_, options);
     if (!port.ok()) return port.error();
     return std::unique_ptr<Link>(std::move(port.value()));
 }

@@ -22,11 +22,13 @@ class SerialPort final : public Link {
 public:
     // Opens the device for this program alone. The error tells apart a missing device, one
     // that another program holds, one the user may not open, and a path that is no tty.
-    // Once a stop is requested, writes and reads end with ErrorKind::Cancelled, so the program
-    // can close the port as usual and end: on POSIX a wait under way ends at once, on Windows
-    // at its time-out.
+    // Once a stop is requested (the program's, or the one in the options), writes and reads
+    // end with ErrorKind::Cancelled, so the program can close the port as usual and end: on
+    // POSIX a wait under way ends at once, on Windows at its time-out (a read's within
+    // kReadTimeout).
     static Result<std::unique_ptr<SerialPort>> open(const std::string& portName,
-                                                    std::stop_token stop = {});
+                                                    std::stop_token stop = {},
+                                                    const LinkOptions& options = {});
     ~SerialPort() override;
 
     SerialPort(const SerialPort&) = delete;
@@ -38,15 +40,18 @@ public:
     Status applyLineSettings(const LineSettings& settings) override;
     Status write(std::span<const std::uint8_t> bytes) override;
     Result<std::optional<std::uint8_t>> readByte() override;
+    std::chrono::milliseconds readTimeout() const override { return readTimeout_; }
     Status discardInput() override;
     Status drainOutput() override;
 
 private:
     struct Device;  // what the platform's file keeps of the open device
-    SerialPort(std::unique_ptr<Device> device, std::string path);
+    SerialPort(std::unique_ptr<Device> device, std::string path,
+               std::chrono::milliseconds readTimeout);
 
     std::unique_ptr<Device> device_;
     std::string path_;
+    std::chrono::milliseconds readTimeout_;
 };
 
 // For the platforms' files: settings the port does not take leave it as it was, and say so.
@@ -62,7 +67,8 @@ Error StoppedError(const std::string& portName);
 class SerialPortOpener final : public PortOpener {
 public:
     explicit SerialPortOpener(std::stop_token stop = {}) : stop_(std::move(stop)) {}
-    Result<std::unique_ptr<Link>> open(const std::string& portName) override;
+    Result<std::unique_ptr<Link>> openLink(const std::string& portName,
+                                           const LinkOptions& options) override;
 
 private:
     std::stop_token stop_;

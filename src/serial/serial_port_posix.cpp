@@ -47,9 +47,11 @@ struct WakeOnStop {
 }  // namespace
 
 struct SerialPort::Device {
-    Device(int descriptor, bool pseudo, int event, std::stop_token stop)
+    Device(int descriptor, bool pseudo, int event, std::stop_token stop, std::stop_token cancel)
         : fd(descriptor), pseudoTerminal(pseudo), stopEvent(event) {
-        if (stopEvent.get() >= 0) wakeOnStop.emplace(std::move(stop), WakeOnStop{stopEvent.get()});
+        if (stopEvent.get() < 0) return;
+        wakeOnStop.emplace(std::move(stop), WakeOnStop{stopEvent.get()});
+        wakeOnCancel.emplace(std::move(cancel), WakeOnStop{stopEvent.get()});
     }
 
     int fd;
@@ -58,7 +60,9 @@ struct SerialPort::Device {
     // Readable once a stop is requested; every wait on the port watches it too. -1 when
     // nobody can ask for a stop.
     UniqueFd stopEvent;
-    std::optional<std::stop_callback<WakeOnStop>> wakeOnStop;  // gone before its event
+    // The program's stop and the caller's cancel; gone before their event.
+    std::optional<std::stop_callback<WakeOnStop>> wakeOnStop;
+    std::optional<std::stop_callback<WakeOnStop>> wakeOnCancel;
 };
 
 namespace {
@@ -256,12 +260,14 @@ std::string DevicePath(std::string_view portName) {
 }
 
 Result<std::unique_ptr<SerialPort>> SerialPort::open(const std::string& portName,
-                                                     std::stop_token stop) {
+                                                     std::stop_token stop,
+                                                     const LinkOptions& options) {
     std::string path = DevicePath(portName);
     UniqueFd fd(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0) return PortError(errno, path, Stage::Open);
-    UniqueFd stopEvent(stop.stop_possible() ? ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK) : -1);
-    if (stop.stop_possible() && stopEvent.get() < 0) return PortError(errno, path, Stage::Open);
+    const bool stoppable = stop.stop_possible() || options.stop.stop_possible();
+    UniqueFd stopEvent(stoppable ? ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK) : -1);
+    if (stoppable && stopEvent.get() < 0) return PortError(errno, path, Stage::Open);
 
     termios attrs{};
     if (::tcgetattr(fd.get(), &attrs) != 0) return PortError(errno, path, Stage::Open);
@@ -277,12 +283,14 @@ Result<std::unique_ptr<SerialPort>> SerialPort::open(const std::string& portName
     if (::ioctl(fd.get(), TIOCEXCL) != 0) return PortError(errno, path, Stage::Open);
     const bool pseudoTerminal = IsPseudoTerminal(fd.get());
     auto device = std::make_unique<Device>(fd.release(), pseudoTerminal, stopEvent.release(),
-                                           std::move(stop));
-    return std::unique_ptr<SerialPort>(new SerialPort(std::move(device), std::move(path)));
+                                           std::move(stop), options.stop);
+    return std::unique_ptr<SerialPort>(
+        new SerialPort(std::move(device), std::move(path), options.readTimeout));
 }
 
-SerialPort::SerialPort(std::unique_ptr<Device> device, std::string path)
-    : device_(std::move(device)), path_(std::move(path)) {}
+SerialPort::SerialPort(std::unique_ptr<Device> device, std::string path,
+                       std::chrono::milliseconds readTimeout)
+    : device_(std::move(device)), path_(std::move(path)), readTimeout_(readTimeout) {}
 
 SerialPort::~SerialPort() {
     // The exclusive flag belongs to the tty, not to our descriptor: a tty kept open elsewhere
@@ -356,7 +364,7 @@ Status SerialPort::write(std::span<const std::uint8_t> bytes) {
 }
 
 Result<std::optional<std::uint8_t>> SerialPort::readByte() {
-    const auto deadline = SteadyClock::now() + kReadTimeout;
+    const auto deadline = SteadyClock::now() + readTimeout_;
     for (;;) {
         const int left = MillisecondsLeft(deadline);
         if (left == 0) return std::optional<std::uint8_t>{};
@@ -387,6 +395,13 @@ std::optional<int> TerminalLineSpeed(int fd) {
     termios attrs{};
     if (::tcgetattr(fd, &attrs) != 0) return std::nullopt;
     return BitsPerSecondOf(::cfgetospeed(&attrs));
+}
+
+std::optional<unsigned long long> TerminalLineState(int fd) {
+    termios attrs{};
+    if (::tcgetattr(fd, &attrs) != 0) return std::nullopt;
+    const tcflag_t format = CSIZE | PARENB | PARODD | CMSPAR | CSTOPB;
+    return (static_cast<unsigned long long>(::cfgetospeed(&attrs)) << 32) | (attrs.c_cflag & format);
 }
 
 bool MakeTerminalRaw(int fd) {

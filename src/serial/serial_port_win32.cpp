@@ -8,6 +8,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string_view>
 #include <utility>
 
@@ -17,9 +19,13 @@ namespace lomvara {
 
 struct SerialPort::Device {
     HANDLE handle;
-    // Looked at before every transfer: a wait under way ends at its own time-out, which
-    // COMMTIMEOUTS keep short for a read and to the line time for a write.
+    // The program's stop and the caller's cancel, looked at before every transfer: a wait
+    // under way ends at its own time-out, which COMMTIMEOUTS keep short for a read and to
+    // the line time for a write.
     std::stop_token stop;
+    std::stop_token cancel;
+
+    bool stopped() const { return stop.stop_requested() || cancel.stop_requested(); }
 };
 
 namespace {
@@ -107,16 +113,20 @@ bool LineTaken(const DCB& wanted, const DCB& actual) {
            wanted.fOutxCtsFlow == actual.fOutxCtsFlow && wanted.fOutX == actual.fOutX;
 }
 
-// A read returns the first byte that arrives, or nothing after kReadTimeout; a write gives up
-// after the given time.
-bool SetTimeouts(HANDLE handle, std::chrono::milliseconds write) {
+// A read returns the first byte that arrives, or nothing after the read time-out; a write gives
+// up after the given time.
+bool SetTimeouts(HANDLE handle, std::chrono::milliseconds read, std::chrono::milliseconds write) {
     COMMTIMEOUTS timeouts{};
     timeouts.ReadIntervalTimeout = 0;
     timeouts.ReadTotalTimeoutMultiplier = 0;
-    timeouts.ReadTotalTimeoutConstant = static_cast<DWORD>(kReadTimeout.count());
+    timeouts.ReadTotalTimeoutConstant = static_cast<DWORD>(read.count());
     timeouts.WriteTotalTimeoutMultiplier = 0;
     timeouts.WriteTotalTimeoutConstant = static_cast<DWORD>(write.count());
     return ::SetCommTimeouts(handle, &timeouts) != 0;
+}
+
+std::chrono::milliseconds ReadSlice(std::chrono::milliseconds readTimeout) {
+    return std::min(readTimeout, kReadTimeout);
 }
 
 LineSettings SettingsOf(const DCB& dcb) {
@@ -137,27 +147,30 @@ std::string DevicePath(std::string_view portName) {
 }
 
 Result<std::unique_ptr<SerialPort>> SerialPort::open(const std::string& portName,
-                                                     std::stop_token stop) {
+                                                     std::stop_token stop,
+                                                     const LinkOptions& options) {
     std::string name = portName;
     if (name.starts_with(kDevicePrefix)) name.erase(0, kDevicePrefix.size());
     // Share mode 0: no other program may open the port while we hold it.
     const HANDLE handle = ::CreateFileW(WideFromUtf8(DevicePath(portName)).c_str(), GENERIC_READ | GENERIC_WRITE,
                                         0, nullptr, OPEN_EXISTING, 0, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return LastPortError(name, Stage::Open);
-    auto device = std::make_unique<Device>(handle, std::move(stop));
-    auto port = std::unique_ptr<SerialPort>(new SerialPort(std::move(device), name));
+    auto device = std::make_unique<Device>(handle, std::move(stop), options.stop);
+    auto port = std::unique_ptr<SerialPort>(new SerialPort(std::move(device), name, options.readTimeout));
     DCB dcb{};
     dcb.DCBlength = sizeof dcb;
     // A device that has no line state (a disk, the NUL device) is no serial port, whatever
     // error its driver gives for the question.
     if (!::GetCommState(handle, &dcb))
         return Error{ErrorKind::NotSerial, {MessageId::PortNotSerial, {{"port", name}}}};
-    if (!SetTimeouts(handle, WriteTimeout(0, SettingsOf(dcb)))) return LastPortError(name, Stage::Open);
+    if (!SetTimeouts(handle, ReadSlice(options.readTimeout), WriteTimeout(0, SettingsOf(dcb))))
+        return LastPortError(name, Stage::Open);
     return port;
 }
 
-SerialPort::SerialPort(std::unique_ptr<Device> device, std::string path)
-    : device_(std::move(device)), path_(std::move(path)) {}
+SerialPort::SerialPort(std::unique_ptr<Device> device, std::string path,
+                       std::chrono::milliseconds readTimeout)
+    : device_(std::move(device)), path_(std::move(path)), readTimeout_(readTimeout) {}
 
 SerialPort::~SerialPort() { ::CloseHandle(device_->handle); }
 
@@ -194,11 +207,12 @@ Status SerialPort::applyLineSettings(const LineSettings& settings) {
 }
 
 Status SerialPort::write(std::span<const std::uint8_t> bytes) {
-    if (device_->stop.stop_requested()) return StoppedError(path_);
+    if (device_->stopped()) return StoppedError(path_);
     const auto settings = lineSettings();
     if (!settings.ok()) return settings.error();
     const auto timeout = WriteTimeout(bytes.size(), *settings);
-    if (!SetTimeouts(device_->handle, timeout)) return LastPortError(path_, Stage::Transfer);
+    if (!SetTimeouts(device_->handle, ReadSlice(readTimeout_), timeout))
+        return LastPortError(path_, Stage::Transfer);
     DWORD written = 0;
     if (!::WriteFile(device_->handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr))
         return LastPortError(path_, Stage::Transfer);
@@ -207,14 +221,18 @@ Status SerialPort::write(std::span<const std::uint8_t> bytes) {
     return {};
 }
 
+// A read waits in slices of at most kReadTimeout, so that a stop ends a longer one as soon.
 Result<std::optional<std::uint8_t>> SerialPort::readByte() {
-    if (device_->stop.stop_requested()) return StoppedError(path_);
-    std::uint8_t byte = 0;
-    DWORD count = 0;
-    if (!::ReadFile(device_->handle, &byte, 1, &count, nullptr))
-        return LastPortError(path_, Stage::Transfer);
-    if (count == 0) return std::optional<std::uint8_t>{};
-    return std::optional<std::uint8_t>{byte};
+    const auto deadline = std::chrono::steady_clock::now() + readTimeout_;
+    do {
+        if (device_->stopped()) return StoppedError(path_);
+        std::uint8_t byte = 0;
+        DWORD count = 0;
+        if (!::ReadFile(device_->handle, &byte, 1, &count, nullptr))
+            return LastPortError(path_, Stage::Transfer);
+        if (count == 1) return std::optional<std::uint8_t>{byte};
+    } while (std::chrono::steady_clock::now() < deadline);
+    return std::optional<std::uint8_t>{};
 }
 
 Status SerialPort::discardInput() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <optional>
 
 #include "base/text.h"
@@ -59,13 +60,25 @@ Result<std::unique_ptr<Link>> OpenPortFromFields(PortOpener& opener, const Conne
     return std::move(link.value());
 }
 
-Result<ProbeAnswer> ProbePrinter(Link& link) {
+Result<ProbeHearing> ListenToProbe(Link& link) {
     // Whatever is waiting is a late answer to an earlier probe, not to this one.
     if (auto discarded = link.discardInput(); !discarded.ok()) return discarded.error();
+    // The read's own time-out starts once the write and whatever watches the link are done,
+    // and its wait can end a little past it: a printer answering just later than the time-out
+    // would pass now and then, and be credited at the settings tried after its own.
+    const auto deadline = std::chrono::steady_clock::now() + link.readTimeout();
     if (auto written = link.write(StatusProbeFrame()); !written.ok()) return written.error();
-    const auto answer = link.readByte();
-    if (!answer.ok()) return answer.error();
-    return IsProbeAnswered(answer->has_value() ? 1 : 0) ? ProbeAnswer::Answered : ProbeAnswer::Silent;
+    const auto byte = link.readByte();
+    if (!byte.ok()) return byte.error();
+    const bool inTime = std::chrono::steady_clock::now() <= deadline;
+    const bool answered = IsProbeAnswered(byte->has_value() ? 1 : 0) && inTime;
+    return ProbeHearing{answered ? ProbeAnswer::Answered : ProbeAnswer::Silent, byte->has_value()};
+}
+
+Result<ProbeAnswer> ProbePrinter(Link& link) {
+    const auto heard = ListenToProbe(link);
+    if (!heard.ok()) return heard.error();
+    return heard->answer;
 }
 
 Result<Bytes> ReadAnswer(Link& link, const Clock& clock) {

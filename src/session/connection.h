@@ -36,6 +36,14 @@ enum class ProbeAnswer { Answered, Silent };
 // earlier attempt is never credited to this one.
 Result<ProbeAnswer> ProbePrinter(Link& link);
 
+// What one probe heard. Only a byte read within the link's read time-out, counted from before
+// the probe was written, answers it; any other byte is late, or left over from an earlier probe.
+struct ProbeHearing {
+    ProbeAnswer answer = ProbeAnswer::Silent;
+    bool byteHeard = false;  // a byte came, in time or not
+};
+Result<ProbeHearing> ListenToProbe(Link& link);
+
 // What the printer sends back once a command has gone out: every byte that arrives until
 // kAnswerWindow after the command's last byte left, or until a read waits its time-out for
 // nothing; at most kMaxAnswerBytes, so a printer that never stops talking holds nobody.

@@ -14,13 +14,17 @@ bool includesPortSetting(const std::vector<PrinterSetting>& settings) {
     return false;
 }
 
-std::string JoinedNames(const std::vector<std::string>& names) {
+std::string JoinedNames(std::span<const std::string> names) {
     std::string joined;
     for (const std::string& name : names) joined += (joined.empty() ? "" : ", ") + name;
     return joined;
 }
 
 }  // namespace
+
+Message SearchPatientPassMessage(std::span<const std::string> ports) {
+    return {MessageId::SearchPatientPass, {{"ports", JoinedNames(ports)}}};
+}
 
 Message SearchNotFoundMessage(const SearchNotFound& notFound) {
     // Paragraphs apart by an empty line: what was searched, then what could not be.

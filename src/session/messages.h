@@ -1,6 +1,8 @@
 #pragma once
 // The messages the window and lomvara-cli share: both say the same in the same situation.
 
+#include <span>
+#include <string>
 #include <string_view>
 
 #include "base/result.h"
@@ -15,6 +17,9 @@ enum class SentCommand { Cut, Raw };
 // The message for a search that found nothing; it also lists the ports that could not be
 // tried and why.
 Message SearchNotFoundMessage(const SearchNotFound& notFound);
+
+// The start of the search's patient pass, naming its ports.
+Message SearchPatientPassMessage(std::span<const std::string> ports);
 
 // The typed text that does not parse as hex bytes, and why.
 Message CommandRefusedMessage(std::string_view text, const Error& error);

@@ -56,6 +56,8 @@ public:
         return read;
     }
 
+    std::chrono::milliseconds readTimeout() const override { return inner_->readTimeout(); }
+
     Status discardInput() override {
         const TimePoint began = log_.now();
         Status discarded = inner_->discardInput();
@@ -95,9 +97,10 @@ private:
 
 }  // namespace
 
-Result<std::unique_ptr<Link>> RecordingPortOpener::open(const std::string& portName) {
+Result<std::unique_ptr<Link>> RecordingPortOpener::openLink(const std::string& portName,
+                                                            const LinkOptions& options) {
     const TimePoint began = log_.now();
-    auto link = inner_.open(portName);
+    auto link = inner_.openLink(portName, options);
     ExchangeEntry record;
     record.port = portName;
     if (!link.ok()) {

@@ -17,7 +17,8 @@ namespace lomvara {
 class RecordingPortOpener final : public PortOpener {
 public:
     RecordingPortOpener(PortOpener& inner, ExchangeLog& log) : inner_(inner), log_(log) {}
-    Result<std::unique_ptr<Link>> open(const std::string& portName) override;
+    Result<std::unique_ptr<Link>> openLink(const std::string& portName,
+                                           const LinkOptions& options) override;
 
 private:
     PortOpener& inner_;

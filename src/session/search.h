@@ -4,8 +4,11 @@
 // and never touches the window.
 
 #include <array>
+#include <chrono>
 #include <cstddef>
+#include <span>
 #include <functional>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -20,6 +23,9 @@ namespace lomvara {
 // Ports past this many are not searched; a search that finds nothing names them.
 inline constexpr std::size_t kMaxSearchPorts = 254;
 inline constexpr std::size_t kAttemptsPerPort = 42;
+// The read time-out of the second, patient pass (see SearchPrinter); the first pass waits
+// kReadTimeout.
+inline constexpr std::chrono::milliseconds kPatientReadTimeout{1000};
 
 // One port is tried in this order: speeds from the fastest down; at each speed parity none,
 // odd, even; at each parity 7 then 8 data bits.
@@ -28,18 +34,29 @@ const std::array<LineSettings, kAttemptsPerPort>& SearchAttemptOrder();
 struct SearchProgress {
     std::string_view port;      // valid during the call only
     LineSettings settings;      // the attempt about to be made
-    std::size_t attemptsDone;   // over all ports; a port that ends early counts all of its attempts
-    std::size_t attemptsTotal;  // ports searched × 42
+    std::size_t attemptsDone;   // over the pass's ports; a port that ends early counts all of its attempts
+    std::size_t attemptsTotal;  // the pass's ports × 42
+    // Empty in the first pass; in the patient pass, the ports it searches again, in list
+    // order (valid during the call only).
+    std::span<const std::string> patientPorts{};
 };
 
 // Called from the search's worker threads, several at once when ports run in parallel:
 // it must be cheap and thread-safe.
 using SearchProgressCallback = std::function<void(const SearchProgress&)>;
 
+// A port and line settings to try before the search, as a printer seen there before.
+struct SearchAttempt {
+    std::string port;
+    LineSettings settings;
+};
+
 struct SearchOptions {
     // Off tries the ports one after the other, one open at a time: the baseline the
     // parallel search is measured against.
     bool parallel = true;
+    // Tried first, with the same confirmation; when it answers, the search itself does not run.
+    std::optional<SearchAttempt> first{};
 };
 
 // A port that could not be opened, or failed while it was tried (unplugged, say).
@@ -51,7 +68,8 @@ struct PortFailure {
 struct SearchFound {
     std::string port;
     LineSettings settings;
-    std::size_t attempt = 0;  // 1-based place of the answering settings in SearchAttemptOrder
+    // 1-based place of the answering settings in SearchAttemptOrder; 0 for SearchOptions::first
+    std::size_t attempt = 0;
 };
 struct SearchNotFound {
     std::vector<std::string> triedPorts;   // in list order, the failed ones included
@@ -64,15 +82,22 @@ using SearchResult = std::variant<SearchFound, SearchNotFound, SearchCancelled>;
 
 // Tries the ports, in list order, at every attempt of SearchAttemptOrder and gives the
 // answering port earliest in the list at its first answering attempt: the answer a search of
-// one port after the other would give, whether the ports run in parallel or not.
+// one port after the other would give, whether the ports run in parallel or not. An answer
+// counts only when a second probe at the same settings, made once the line has fallen quiet,
+// is answered within the read time-out too, so a late answer is never credited to the settings
+// tried after the printer's own.
+//
+// When no port answers, the ports on which any byte was heard that was no confirmed answer
+// (a printer answering later than kReadTimeout) are searched again the same way with
+// kPatientReadTimeout; a port that stayed silent is not. Progress then names those ports.
 //
 // A port that cannot be opened is skipped and reported only when nothing is found. Settings
 // the port refuses skip that attempt: probing at the settings left in force would credit an
 // answer to settings that are not the ones the port runs at. Every port is opened at most
 // once and closed before this returns. The opener is called from the calling thread only.
 //
-// The search looks at the cancel token between attempts (an attempt waits at most
-// kReadTimeout for the answer), so a cancel ends it within one attempt.
+// The search looks at the cancel token between attempts, and the links it opens end a wait
+// under way when it is requested, so a cancel ends either pass as soon.
 SearchResult SearchPrinter(std::vector<std::string> ports, PortOpener& opener,
                            const SearchOptions& options, const SearchProgressCallback& progress,
                            std::stop_token cancel);

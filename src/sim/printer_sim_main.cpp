@@ -3,6 +3,7 @@
 //
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
@@ -28,8 +29,23 @@ void RequestStop(int) { stopRequested = 1; }
 struct Options {
     enum class Answer { Always, Never, AtSpeeds } answer = Answer::Always;
     std::vector<int> speeds;
+    std::chrono::milliseconds replyDelay{0};
+    std::chrono::milliseconds busyFor{0};
     bool help = false;
 };
+
+// A minute is far beyond any printer, and keeps a typo from making one that never answers.
+constexpr int kLongestDelayMs = 60000;
+
+lomvara::Result<std::chrono::milliseconds> ParseMilliseconds(std::string_view option,
+                                                              const char* text) {
+    const auto number = text ? lomvara::ExactDecimalNumber(text) : std::nullopt;
+    if (!number || *number < 0 || *number > kLongestDelayMs)
+        return lomvara::Error{lomvara::ErrorKind::InvalidInput,
+                              {lomvara::MessageId::SimMillisecondsNeeded,
+                               {{"option", option}, {"longest", kLongestDelayMs}}}};
+    return std::chrono::milliseconds(*number);
+}
 
 // Only the speeds a printer can be set to: at any other the printer would never answer,
 // and a test built on it would prove nothing.
@@ -63,6 +79,10 @@ lomvara::Result<Options> ParseOptions(int argc, char** argv) {
             options.help = true;
         } else if (argument == "--silent") {
             options.answer = Options::Answer::Never;
+        } else if (argument == "--reply-delay" || argument == "--busy-for") {
+            auto delay = ParseMilliseconds(argument, i + 1 < argc ? argv[++i] : nullptr);
+            if (!delay.ok()) return Refused(delay.error().message);
+            (argument == "--reply-delay" ? options.replyDelay : options.busyFor) = *delay;
         } else if (argument == "--answer-at") {
             if (i + 1 == argc) return Refused(lomvara::MessageId::SimSpeedsNeeded);
             auto speeds = ParseSpeeds(argv[++i]);
@@ -82,6 +102,8 @@ void Configure(lomvara::sim::PtyPrinter& printer, const Options& options) {
     case Options::Answer::Never: printer.answerNever(); break;
     case Options::Answer::AtSpeeds: printer.answerAtSpeeds(options.speeds); break;
     }
+    printer.setAnswerDelay(options.replyDelay);
+    printer.setBusyAfterLineChange(options.busyFor);
 }
 
 void PrintChunk(const lomvara::sim::ReceivedChunk& chunk,

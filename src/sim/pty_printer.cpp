@@ -20,6 +20,7 @@ namespace {
 
 constexpr std::uint8_t kEsc = 0x1B;
 constexpr std::uint8_t kStatusCommand = 0x76;
+constexpr int kLineCheckMs = 5;
 
 Error PtyError(const char* step) {
     return {ErrorKind::Io, {MessageId::SimPtyFailed, {{"step", step}, {"reason", SystemErrorText(errno)}}}, errno};
@@ -96,6 +97,15 @@ void PtyPrinter::setAnswerDelay(std::chrono::milliseconds delay) {
     answerDelay_ = delay;
 }
 
+void PtyPrinter::setBusyAfterLineChange(std::chrono::milliseconds busy) {
+    {
+        std::lock_guard lock(mutex_);
+        busyAfterChange_ = busy;
+        lineState_ = TerminalLineState(master_);
+    }
+    wakeThread();
+}
+
 void PtyPrinter::setAnswerByte(std::uint8_t byte) {
     std::lock_guard lock(mutex_);
     answerByte_ = byte;
@@ -158,6 +168,14 @@ bool PtyPrinter::answersAt(int baudRate) const {
     return false;
 }
 
+void PtyPrinter::noteLineChange() {
+    if (busyAfterChange_.count() == 0 || master_ < 0) return;
+    const auto state = TerminalLineState(master_);
+    if (state == lineState_) return;
+    lineState_ = state;
+    busyUntil_ = std::chrono::steady_clock::now() + busyAfterChange_;
+}
+
 void PtyPrinter::unplug() {
     if (master_ >= 0) ::close(master_);
     master_ = -1;
@@ -187,10 +205,14 @@ void PtyPrinter::run() {
                 unplug();
                 changed_.notify_all();
             }
+            noteLineChange();
+            // No event marks a change of the line's settings: look at it often while it matters.
+            if (busyAfterChange_.count() > 0) timeoutMs = kLineCheckMs;
             if (const auto due = nextAnswerDue()) {
                 const auto left = std::chrono::ceil<std::chrono::milliseconds>(
                     *due - std::chrono::steady_clock::now());
-                timeoutMs = static_cast<int>(std::max<std::int64_t>(left.count(), 0));
+                const int untilDue = static_cast<int>(std::max<std::int64_t>(left.count(), 0));
+                timeoutMs = timeoutMs < 0 ? untilDue : std::min(timeoutMs, untilDue);
             }
         }
         // poll skips a negative descriptor: a closed line, or one the printer no longer reads.
@@ -218,8 +240,10 @@ void PtyPrinter::readFromProgram() {
     const int baudRate = TerminalLineSpeed(master_).value_or(0);
 
     std::lock_guard lock(mutex_);
+    noteLineChange();
+    const bool busy = at < busyUntil_;
     for (ssize_t i = 0; i < count; ++i) {
-        if (lastByte_ == kEsc && buffer[i] == kStatusCommand && answersAt(baudRate))
+        if (lastByte_ == kEsc && buffer[i] == kStatusCommand && !busy && answersAt(baudRate))
             pendingAnswers_.emplace_back(at + answerDelay_, answerByte_);
         lastByte_ = buffer[i];
     }

@@ -42,6 +42,9 @@ public:
     void answerAlways();
     void answerNever();
     void setAnswerDelay(std::chrono::milliseconds delay);  // answer late
+    // Leaves probes unanswered for this long after each change of the line's settings, like
+    // a printer finishing the line it prints. The change is seen within a few milliseconds.
+    void setBusyAfterLineChange(std::chrono::milliseconds busy);
     void setAnswerByte(std::uint8_t byte);
     // Reads no more once this many bytes have arrived, like a printer whose buffer stays full:
     // what the program writes after that piles up in the tty until it blocks.
@@ -68,6 +71,7 @@ private:
     std::optional<TimePoint> nextAnswerDue() const;
     void wakeThread() const;
     bool answersAt(int baudRate) const;  // with mutex_ held
+    void noteLineChange();               // with mutex_ held
     void unplug();                       // with mutex_ held
     void closeLine();                    // with mutex_ held
 
@@ -84,6 +88,9 @@ private:
     enum class AnswerMode { Always, Never, AtSpeeds } mode_ = AnswerMode::Always;
     std::vector<int> answerSpeeds_;
     std::chrono::milliseconds answerDelay_{0};
+    std::chrono::milliseconds busyAfterChange_{0};
+    std::optional<unsigned long long> lineState_;
+    TimePoint busyUntil_{};
     std::uint8_t answerByte_ = 0x12;
     std::vector<ReceivedChunk> received_;
     std::size_t receivedCount_ = 0;

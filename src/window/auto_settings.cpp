@@ -3,23 +3,15 @@
 #include "session/connection.h"
 #include "session/messages.h"
 #include "session/status_texts.h"
+#include "window/connection.h"
 #include "window/states.h"
 
 namespace lomvara {
 
 namespace {
 
-// Written in the order the fields are filled, then read back: the port is opened at the
-// texts the user sees, exactly as a later connect would open it.
-void showFoundSettings(Form& form, const SearchFound& found) {
-    form.setText(Control::ComboBoxPorts, found.port);
-    form.setText(Control::ComboBoxBaudRate, std::to_string(found.settings.baudRate));
-    form.setText(Control::ComboBoxParity, std::string(ParityText(found.settings.parity)));
-    form.setText(Control::ComboBoxBitData, std::to_string(found.settings.dataBits));
-}
-
 void connectToFound(WindowContext& context, const SearchFound& found) {
-    showFoundSettings(context.form, found);
+    ShowConnectionSettings(context.form, found.port, found.settings);
     auto port = OpenPortFromFields(context.opener, ConnectionFieldTexts(context.form));
     if (!port.ok()) {
         // Another program may have taken the port since the search closed it: the window
@@ -28,10 +20,7 @@ void connectToFound(WindowContext& context, const SearchFound& found) {
             {MessageId::FoundButReopenFailed, {{"port", found.port}, {"reason", port.error().message}}});
         return;
     }
-    context.port = std::move(*port);
-    context.portName = found.port;
-    SetConnectedState(context.form);
-    context.form.showResult(MessageId::ResultConnected);
+    TakeConnection(context, std::move(*port), found.port);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "session/exchange_log.h"
 #include "session/messages.h"
 #include "session/status_texts.h"
+#include "window/last_printer.h"
 #include "window/states.h"
 
 namespace lomvara {
@@ -48,10 +49,15 @@ void ConnectPrinter(WindowContext& context) {
         ClearConnectionFields(form);
         return;
     }
-    context.port = std::move(*port);
-    context.portName = form.text(Control::ComboBoxPorts);
-    SetConnectedState(form);
-    form.showResult(MessageId::ResultConnected);
+    TakeConnection(context, std::move(*port), form.text(Control::ComboBoxPorts));
+}
+
+void TakeConnection(WindowContext& context, std::unique_ptr<Link> port, std::string portName) {
+    context.port = std::move(port);
+    context.portName = std::move(portName);
+    RememberPrinter(context);
+    SetConnectedState(context.form);
+    context.form.showResult(MessageId::ResultConnected);
 }
 
 void OfferConnect(WindowContext& context, ConnectOffer offer) {
@@ -61,11 +67,7 @@ void OfferConnect(WindowContext& context, ConnectOffer offer) {
 }
 
 void ConnectAt(WindowContext& context, const ConnectOffer& offer) {
-    Form& form = context.form;
-    form.setText(Control::ComboBoxPorts, offer.port);
-    form.setText(Control::ComboBoxBaudRate, std::to_string(offer.settings.baudRate));
-    form.setText(Control::ComboBoxBitData, std::to_string(offer.settings.dataBits));
-    form.setText(Control::ComboBoxParity, std::string(ParityText(offer.settings.parity)));
+    ShowConnectionSettings(context.form, offer.port, offer.settings);
     ConnectPrinter(context);
 }
 

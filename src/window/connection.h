@@ -1,6 +1,7 @@
 #pragma once
 // Connect and disconnect at the line settings the user chose.
 
+#include <memory>
 #include <string>
 
 #include "window/window_context.h"
@@ -8,6 +9,9 @@
 namespace lomvara {
 
 void ConnectPrinter(WindowContext& context);
+// Enters the connected state on a port at which the printer answered at the fields' settings,
+// and remembers it as the printer last seen.
+void TakeConnection(WindowContext& context, std::unique_ptr<Link> port, std::string portName);
 void DisconnectPrinter(WindowContext& context);
 // Fills the four connection fields with the port and settings, then connects as the connect
 // button does.

@@ -28,13 +28,17 @@ Message loadedResult(const std::string& path, std::string_view content) {
 }  // namespace
 
 void OpenSettingsFile(WindowContext& context) {
-    Form& form = context.form;
-    const auto path = form.askOpenFileName();
+    const auto path = context.form.askOpenFileName();
     if (!path) {
-        form.showResult(MessageId::ResultNoFileChosen);
+        context.form.showResult(MessageId::ResultNoFileChosen);
         return;
     }
-    const auto content = ReadSettingsFileContent(*path);
+    LoadSettingsFile(context, *path);
+}
+
+void LoadSettingsFile(WindowContext& context, const std::string& path) {
+    Form& form = context.form;
+    const auto content = ReadSettingsFileContent(path);
     if (!content.ok()) {
         form.showMessage(content.error().message);
         return;
@@ -43,7 +47,7 @@ void OpenSettingsFile(WindowContext& context) {
     for (std::size_t i = 0; i < kPrinterSettingsFields.size(); ++i) {
         form.setText(kPrinterSettingsFields[i], texts[i]);
     }
-    form.showResult(loadedResult(*path, *content));
+    form.showResult(loadedResult(path, *content));
 }
 
 void SaveSettingsFile(WindowContext& context) {

@@ -34,6 +34,13 @@ ConnectionTexts ConnectionFieldTexts(const Form& form) {
             form.text(Control::ComboBoxBitData), form.text(Control::ComboBoxParity)};
 }
 
+void ShowConnectionSettings(Form& form, const std::string& port, const LineSettings& settings) {
+    form.setText(Control::ComboBoxPorts, port);
+    form.setText(Control::ComboBoxBaudRate, std::to_string(settings.baudRate));
+    form.setText(Control::ComboBoxParity, std::string(ParityText(settings.parity)));
+    form.setText(Control::ComboBoxBitData, std::to_string(settings.dataBits));
+}
+
 SettingTexts PrinterSettingsTexts(const Form& form) {
     SettingTexts texts;
     for (std::size_t index = 0; index < kPrinterSettingsFields.size(); ++index)

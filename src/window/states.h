@@ -35,6 +35,9 @@ void ClearConnectionFields(Form& form);
 void ClearPrinterSettingsFields(Form& form);
 
 ConnectionTexts ConnectionFieldTexts(const Form& form);
+// Written in the order the fields are filled, then read back: a port opened at the texts
+// the user sees is opened exactly as a later connect would open it.
+void ShowConnectionSettings(Form& form, const std::string& port, const LineSettings& settings);
 SettingTexts PrinterSettingsTexts(const Form& form);
 
 }  // namespace lomvara

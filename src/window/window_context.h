@@ -12,6 +12,8 @@
 
 namespace lomvara {
 
+class LastPrinterStore;
+
 // Where the printer can be reached now, when the window knows it better than the fields do
 // (they were cleared after a write that moved the printer's port).
 struct ConnectOffer {
@@ -25,6 +27,7 @@ struct WindowContext {
     Clock& clock;
     std::unique_ptr<Link> port;  // open exactly in the connected state
     std::string portName{};      // the name the port was opened by, for the status bar
+    LastPrinterStore* lastPrinter = nullptr;  // none: the printer last seen is not kept
     bool readAnswer = false;     // a raw command then reads what the printer sends back
     std::optional<ConnectOffer> offer{};  // what the offer to connect, while shown, connects to
 };

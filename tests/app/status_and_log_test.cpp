@@ -89,6 +89,24 @@ protected:
         EXPECT_TRUE(QTime::fromString(result().left(8), QStringLiteral("HH:mm:ss")).isValid()); \
     } while (false)
 
+// The offer is a button: the port's name in it is shown as it is, never as markup.
+TEST_F(StatusAndLog, StatusBarOffersThePrinterLastSeenWhileDisconnected) {
+    auto* offer = named<QPushButton>("ButtonLastPrinter");
+    EXPECT_TRUE(offer->isHidden());
+    connectAt("19200");
+    EXPECT_TRUE(offer->isHidden());
+    click("ButtonDisconnectPrinter");
+    ASSERT_TRUE(offer->isVisible());
+    EXPECT_EQ(offer->text(), QStringLiteral("Последний принтер: ") + QString::fromStdString(printer->path()) +
+                                 QStringLiteral(" · 19200 8-N-1 — Подключить"));
+
+    form->setText(lomvara::Control::ComboBoxBaudRate, "2400");
+    click("ButtonLastPrinter");
+    EXPECT_RESULT("Подключено");
+    EXPECT_EQ(form->text(lomvara::Control::ComboBoxBaudRate), "19200");
+    EXPECT_TRUE(offer->isHidden());
+}
+
 TEST_F(StatusAndLog, StatusBarShowsThePortInUseAndEachResult) {
     EXPECT_EQ(connection(), QStringLiteral("Не подключено"));
     connectAt("19200");

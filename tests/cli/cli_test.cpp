@@ -286,6 +286,43 @@ TEST(CliDetect, PrintsTheFirstAnsweringPortOfTheList) {
                             "\",\"speed\":57600,\"parity\":\"No\",\"bits\":7,\"attempt\":7}\n");
 }
 
+// Split from the right: a port's name may hold colons of its own.
+TEST(CliDetect, SettingsGivenFirstAreTriedFirstAndCheckedLikeTheConnectionOptions) {
+    auto printer = MakePrinter();
+    printer->answerAtSpeeds({57600});
+    const Finished found = RunCli({"detect", "--json", "--first", printer->path() + ":57600:No:8", printer->path()});
+    EXPECT_EQ(found.status, 0) << found.err;
+    EXPECT_EQ(found.out, "{\"result\":\"found\",\"port\":\"" + printer->path() +
+                             "\",\"speed\":57600,\"parity\":\"No\",\"bits\":8,\"attempt\":0}\n");
+
+    const struct {
+        std::string first;
+        const char* message;
+    } refused[] = {
+        {"/dev/ttyUSB0:9600:No", "--first ждёт ПОРТ:СКОРОСТЬ:ЧЁТНОСТЬ:БИТЫ"},
+        {":9600:No:8", "--first ждёт ПОРТ:СКОРОСТЬ:ЧЁТНОСТЬ:БИТЫ"},
+        {"/dev/serial/by-path/pci-0000:00:14.0:96O0:No:8", "96O0"},
+        {"/dev/ttyUSB0:9600:no:8", "no"},
+    };
+    for (const auto& c : refused) {
+        const Finished run = RunCli({"detect", "--first=" + c.first, "/dev/lomvara-none"});
+        EXPECT_EQ(run.status, 2) << c.first;
+        EXPECT_THAT(run.err, HasSubstr(c.message)) << c.first;
+        EXPECT_THAT(run.out, IsEmpty()) << c.first;
+    }
+}
+
+// A printer heard in the first pass only as late bytes; the patient pass finds it.
+TEST(CliDetectTimingTest, FindsAPrinterAnsweringAfter600MsAtItsSettings) {
+    auto printer = MakePrinter();
+    printer->answerAtSpeeds({115200});
+    printer->setAnswerDelay(std::chrono::milliseconds(600));
+    const Finished run = RunCli({"detect", printer->path()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, printer->path() + " 115200 No 7\n");
+    EXPECT_EQ(run.err, "Повторный поиск с ожиданием 1 с: порты " + printer->path() + "\n");
+}
+
 TEST(CliDetect, NotFoundSaysWhatWasTriedInTextAndJson) {
     const Finished run = RunCli({"detect", "--json", "/dev/lomvara-none"});
     EXPECT_EQ(run.status, 1);

@@ -62,5 +62,17 @@ TEST(PrinterSimProgram, AnswersOnlyAtSpeedsAPrinterCanHave) {
     EXPECT_THAT(RunSim({"--loud"}).err, StartsWith("Неизвестный параметр «--loud»."));
 }
 
+TEST(PrinterSimProgram, DelaysAreMillisecondsUpToAMinute) {
+    for (const char* option : {"--reply-delay", "--busy-for"}) {
+        for (const char* value : {"-1", "60001", "0.5", "abc", ""}) {
+            const Finished run = RunSim({option, value});
+            EXPECT_EQ(run.status, 2) << option << " " << value;
+            EXPECT_THAT(run.err, StartsWith(std::string("После ") + option +
+                                            " нужно время в миллисекундах, от 0 до 60000."));
+        }
+        EXPECT_EQ(RunSim({option}).status, 2) << option << " without a value";
+    }
+}
+
 }  // namespace
 }  // namespace lomvara::test

@@ -272,19 +272,6 @@ TEST_F(SerialPortOnPty, LateAnswerIsNotCreditedToTheNextProbe) {
     EXPECT_EQ(*next, ProbeAnswer::Silent);
 }
 
-// Answers 250 ms late arrive during the next attempt, at other settings: without a
-// confirmation the search reported 9600 No 8, or 4800 No 7, which the printer never answered.
-TEST_F(SerialPortOnPty, SearchFindsNothingWhenEveryAnswerComesTooLate) {
-    printer->answerAtSpeeds({9600});
-    printer->setAnswerDelay(250ms);
-    SerialPortOpener opener;
-    const SearchResult result = SearchPrinter({printer->path()}, opener, {}, {}, {});
-    const auto* found = std::get_if<SearchFound>(&result);
-    EXPECT_EQ(found, nullptr) << "found " << found->settings.baudRate << " " << found->settings.dataBits
-                              << " at attempt " << found->attempt;
-    EXPECT_TRUE(std::holds_alternative<SearchNotFound>(result));
-}
-
 TEST_F(SerialPortOnPty, UnpluggedDeviceIsAnErrorNotASilentPrinter) {
     auto port = openAt({9600, 8, Parity::None});
     ASSERT_TRUE(port);

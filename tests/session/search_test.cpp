@@ -213,6 +213,80 @@ TEST_P(SearchTest, ProgressNamesEachAttemptAndCountsOverAllPorts) {
     }
 }
 
+// A printer answering later than the first pass waits is heard there only as a late byte.
+TEST_P(SearchTest, LatePrinterIsFoundAtItsOwnSettingsBySearchingItsPortAgainPatiently) {
+    auto silent = opener.addPort("/dev/ttyS0");
+    auto late = opener.addPort("/dev/ttyUSB0");
+    late->answers = answersOnlyAt({9600, 8, Parity::None});
+    late->answerDelay = 600ms;
+    std::mutex mutex;
+    std::vector<std::string> patientPorts;
+
+    const SearchResult result = search({"/dev/ttyS0", "/dev/ttyUSB0"}, [&](const SearchProgress& progress) {
+        std::lock_guard lock(mutex);
+        if (!progress.patientPorts.empty())
+            patientPorts.assign(progress.patientPorts.begin(), progress.patientPorts.end());
+    });
+
+    ASSERT_TRUE(found(result));
+    EXPECT_EQ(found(result)->port, "/dev/ttyUSB0");
+    EXPECT_EQ(found(result)->settings, (LineSettings{9600, 8, Parity::None}));
+    EXPECT_EQ(found(result)->attempt, 26u);
+    EXPECT_EQ(late->readTimeouts, (std::vector{kReadTimeout, kPatientReadTimeout}));
+    EXPECT_EQ(silent->readTimeouts, std::vector{kReadTimeout}) << "a silent port is not searched again";
+    EXPECT_EQ(patientPorts, std::vector<std::string>{"/dev/ttyUSB0"});
+    EXPECT_FALSE(late->open);
+}
+
+TEST_P(SearchTest, PrinterLaterThanThePatientPassIsNotFoundAtAnySettings) {
+    auto late = opener.addPort("/dev/ttyUSB0");
+    late->answers = answersOnlyAt({9600, 8, Parity::None});
+    late->answerDelay = kPatientReadTimeout + 1ms;
+
+    const SearchResult result = search({"/dev/ttyUSB0"});
+
+    ASSERT_TRUE(std::holds_alternative<SearchNotFound>(result));
+    EXPECT_EQ(late->readTimeouts.size(), 2u);
+}
+
+TEST_P(SearchTest, SettingsGivenFirstAreTriedBeforeTheSearchWithTheSameConfirmation) {
+    auto port = opener.addPort("/dev/ttyUSB0");
+    port->answers = answersOnlyAt({9600, 8, Parity::None});
+    const SearchOptions given{parallel(), SearchAttempt{"/dev/ttyUSB0", {9600, 8, Parity::None}}};
+
+    const SearchResult result = SearchPrinter({"/dev/ttyUSB0"}, opener, given, {}, {});
+
+    ASSERT_TRUE(found(result));
+    EXPECT_EQ(found(result)->settings, (LineSettings{9600, 8, Parity::None}));
+    EXPECT_EQ(found(result)->attempt, 0u);
+    EXPECT_EQ(port->appliedSettings(), (std::vector<LineSettings>{{9600, 8, Parity::None}}));
+    EXPECT_EQ(port->writes().size(), 2u) << "answered twice";
+
+    const SearchOptions wrong{parallel(), SearchAttempt{"/dev/ttyUSB0", {19200, 8, Parity::None}}};
+    const SearchResult searched = SearchPrinter({"/dev/ttyUSB0"}, opener, wrong, {}, {});
+    ASSERT_TRUE(found(searched));
+    EXPECT_EQ(found(searched)->attempt, 26u) << "the search runs as usual";
+}
+
+TEST_P(SearchTest, CancelStopsThePatientPass) {
+    auto late = opener.addPort("/dev/ttyUSB0");
+    late->answers = answersOnlyAt({9600, 8, Parity::None});
+    late->answerDelay = 300ms;
+    std::stop_source stop;
+
+    const SearchResult result = search(
+        {"/dev/ttyUSB0"},
+        [&](const SearchProgress& progress) {
+            if (!progress.patientPorts.empty() && progress.attemptsDone >= 2) stop.request_stop();
+        },
+        stop.get_token());
+
+    EXPECT_TRUE(std::holds_alternative<SearchCancelled>(result));
+    EXPECT_EQ(late->readTimeouts.size(), 2u);
+    EXPECT_LT(late->appliedSettings().size(), 42u + 26u);
+    EXPECT_FALSE(late->open);
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, SearchTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Parallel" : "OneAfterAnother"; });
 

@@ -1,6 +1,7 @@
 #include "support/fake_link.h"
 
 #include <thread>
+#include <utility>
 
 namespace lomvara::test {
 
@@ -18,8 +19,10 @@ std::vector<LineSettings> FakeLinkState::appliedSettings() const {
     return result;
 }
 
-FakeLink::FakeLink(std::shared_ptr<FakeLinkState> state) : state_(std::move(state)) {
+FakeLink::FakeLink(std::shared_ptr<FakeLinkState> state, std::chrono::milliseconds readTimeout)
+    : state_(std::move(state)), readTimeout_(readTimeout) {
     state_->open = true;
+    state_->readTimeouts.push_back(readTimeout);
 }
 
 FakeLink::~FakeLink() {
@@ -47,21 +50,31 @@ Status FakeLink::write(std::span<const std::uint8_t> bytes) {
     record({LinkEvent::Kind::Write, {}, Bytes(bytes.begin(), bytes.end())});
     if (state_->failWriteAt && *state_->failWriteAt == index)
         return state_->writeError.value_or(FakeError(ErrorKind::Vanished, "устройство отключено"));
-    if (bytes.size() == 2 && bytes[0] == 0x1B && bytes[1] == 0x76)
-        probePending_ = state_->answers(state_->settings);
+    if (bytes.size() == 2 && bytes[0] == 0x1B && bytes[1] == 0x76 &&
+        state_->answers(state_->settings)) {
+        if (state_->answerDelay > readTimeout_)
+            lateAnswer_ = true;
+        else
+            ++queued_;
+    }
     return {};
 }
 
 Result<std::optional<std::uint8_t>> FakeLink::readByte() {
     record({LinkEvent::Kind::Read});
     if (state_->readDelay.count() > 0) std::this_thread::sleep_for(state_->readDelay);
-    if (!probePending_) return std::optional<std::uint8_t>{};
-    probePending_ = false;
-    return std::optional<std::uint8_t>{0x12};
+    std::optional<std::uint8_t> byte;
+    if (queued_ > 0 || onTheWay_ > 0) {
+        --(queued_ > 0 ? queued_ : onTheWay_);
+        byte = 0x12;
+    }
+    if (std::exchange(lateAnswer_, false)) ++onTheWay_;
+    return byte;
 }
 
 Status FakeLink::discardInput() {
     record({LinkEvent::Kind::Discard});
+    queued_ = 0;
     return {};
 }
 
@@ -81,13 +94,14 @@ void FakePortOpener::addBrokenPort(const std::string& name, Error error) {
     broken_.insert_or_assign(name, std::move(error));
 }
 
-Result<std::unique_ptr<Link>> FakePortOpener::open(const std::string& portName) {
+Result<std::unique_ptr<Link>> FakePortOpener::openLink(const std::string& portName,
+                                                       const LinkOptions& options) {
     openedNames.push_back(portName);
     if (auto broken = broken_.find(portName); broken != broken_.end()) return broken->second;
     auto port = ports_.find(portName);
     if (port == ports_.end())
         return FakeError(ErrorKind::NotFound, "порт " + portName + " не найден");
-    return std::unique_ptr<Link>(std::make_unique<FakeLink>(port->second));
+    return std::unique_ptr<Link>(std::make_unique<FakeLink>(port->second, options.readTimeout));
 }
 
 void FakeClock::sleepFor(std::chrono::milliseconds duration) {

@@ -46,6 +46,11 @@ struct FakeLinkState {
     bool refuseSettings = false;
     // Each read first waits this long in real time, to make one port slower than another.
     std::chrono::milliseconds readDelay{0};
+    // An answer later than the link's read time-out is not read by the probe's own read but
+    // by the next one, as a late byte is.
+    std::chrono::milliseconds answerDelay{0};
+    // Of every open, in order.
+    std::vector<std::chrono::milliseconds> readTimeouts;
     const Clock* clock = nullptr;  // stamps events when set
 
     std::vector<Bytes> writes() const;
@@ -54,20 +59,25 @@ struct FakeLinkState {
 
 class FakeLink final : public Link {
 public:
-    explicit FakeLink(std::shared_ptr<FakeLinkState> state);
+    explicit FakeLink(std::shared_ptr<FakeLinkState> state,
+                      std::chrono::milliseconds readTimeout = kReadTimeout);
     ~FakeLink() override;
 
     Result<LineSettings> lineSettings() override;
     Status applyLineSettings(const LineSettings& settings) override;
     Status write(std::span<const std::uint8_t> bytes) override;
     Result<std::optional<std::uint8_t>> readByte() override;
+    std::chrono::milliseconds readTimeout() const override { return readTimeout_; }
     Status discardInput() override;
     Status drainOutput() override;
 
 private:
     void record(LinkEvent event);
     std::shared_ptr<FakeLinkState> state_;
-    bool probePending_ = false;
+    std::chrono::milliseconds readTimeout_;
+    int queued_ = 0;        // bytes a discard drops
+    int onTheWay_ = 0;      // bytes that land after the next discard
+    bool lateAnswer_ = false;  // lands once the probe's own read is over
 };
 
 class FakePortOpener final : public PortOpener {
@@ -77,7 +87,8 @@ public:
     // A port whose open fails with this error.
     void addBrokenPort(const std::string& name, Error error);
 
-    Result<std::unique_ptr<Link>> open(const std::string& portName) override;
+    Result<std::unique_ptr<Link>> openLink(const std::string& portName,
+                                           const LinkOptions& options) override;
 
     std::vector<std::string> openedNames;  // every open attempt, in order
 

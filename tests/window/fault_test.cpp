@@ -67,6 +67,7 @@ public:
         return written;
     }
     Result<std::optional<std::uint8_t>> readByte() override { return port_->readByte(); }
+    std::chrono::milliseconds readTimeout() const override { return port_->readTimeout(); }
     Status discardInput() override { return port_->discardInput(); }
     Status drainOutput() override { return port_->drainOutput(); }
 
@@ -77,8 +78,9 @@ private:
 
 class TriggeringOpener final : public PortOpener {
 public:
-    Result<std::unique_ptr<Link>> open(const std::string& portName) override {
-        auto port = real_.open(portName);
+    Result<std::unique_ptr<Link>> openLink(const std::string& portName,
+                                           const LinkOptions& options) override {
+        auto port = real_.openLink(portName, options);
         if (!port.ok()) return port.error();
         return std::unique_ptr<Link>(new TriggeringLink(std::move(*port), afterWrite));
     }
