@@ -9,9 +9,10 @@
 
 #include <cerrno>
 
-namespace {
+#include "base/ending_signals_posix.h"
+#include "serial/serial_port.h"
 
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+namespace {
 
 // The pipe from the handler to the event loop: a handler may do little more than write().
 int signalPipe[2] = {-1, -1};
@@ -27,6 +28,9 @@ void OnEndingSignal(int signal) {
 }  // namespace
 
 void EndOnTerminationSignals(QCoreApplication& application) {
+    lomvara::ReleasePortsOnFault();
+    // A write to a closed pipe is a failed write, not the end of the program.
+    ::signal(SIGPIPE, SIG_IGN);
     if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;  // the signals keep their default
     auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &application);
     QObject::connect(notifier, &QSocketNotifier::activated, &application, [] {
@@ -37,7 +41,7 @@ void EndOnTerminationSignals(QCoreApplication& application) {
     action.sa_handler = OnEndingSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (const int signal : kEndingSignals) {
+    for (const int signal : lomvara::kEndingSignals) {
         struct sigaction previous {};
         // A signal the program was started with ignored (SIGHUP under nohup, say) stays so.
         if (::sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler != SIG_IGN)

@@ -12,7 +12,8 @@ namespace lomvara {
 
 // For the start of main. A closed standard descriptor gets a stand-in, so that no port or file
 // the program opens takes its number and receives text meant for the terminal; a closed
-// standard output still refuses every write.
+// standard output still refuses every write. A pipe whose reader is gone fails the write as
+// well, rather than ending the program with SIGPIPE.
 void GuardStandardStreams();
 
 // For the end of main: flushes standard output and gives the message to show when any of it

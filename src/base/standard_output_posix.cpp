@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,6 +17,9 @@ bool IsClosed(int fd) { return ::fcntl(fd, F_GETFD) == -1 && errno == EBADF; }
 }  // namespace
 
 void GuardStandardStreams() {
+    // A reader that went away (`| head`) makes the next write fail with EPIPE, which is said
+    // as any failed output; left to SIGPIPE, the program would end on the spot, its port held.
+    ::signal(SIGPIPE, SIG_IGN);
     for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
         if (!IsClosed(fd)) continue;
         // /dev/full fails every write, as the closed descriptor would have.

@@ -1,9 +1,13 @@
 #include "arguments.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstddef>
 #include <limits>
 #include <string_view>
+
+#include "serial/link.h"
 
 namespace lomvara::cli {
 
@@ -16,7 +20,8 @@ enum OptionSet : unsigned {
     kConnectionOptions = 1U << 2,  // --port, --speed, --parity, --bits
     kFileOption = 1U << 3,
     kTraceOption = 1U << 4,
-    kFirstOption = 1U << 5,
+    kDefaultsOption = 1U << 5,
+    kFirstOption = 1U << 6,
 };
 
 constexpr std::size_t kAny = std::numeric_limits<std::size_t>::max();
@@ -29,15 +34,16 @@ struct Syntax {
     std::size_t maxWords;
 };
 
-constexpr std::array<Syntax, 9> kSyntax = {{
+constexpr std::array<Syntax, 10> kSyntax = {{
     {Command::Ports, "ports", kJsonOption, 0, 0},
     {Command::Detect, "detect", kJsonOption | kTraceOption | kFirstOption, 0, kAny},
     {Command::Probe, "probe", kConnectionOptions | kTraceOption, 0, 0},
     {Command::Write, "write", kConnectionOptions | kFileOption | kDryRunOption | kTraceOption, 0, kAny},
     {Command::Cut, "cut", kConnectionOptions | kTraceOption, 0, 0},
     {Command::Send, "send", kConnectionOptions | kDryRunOption | kTraceOption, 0, kAny},
+    {Command::Provision, "provision", kJsonOption | kFileOption | kDryRunOption | kTraceOption, 0, kAny},
     {Command::IniShow, "ini show", kJsonOption, 1, 1},
-    {Command::IniSave, "ini save", kNoOptions, 1, kAny},
+    {Command::IniSave, "ini save", kDefaultsOption, 1, kAny},
     {Command::Ini, "ini", kNoOptions, 0, 0},  // only for `ini --help`
 }};
 
@@ -79,9 +85,10 @@ struct FlagOption {
     bool Arguments::*field;
 };
 
-constexpr std::array<FlagOption, 2> kFlagOptions = {{
+constexpr std::array<FlagOption, 3> kFlagOptions = {{
     {"--json", kJsonOption, &Arguments::json},
     {"--dry-run", kDryRunOption, &Arguments::dryRun},
+    {"--defaults", kDefaultsOption, &Arguments::defaults},
 }};
 
 struct ValueOption {
@@ -118,7 +125,8 @@ Status ReadOption(const std::vector<std::string>& arguments, std::size_t& index,
         if (equals != std::string::npos && equals + 1 == argument.size())
             return Usage(MessageId::CliTraceNeedsFile, syntax.command);
         if (parsed.trace) return twice();
-        parsed.trace = equals == std::string::npos ? "" : argument.substr(equals + 1);
+        const std::string target = equals == std::string::npos ? "" : argument.substr(equals + 1);
+        parsed.trace = target == "-" ? "" : target;
         return {};
     }
     for (const FlagOption& option : kFlagOptions) {
@@ -152,6 +160,21 @@ Status ReadOption(const std::vector<std::string>& arguments, std::size_t& index,
     return refused();
 }
 
+// Scripts spell the parity as their authors like; the settings file keeps the exact words.
+std::string CanonicalParity(const std::string& text) {
+    const auto sameLetters = [&](std::string_view word) {
+        return std::ranges::equal(text, word, [](char a, char b) {
+            return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+        });
+    };
+    for (const Parity parity : {Parity::None, Parity::Odd, Parity::Even})
+        if (sameLetters(ParityText(parity))) return std::string(ParityText(parity));
+    return text;
+}
+
+// The words of detect and provision are ports; an empty one is a script's unset variable.
+bool NamesPorts(Command command) { return command == Command::Detect || command == Command::Provision; }
+
 }  // namespace
 
 std::vector<std::string> Arguments::words() const {
@@ -161,7 +184,9 @@ std::vector<std::string> Arguments::words() const {
     return result;
 }
 
-bool Arguments::anyConnectionOption() const { return port || speed || parity || bits; }
+bool Arguments::anySettingsFile() const {
+    return std::ranges::any_of(operands, [](const Operand& operand) { return operand.kind == Operand::Kind::SettingsFile; });
+}
 
 ConnectionTexts Arguments::connectionTexts() const {
     return {port.value_or(""), speed.value_or(""), bits.value_or(""), parity.value_or("")};
@@ -199,12 +224,14 @@ Result<Arguments> ParseArguments(const std::vector<std::string>& arguments) {
         }
     }
 
-    // detect's words are ports; an empty one is a script's unset variable, not a port.
-    if (parsed.command == Command::Detect) {
+    if (NamesPorts(parsed.command)) {
         for (const std::string& word : parsed.words())
             if (word.find_first_not_of(" \t") == std::string::npos)
                 return Usage(MessageId::CliEmptyPortName, syntax.command);
     }
+    if (parsed.command == Command::Provision && !parsed.anySettingsFile())
+        return Usage(MessageId::CliProvisionNeedsFile, syntax.command);
+    if (parsed.parity) parsed.parity = CanonicalParity(*parsed.parity);
     const std::size_t wordCount = parsed.words().size();
     if (wordCount < syntax.minWords)
         return Usage({MessageId::CliTooFewArguments, {{"command", syntax.name}}}, syntax.command);

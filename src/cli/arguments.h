@@ -11,7 +11,7 @@
 
 namespace lomvara::cli {
 
-enum class Command { None, Ports, Detect, Probe, Write, Cut, Send, IniShow, IniSave, Ini };
+enum class Command { None, Ports, Detect, Probe, Write, Cut, Send, Provision, IniShow, IniSave, Ini };
 
 // A word after the command, or the file of a --file option: kept in one list because for
 // `write` their order decides which value wins.
@@ -25,18 +25,20 @@ struct Arguments {
     bool help = false;
     bool json = false;
     bool dryRun = false;
-    // --trace: the exchange log on standard error (an empty text) or, with --trace=FILE, in FILE.
+    bool defaults = false;  // ini save --defaults: start from the window's load defaults
+    // --trace: the exchange log on standard error (an empty text; also --trace=-) or, with
+    // --trace=FILE, in FILE.
     std::optional<std::string> trace;
     std::optional<std::string> port;
     std::optional<std::string> speed;
-    std::optional<std::string> parity;
+    std::optional<std::string> parity;  // "No", "Odd" or "Even" when typed in any letter case
     std::optional<std::string> bits;
     // detect --first PORT:SPEED:PARITY:BITS, as typed
     std::optional<std::string> first;
     std::vector<Operand> operands;
 
     std::vector<std::string> words() const;  // the operands that are not --file
-    bool anyConnectionOption() const;
+    bool anySettingsFile() const;
     // The four options as the window's connection fields; a missing one is an empty text.
     ConnectionTexts connectionTexts() const;
 };

@@ -1,10 +1,8 @@
 #include "commands.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -13,11 +11,12 @@
 #include "exit_status.h"
 #include "interrupt.h"
 #include "json.h"
-#include "base/system_error_text.h"
 #include "protocol/command_set.h"
 #include "system_ports/system_ports.h"
 #include "session/messages.h"
 #include "terminal_text.h"
+#include "trace.h"
+#include "trace_file.h"
 
 namespace lomvara::cli {
 
@@ -43,45 +42,64 @@ int SendToPrinter(const Arguments& arguments, PortAccess& access, const Bytes& b
     return kExitSuccess;
 }
 
-using TraceFile = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+// The command's own settings files and ports, which a trace must never overwrite.
+std::vector<std::string> OwnFiles(const Arguments& arguments) {
+    std::vector<std::string> files;
+    for (const Operand& operand : arguments.operands)
+        if (operand.kind == Operand::Kind::SettingsFile) files.push_back(operand.text);
+    return files;
+}
 
-// Standard error for a bare --trace; a file is written as the trace goes, so a run that hangs
-// or is killed still leaves what happened up to then.
-Result<TraceFile> OpenTrace(const Arguments& arguments) {
-    if (!arguments.trace) return TraceFile(nullptr, &std::fclose);
-    if (arguments.trace->empty()) return TraceFile(stderr, [](std::FILE*) { return 0; });
-    std::FILE* file = std::fopen(arguments.trace->c_str(), "w");
-    if (!file)
-        return Error{ErrorKind::Io,
-                     {MessageId::CliTraceNotOpened, {{"path", *arguments.trace}, {"reason", SystemErrorText(errno)}}},
-                     errno};
-    return TraceFile(file, &std::fclose);
+std::vector<std::string> OwnPorts(const Arguments& arguments) {
+    std::vector<std::string> ports;
+    if (arguments.port) ports.push_back(*arguments.port);
+    if (arguments.command == Command::Detect || arguments.command == Command::Provision)
+        for (const std::string& word : arguments.words()) ports.push_back(word);
+    return ports;
+}
+
+TraceWriter::Opener TraceOpener(const std::string& target) {
+    if (target.empty()) return [] { return Result<std::unique_ptr<TraceFile>>(StandardErrorTrace()); };
+    return [target] { return CreateTraceFile(target); };
 }
 
 using PortCommand = int (*)(const Arguments&, PortAccess&);
 
 // A command that talks to the printer runs under the watch of the signals that end a program:
-// they stop the exchange, and the command returns as after a failure, its ports closed.
-int RunOnPorts(const Arguments& arguments, std::FILE* trace, PortCommand command) {
+// they stop the exchange, and the command returns as after a failure, its ports closed. The
+// trace is ended within that watch too, so that a reader who never reads cannot keep the
+// program from its end.
+int RunOnPorts(const Arguments& arguments, PortCommand command) {
     std::stop_source stop;
     const InterruptWatcher interrupts(stop);
-    PortAccess access(trace, stop.get_token());
-    const int status = command(arguments, access);
+    std::optional<TraceWriter> trace;
+    if (arguments.trace) trace.emplace(TraceOpener(*arguments.trace), stop.get_token());
+    int status = kExitSuccess;
+    {
+        PortAccess access(trace ? &*trace : nullptr, arguments.trace && arguments.trace->empty(), stop.get_token());
+        status = command(arguments, access);
+    }
+    // The trace's own trouble is told, but the status stays what the printer's work gave.
+    if (trace)
+        for (const Message& missing : trace->finish()) std::cerr << ForTerminal(Render(missing)) << '\n';
     return interrupts.exitStatus().value_or(status);
 }
 
 }  // namespace
 
 int RunCommand(const Arguments& arguments) {
-    auto trace = OpenTrace(arguments);
-    if (!trace.ok()) return Fail(kExitDeviceFailure, trace.error().message);
+    if (arguments.trace && !arguments.trace->empty()) {
+        if (auto refusal = TraceTargetRefusal(*arguments.trace, OwnFiles(arguments), OwnPorts(arguments)))
+            return Fail(kExitBadInput, *refusal);
+    }
     switch (arguments.command) {
     case Command::Ports: return RunPorts(arguments);
-    case Command::Detect: return RunOnPorts(arguments, trace->get(), RunDetect);
-    case Command::Probe: return RunOnPorts(arguments, trace->get(), RunProbe);
-    case Command::Write: return RunOnPorts(arguments, trace->get(), RunWrite);
-    case Command::Cut: return RunOnPorts(arguments, trace->get(), RunCut);
-    case Command::Send: return RunOnPorts(arguments, trace->get(), RunSend);
+    case Command::Detect: return RunOnPorts(arguments, RunDetect);
+    case Command::Probe: return RunOnPorts(arguments, RunProbe);
+    case Command::Write: return RunOnPorts(arguments, RunWrite);
+    case Command::Cut: return RunOnPorts(arguments, RunCut);
+    case Command::Send: return RunOnPorts(arguments, RunSend);
+    case Command::Provision: return RunOnPorts(arguments, RunProvision);
     case Command::IniShow: return RunIniShow(arguments);
     case Command::IniSave: return RunIniSave(arguments);
     case Command::None:
@@ -92,7 +110,7 @@ int RunCommand(const Arguments& arguments) {
 
 int RunPorts(const Arguments& arguments) {
     const auto ports = ListSystemPorts();
-    if (!ports.ok()) return Fail(kExitDeviceFailure, ports.error().message);
+    if (!ports.ok()) return Fail(kExitDeviceFailure, ports.error(), arguments.json);
     if (arguments.json) {
         Json document;
         document["ports"] = Json::array();
@@ -100,8 +118,11 @@ int RunPorts(const Arguments& arguments) {
             document["ports"].push_back({{"path", port.path}, {"description", port.description}});
         std::cout << JsonText(document) << '\n';
     } else {
-        for (const PortInfo& port : *ports)
-            std::cout << ForTerminal(port.path) << '\t' << ForTerminal(port.description) << '\n';
+        for (const PortInfo& port : *ports) {
+            std::cout << ForTerminal(port.path);
+            if (!port.description.empty()) std::cout << '\t' << ForTerminal(port.description);
+            std::cout << '\n';
+        }
     }
     return kExitSuccess;
 }

@@ -2,12 +2,24 @@
 // The commands of lomvara-cli. Each prints its result on standard output and its failures on
 // standard error, and returns the exit status.
 
+#include <span>
+#include <string>
+#include <vector>
+
 #include "arguments.h"
 #include "connection.h"
+#include "protocol/settings_write_plan.h"
 
 namespace lomvara::cli {
 
 int RunCommand(const Arguments& arguments);
+
+// The plan of write and provision from their files and Key=Value words, in order; only the
+// keys given. Every error is the caller's input's (exit status 2).
+Result<SettingsWritePlan> PlanFromOperands(std::span<const Operand> operands);
+
+// The ports named on the command line, else every port of the system, in its order.
+Result<std::vector<std::string>> PortsToSearch(const Arguments& arguments);
 
 // The commands that touch a port reach it through `access`, which traces it on request.
 int RunPorts(const Arguments& arguments);
@@ -16,6 +28,7 @@ int RunProbe(const Arguments& arguments, PortAccess& access);
 int RunCut(const Arguments& arguments, PortAccess& access);
 int RunSend(const Arguments& arguments, PortAccess& access);
 int RunWrite(const Arguments& arguments, PortAccess& access);
+int RunProvision(const Arguments& arguments, PortAccess& access);
 int RunIniShow(const Arguments& arguments);
 int RunIniSave(const Arguments& arguments);
 

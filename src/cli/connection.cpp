@@ -8,6 +8,7 @@
 #include "protocol/command_set.h"
 #include "serial/serial_port.h"
 #include "exit_status.h"
+#include "json.h"
 #include "session/messages.h"
 #include "terminal_text.h"
 
@@ -51,15 +52,16 @@ Error NotAccepted(const char* option, const std::string& text, const std::string
 
 // The window reads a leading number from its fields ("9600 бод" is 9600); a command line is
 // typed once and then run many times from scripts, and "9600abc" there is a slip to report.
+// Only the options given are looked at.
 Status CheckExactValues(const Arguments& arguments) {
-    if (!IsOneOf(*arguments.speed, kLineSpeeds))
+    if (arguments.speed && !IsOneOf(*arguments.speed, kLineSpeeds))
         return NotAccepted("--speed", *arguments.speed, LineSpeedList());
-    if (!IsOneOf(*arguments.bits, kDataBitCounts))
+    if (arguments.bits && !IsOneOf(*arguments.bits, kDataBitCounts))
         return NotAccepted("--bits", *arguments.bits, DataBitList());
-    const std::string& parity = *arguments.parity;
-    if (parity != ParityText(Parity::None) && parity != ParityText(Parity::Odd) &&
-        parity != ParityText(Parity::Even))
-        return NotAccepted("--parity", parity, "No, Odd, Even");
+    const auto& parity = arguments.parity;
+    if (parity && *parity != ParityText(Parity::None) && *parity != ParityText(Parity::Odd) &&
+        *parity != ParityText(Parity::Even))
+        return NotAccepted("--parity", *parity, "No, Odd, Even");
     return {};
 }
 
@@ -68,6 +70,15 @@ Status CheckExactValues(const Arguments& arguments) {
 int Fail(int status, const Message& message) {
     std::cerr << ForTerminal(Render(message)) << '\n';
     return status;
+}
+
+int Fail(int status, const Error& error, bool json) {
+    if (json) {
+        Json document = {{"result", "error"}};
+        document.update(ErrorJson(error));
+        std::cout << JsonText(document) << '\n';
+    }
+    return Fail(status, error.message);
 }
 
 int StatusFor(const Error& error) {
@@ -82,23 +93,12 @@ Result<LineSettings> CheckConnectionOptions(const Arguments& arguments) {
     return ParseConnectionSettings(arguments.connectionTexts());
 }
 
-Status CheckGivenConnectionOptions(const Arguments& arguments) {
-    if (!arguments.anyConnectionOption()) return {};
-    if (auto checked = CheckConnectionOptions(arguments); !checked.ok()) return checked.error();
-    return {};
-}
+Status CheckGivenConnectionOptions(const Arguments& arguments) { return CheckExactValues(arguments); }
 
-PortAccess::PortAccess(std::FILE* trace, std::stop_token stop)
-    : stop_(std::move(stop)), trace_(trace) {
+PortAccess::PortAccess(TraceWriter* trace, bool traceOnStandardError, std::stop_token stop)
+    : stop_(std::move(stop)), trace_(trace), traceOnStandardError_(trace && traceOnStandardError) {
     if (!trace_) return;
-    log_.setListener([trace](const ExchangeEntry& entry) {
-        for (const std::string& line : FormatExchangeEntry(entry)) {
-            std::fputs(line.c_str(), trace);
-            std::fputc('\n', trace);
-        }
-        // A trace is read when something went wrong; what it holds must be on disk by then.
-        std::fflush(trace);
-    });
+    log_.setListener([trace](const ExchangeEntry& entry) { trace->add(FormatExchangeEntry(entry)); });
 }
 
 Result<std::unique_ptr<Link>> ConnectPrinter(const Arguments& arguments, PortAccess& access) {

@@ -1,7 +1,6 @@
 #pragma once
 // Reaching the printer as the window's connect does, for every command that sends to it.
 
-#include <cstdio>
 #include <memory>
 #include <stop_token>
 #include <string>
@@ -13,6 +12,7 @@
 #include "serial/serial_port.h"
 #include "session/exchange_log.h"
 #include "session/recording_link.h"
+#include "trace.h"
 
 namespace lomvara::cli {
 
@@ -21,14 +21,14 @@ namespace lomvara::cli {
 // requested, the ports stop exchanging and the search ends.
 class PortAccess {
 public:
-    // The trace, if any, must stay open as long as this lives.
-    PortAccess(std::FILE* trace, std::stop_token stop);
+    // The trace, if any, must outlive this.
+    PortAccess(TraceWriter* trace, bool traceOnStandardError, std::stop_token stop);
     PortAccess(const PortAccess&) = delete;
     PortAccess& operator=(const PortAccess&) = delete;
 
     PortOpener& opener() { return trace_ ? static_cast<PortOpener&>(recordingOpener_) : serial_; }
     Clock& clock() { return trace_ ? static_cast<Clock&>(recordingClock_) : clock_; }
-    bool tracesToStandardError() const { return trace_ == stderr; }
+    bool tracesToStandardError() const { return traceOnStandardError_; }
     const std::stop_token& stop() const { return stop_; }
 
 private:
@@ -39,11 +39,15 @@ private:
     ExchangeLog log_{clock_, 1};
     RecordingPortOpener recordingOpener_{serial_, log_};
     RecordingClock recordingClock_{clock_, log_};
-    std::FILE* trace_;
+    TraceWriter* trace_;
+    bool traceOnStandardError_;
 };
 
 // Prints the message on standard error and gives the status back, for `return Fail(...)`.
 int Fail(int status, const Message& message);
+// The same; with --json, standard output also gets {"result":"error","kind":…,"error":…}, so
+// a script reading the document learns why there is no other.
+int Fail(int status, const Error& error, bool json);
 
 // Bad input is the user's to correct; any other failure is the device's.
 int StatusFor(const Error& error);
@@ -51,8 +55,8 @@ int StatusFor(const Error& error);
 // All four options given and recognised; the error names what is missing or wrong.
 Result<LineSettings> CheckConnectionOptions(const Arguments& arguments);
 
-// With --dry-run the options may be left out; any given are checked all the same, so a dry
-// run catches the typo the real run would meet.
+// With --dry-run the options may be left out, all or some; those given are checked all the
+// same, so a dry run catches the typo the real run would meet.
 Status CheckGivenConnectionOptions(const Arguments& arguments);
 
 // Opens the port at the options and sends the status probe: the link once the printer

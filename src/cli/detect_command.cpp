@@ -64,15 +64,6 @@ private:
     bool patientPassShown_ = false;
 };
 
-Result<std::vector<std::string>> PortsToSearch(const Arguments& arguments) {
-    if (!arguments.words().empty()) return arguments.words();
-    auto ports = ListSystemPorts();
-    if (!ports.ok()) return ports.error();
-    std::vector<std::string> paths;
-    for (const PortInfo& port : *ports) paths.push_back(port.path);
-    return paths;
-}
-
 // PORT:SPEED:PARITY:BITS, split from the right: a port's name may hold colons of its own
 // (/dev/serial/by-path/pci-0000:00:14.0-usb-0:1:1.0-port0). Its values are checked as
 // --port, --speed, --parity and --bits are.
@@ -121,13 +112,25 @@ std::string NotFoundJson(const SearchNotFound& notFound) {
     document["triedPorts"] = notFound.triedPorts;
     document["attemptsPerPort"] = kAttemptsPerPort;
     document["failedPorts"] = Json::array();
-    for (const PortFailure& failure : notFound.failedPorts)
-        document["failedPorts"].push_back({{"port", failure.port}, {"error", Render(failure.error.message, Language::Russian)}});
+    for (const PortFailure& failure : notFound.failedPorts) {
+        Json port = {{"port", failure.port}};
+        port.update(ErrorJson(failure.error));
+        document["failedPorts"].push_back(std::move(port));
+    }
     document["untriedPorts"] = notFound.untriedPorts;
     return JsonText(document);
 }
 
 }  // namespace
+
+Result<std::vector<std::string>> PortsToSearch(const Arguments& arguments) {
+    if (!arguments.words().empty()) return arguments.words();
+    auto ports = ListSystemPorts();
+    if (!ports.ok()) return ports.error();
+    std::vector<std::string> paths;
+    for (const PortInfo& port : *ports) paths.push_back(port.path);
+    return paths;
+}
 
 int RunDetect(const Arguments& arguments, PortAccess& access) {
     const auto first = FirstAttempt(arguments);
@@ -148,7 +151,7 @@ int RunDetect(const Arguments& arguments, PortAccess& access) {
         if (arguments.json) std::cout << NotFoundJson(*notFound) << '\n';
         return Fail(kExitDeviceFailure, SearchNotFoundMessage(*notFound));
     }
-    if (arguments.json) std::cout << JsonText({{"result", "cancelled"}}) << '\n';
+    if (arguments.json) std::cout << JsonText({{"result", "cancelled"}, {"kind", "cancelled"}}) << '\n';
     return Fail(kExitInterrupted, MessageId::SearchInterrupted);
 }
 

@@ -26,6 +26,7 @@ std::string HelpText(Command command) {
     case Command::Write: return WithConnection(MessageId::HelpWrite);
     case Command::Cut: return WithConnection(MessageId::HelpCut);
     case Command::Send: return WithConnection(MessageId::HelpSend);
+    case Command::Provision: return Render(MessageId::HelpProvision) + "\n" + Render(MessageId::HelpTrace);
     case Command::IniShow: return Render(MessageId::HelpIniShow);
     case Command::IniSave: return Render(MessageId::HelpIniSave);
     case Command::Ini: return Render(MessageId::HelpIni);

@@ -2,26 +2,34 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
+
+#include "base/ending_signals_posix.h"
+#include "serial/serial_port.h"
 
 namespace lomvara::cli {
 
 namespace {
 
-constexpr int kWatchedSignals[] = {SIGINT, SIGTERM, SIGHUP};
-
 // A signal the program was started with ignored (SIGHUP under nohup, say) stays ignored.
 sigset_t SignalsToWatch() {
     sigset_t signals;
     sigemptyset(&signals);
-    for (const int signal : kWatchedSignals) {
+    for (const int signal : kEndingSignals) {
         struct sigaction action {};
         if (sigaction(signal, nullptr, &action) == 0 && action.sa_handler != SIG_IGN)
             sigaddset(&signals, signal);
     }
     return signals;
+}
+
+timespec TimeSpec(std::chrono::nanoseconds duration) {
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(duration);
+    return {static_cast<time_t>(seconds.count()), static_cast<long>((duration - seconds).count())};
 }
 
 }  // namespace
@@ -31,7 +39,7 @@ sigset_t SignalsToWatch() {
 // can happen, and no system call of the command is interrupted.
 struct InterruptWatcher::Watch {
     explicit Watch(std::stop_source source) : stop(std::move(source)), watched(SignalsToWatch()) {
-        for (const int signal : kWatchedSignals)
+        for (const int signal : kEndingSignals)
             if (sigismember(&watched, signal) == 1 && wakeSignal == 0) wakeSignal = signal;
         pthread_sigmask(SIG_BLOCK, &watched, &previousMask);
         if (wakeSignal != 0) thread = std::thread(&Watch::run, this);
@@ -49,14 +57,33 @@ struct InterruptWatcher::Watch {
     }
 
     void run() {
-        for (;;) {
-            int signal = 0;
-            if (sigwait(&watched, &signal) != 0) continue;
-            if (finished) return;
-            int none = 0;
-            caught.compare_exchange_strong(none, signal);
-            stop.request_stop();
+        int signal = 0;
+        while (sigwait(&watched, &signal) != 0) {
         }
+        if (finished) return;
+        caught = signal;
+        stop.request_stop();
+        if (!awaitFinish()) endNow();
+    }
+
+    // Whether the command came to its end in the time an ending may take. More signals
+    // meanwhile change nothing.
+    bool awaitFinish() {
+        const auto giveUp = std::chrono::steady_clock::now() + kEndingTimeLimit;
+        while (!finished) {
+            const auto left = giveUp - std::chrono::steady_clock::now();
+            if (left <= std::chrono::nanoseconds::zero()) return false;
+            const timespec wait = TimeSpec(left);
+            sigtimedwait(&watched, nullptr, &wait);
+        }
+        return true;
+    }
+
+    // The command is stuck on its way out, most likely writing to a terminal or a pipe that
+    // nobody reads: the ports are released here and the program ends without it.
+    [[noreturn]] void endNow() {
+        ReleaseOpenPortsNow();
+        ::_exit(128 + caught.load());
     }
 
     std::stop_source stop;

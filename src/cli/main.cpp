@@ -15,6 +15,7 @@
 #include "exit_status.h"
 #include "help.h"
 #include "i18n/message.h"
+#include "serial/serial_port.h"
 #include "terminal_text.h"
 
 namespace {
@@ -50,6 +51,7 @@ int Run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     lomvara::GuardStandardStreams();
+    lomvara::ReleasePortsOnFault();
     int status = Run(argc, argv);
     // A result that did not reach its reader is no success, however the command went.
     if (const auto failure = lomvara::StandardOutputFailure()) {

@@ -1,13 +1,16 @@
 // write, ini show and ini save: the twelve settings from files and Key=Value words.
 
 #include <iostream>
+#include <optional>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <vector>
 
 #include "commands.h"
 #include "connection.h"
 #include "exit_status.h"
+#include "interrupt.h"
 #include "json.h"
 #include "protocol/settings_write_plan.h"
 #include "session/connection.h"
@@ -87,15 +90,55 @@ void PrintPlan(const SettingsWritePlan& plan) {
         std::cout << FormatHex(frame.frame) << "  " << SettingInfo(frame.setting).key << '\n';
 }
 
+// How the key in a file reads to whoever loads it: a value set, an empty field, or the
+// window's default for a key the file does not hold.
+enum class KeyState { Set, Empty, Default };
+
+KeyState StateOf(const std::optional<std::string>& found) {
+    if (!found) return KeyState::Default;
+    return found->empty() ? KeyState::Empty : KeyState::Set;
+}
+
+std::string_view JsonState(KeyState state) {
+    switch (state) {
+    case KeyState::Set: return "set";
+    case KeyState::Empty: return "empty";
+    case KeyState::Default: return "default";
+    }
+    return "set";
+}
+
+std::string TextMark(KeyState state) {
+    switch (state) {
+    case KeyState::Set: return "";
+    case KeyState::Empty: return Render(MessageId::CliEmptyValue);
+    case KeyState::Default: return Render(MessageId::CliDefaultValue);
+    }
+    return "";
+}
+
+int SaveSettingsFile(const std::string& path, const std::string& content) {
+    if (auto written = WriteFileAtomically(path, content); !written.ok())
+        return Fail(kExitDeviceFailure, written.error().message);
+    std::cout << ForTerminal(Render({MessageId::CliSettingsFileSaved, {{"path", path}}})) << '\n';
+    return kExitSuccess;
+}
+
 }  // namespace
 
-int RunWrite(const Arguments& arguments, PortAccess& access) {
+Result<SettingsWritePlan> PlanFromOperands(std::span<const Operand> operands) {
     // Nothing the user left out is written: only the texts a file or a word gives.
-    const auto texts = CollectSettingTexts(arguments.operands, SettingTexts{});
-    if (!texts.ok()) return Fail(kExitBadInput, texts.error().message);
-    const auto plan = PlanSettingsWrite(*texts);
-    if (!plan.ok()) return Fail(kExitBadInput, Lines({MessageId::WriteRefused, plan.error().message}));
-    if (!plan->anySetting) return Fail(kExitBadInput, MessageId::NothingToWrite);
+    const auto texts = CollectSettingTexts(operands, SettingTexts{});
+    if (!texts.ok()) return texts.error();
+    auto plan = PlanSettingsWrite(*texts);
+    if (!plan.ok()) return Error{ErrorKind::InvalidInput, Lines({MessageId::WriteRefused, plan.error().message})};
+    if (!plan->anySetting) return Error{ErrorKind::InvalidInput, {MessageId::NothingToWrite}};
+    return plan;
+}
+
+int RunWrite(const Arguments& arguments, PortAccess& access) {
+    const auto plan = PlanFromOperands(arguments.operands);
+    if (!plan.ok()) return Fail(kExitBadInput, plan.error().message);
 
     if (arguments.dryRun) {
         if (auto checked = CheckGivenConnectionOptions(arguments); !checked.ok())
@@ -128,7 +171,7 @@ int RunWrite(const Arguments& arguments, PortAccess& access) {
 int RunIniShow(const Arguments& arguments) {
     const std::string path = arguments.words().front();
     const auto content = ReadSettingsFileContent(path);
-    if (!content.ok()) return Fail(kExitBadInput, content.error().message);
+    if (!content.ok()) return Fail(kExitBadInput, content.error(), arguments.json);
 
     Json document;
     document["file"] = path;
@@ -136,14 +179,16 @@ int RunIniShow(const Arguments& arguments) {
     for (const PrinterSettingInfo& info : AllPrinterSettings()) {
         const auto found = FindIniValue(*content, kSettingsSection, info.key);
         const std::string value = found.value_or(std::string(info.defaultText));
+        const KeyState state = StateOf(found);
         if (arguments.json) {
             document["settings"].push_back({{"key", info.key},
                                             // JSON reads the same from any locale.
                                             {"label", Render(info.label, Language::Russian)},
                                             {"value", value},
-                                            {"default", !found}});
+                                            {"state", JsonState(state)},
+                                            {"default", state == KeyState::Default}});
         } else {
-            std::cout << info.key << '=' << ForTerminal(value) << (found ? "" : Render(MessageId::CliDefaultValue)) << '\n';
+            std::cout << info.key << '=' << ForTerminal(value) << TextMark(state) << '\n';
         }
     }
     if (arguments.json)
@@ -155,14 +200,18 @@ int RunIniSave(const Arguments& arguments) {
     // The file name comes first; the Key=Value words follow it.
     const std::span<const Operand> operands = arguments.operands;
     const std::string& path = operands.front().text;
-    const auto texts = CollectSettingTexts(operands.subspan(1), DefaultSettingTexts());
+    // A key nobody named is saved empty, as the window saves an empty field: a file made for
+    // one setting must not carry others (BaudRate 115200, ControlFlow Hardware) into printers.
+    const auto texts =
+        CollectSettingTexts(operands.subspan(1), arguments.defaults ? DefaultSettingTexts() : SettingTexts{});
     if (!texts.ok()) return Fail(kExitBadInput, texts.error().message);
     const auto content = ComposeSettingsFile(*texts);
     if (!content.ok()) return Fail(kExitBadInput, content.error().message);
-    if (auto written = WriteFileAtomically(path, *content); !written.ok())
-        return Fail(kExitDeviceFailure, written.error().message);
-    std::cout << ForTerminal(Render({MessageId::CliSettingsFileSaved, {{"path", path}}})) << '\n';
-    return kExitSuccess;
+    // An ending signal waits for the save, which then either stands or is gone with its
+    // temporary file; the status tells the signal all the same.
+    const InterruptWatcher interrupts{std::stop_source()};
+    const int status = SaveSettingsFile(path, *content);
+    return interrupts.exitStatus().value_or(status);
 }
 
 }  // namespace lomvara::cli

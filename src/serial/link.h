@@ -51,6 +51,9 @@ public:
     virtual Status discardInput() = 0;
     // Returns once every written byte has left at the current line settings.
     virtual Status drainOutput() = 0;
+    // Whether opening found the port's exclusive flag left behind by a program that ended
+    // without closing it (killed outright), and cleared it.
+    virtual bool clearedAbandonedFlag() const { return false; }
 };
 
 // What a link is opened with besides its port.

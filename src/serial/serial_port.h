@@ -43,6 +43,7 @@ public:
     std::chrono::milliseconds readTimeout() const override { return readTimeout_; }
     Status discardInput() override;
     Status drainOutput() override;
+    bool clearedAbandonedFlag() const override;
 
 private:
     struct Device;  // what the platform's file keeps of the open device
@@ -62,6 +63,16 @@ Error WriteTimedOutError(const std::string& portName, std::chrono::milliseconds 
 
 // A write or read given up because the program was asked to end.
 Error StoppedError(const std::string& portName);
+
+// For an ending that cannot close the ports as usual (a fault, a program stuck on its way
+// out): clears the exclusive flag of every port the program has open, so that the next program
+// can open them. Safe in a signal handler. Nothing to do on Windows, where the system closes
+// an ended program's handles and with them all it held.
+void ReleaseOpenPortsNow();
+
+// From the call on, the signals of a program fault (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT)
+// release the open ports before the program ends as it would have. For main(), once.
+void ReleasePortsOnFault();
 
 // Every port it opens observes the stop (see SerialPort::open).
 class SerialPortOpener final : public PortOpener {

@@ -9,6 +9,7 @@
 #include <grp.h>
 #include <pwd.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <optional>
@@ -44,11 +46,59 @@ struct WakeOnStop {
     }
 };
 
+// The descriptors of the open ports, each stored as fd + 1 so that 0 marks a free slot: a
+// signal handler reads them, and may do nothing more than read atomics and call ioctl().
+constexpr std::size_t kPortSlots = 256;
+std::array<std::atomic<int>, kPortSlots> openPortSlots{};
+
+void RegisterOpenPort(int fd) {
+    for (auto& slot : openPortSlots) {
+        int free = 0;
+        if (slot.compare_exchange_strong(free, fd + 1)) return;
+    }
+}
+
+void UnregisterOpenPort(int fd) {
+    for (auto& slot : openPortSlots) {
+        int mine = fd + 1;
+        if (slot.compare_exchange_strong(mine, 0)) return;
+    }
+}
+
+constexpr std::array<int, 5> kFaultSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+std::array<struct sigaction, kFaultSignals.size()> actionsBeforeOurs{};
+
+void OnFault(int signal, siginfo_t* info, void*) {
+    ReleaseOpenPortsNow();
+    for (std::size_t i = 0; i < kFaultSignals.size(); ++i)
+        if (kFaultSignals[i] == signal) ::sigaction(signal, &actionsBeforeOurs[i], nullptr);
+    // A faulting instruction faults again when the handler returns and meets the earlier
+    // action; a signal that was sent (kill, abort) has to be raised again.
+    if (info->si_code <= 0) ::raise(signal);
+}
+
 }  // namespace
 
+void ReleaseOpenPortsNow() {
+    for (const auto& slot : openPortSlots) {
+        const int stored = slot.load();
+        if (stored != 0) ::ioctl(stored - 1, TIOCNXCL);
+    }
+}
+
+void ReleasePortsOnFault() {
+    struct sigaction action {};
+    action.sa_sigaction = OnFault;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_SIGINFO;
+    for (std::size_t i = 0; i < kFaultSignals.size(); ++i)
+        ::sigaction(kFaultSignals[i], &action, &actionsBeforeOurs[i]);
+}
+
 struct SerialPort::Device {
-    Device(int descriptor, bool pseudo, int event, std::stop_token stop, std::stop_token cancel)
-        : fd(descriptor), pseudoTerminal(pseudo), stopEvent(event) {
+    Device(int descriptor, bool pseudo, bool abandoned, int event, std::stop_token stop, std::stop_token cancel)
+        : fd(descriptor), pseudoTerminal(pseudo), clearedAbandonedFlag(abandoned), stopEvent(event) {
+        RegisterOpenPort(fd);
         if (stopEvent.get() < 0) return;
         wakeOnStop.emplace(std::move(stop), WakeOnStop{stopEvent.get()});
         wakeOnCancel.emplace(std::move(cancel), WakeOnStop{stopEvent.get()});
@@ -57,6 +107,7 @@ struct SerialPort::Device {
     int fd;
     // A pseudo-terminal always reports 8 data bits and no parity, whatever was asked.
     bool pseudoTerminal;
+    bool clearedAbandonedFlag;
     // Readable once a stop is requested; every wait on the port watches it too. -1 when
     // nobody can ask for a stop.
     UniqueFd stopEvent;
@@ -275,14 +326,14 @@ Result<std::unique_ptr<SerialPort>> SerialPort::open(const std::string& portName
     // privileged process, which TIOCEXCL lets through. The lock comes first so that a refused
     // open never touches the exclusive flag of the program that holds the port.
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return PortError(errno, path, Stage::Open);
-    // Root passes another program's TIOCEXCL; it must still not share the line with it, nor
-    // clear that program's flag when it closes.
+    // Only root gets this far past another's TIOCEXCL. With the lock free, the flag belongs to
+    // no running program of ours: one killed outright left it, and a tty another process keeps
+    // open (the other side of a pty, a getty) would otherwise refuse everyone until reboot.
     int exclusive = 0;
-    if (::ioctl(fd.get(), TIOCGEXCL, &exclusive) == 0 && exclusive)
-        return PortError(EBUSY, path, Stage::Open);
+    const bool abandoned = ::ioctl(fd.get(), TIOCGEXCL, &exclusive) == 0 && exclusive;
     if (::ioctl(fd.get(), TIOCEXCL) != 0) return PortError(errno, path, Stage::Open);
     const bool pseudoTerminal = IsPseudoTerminal(fd.get());
-    auto device = std::make_unique<Device>(fd.release(), pseudoTerminal, stopEvent.release(),
+    auto device = std::make_unique<Device>(fd.release(), pseudoTerminal, abandoned, stopEvent.release(),
                                            std::move(stop), options.stop);
     return std::unique_ptr<SerialPort>(
         new SerialPort(std::move(device), std::move(path), options.readTimeout));
@@ -296,8 +347,11 @@ SerialPort::~SerialPort() {
     // The exclusive flag belongs to the tty, not to our descriptor: a tty kept open elsewhere
     // would refuse our next open if it stayed set.
     ::ioctl(device_->fd, TIOCNXCL);
+    UnregisterOpenPort(device_->fd);
     ::close(device_->fd);
 }
+
+bool SerialPort::clearedAbandonedFlag() const { return device_->clearedAbandonedFlag; }
 
 Result<LineSettings> SerialPort::lineSettings() {
     termios attrs{};

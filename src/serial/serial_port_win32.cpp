@@ -246,4 +246,12 @@ Status SerialPort::drainOutput() {
     return {};
 }
 
+// A handle opened with share mode 0 is all the exclusivity there is, and it ends with the
+// program however it ends: no flag outlives it, none is ever found left behind.
+bool SerialPort::clearedAbandonedFlag() const { return false; }
+
+void ReleaseOpenPortsNow() {}
+
+void ReleasePortsOnFault() {}
+
 }  // namespace lomvara

@@ -63,8 +63,9 @@ Status ChangeLineSetting(Link& link, LineField field, int value);
 LineSettings SettingsAfterWrite(LineSettings connection, const SettingsWritePlan& plan);
 
 // Opens the port at the settings, gives the printer its settle time, sends the status probe
-// once and closes the port again: whether the printer answers where it went.
+// once and closes the port again: whether the printer answers where it went. A printer that
+// was found only by waiting longer for it is given the same wait here (`options`).
 Result<ProbeAnswer> CheckPrinterAt(PortOpener& opener, Clock& clock, const std::string& port,
-                                   const LineSettings& settings);
+                                   const LineSettings& settings, const LinkOptions& options = {});
 
 }  // namespace lomvara

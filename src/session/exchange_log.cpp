@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "base/visible_text.h"
+
 namespace lomvara {
 
 namespace {
@@ -75,13 +77,16 @@ std::string LinePrefix(const ExchangeEntry& entry, std::string_view word) {
                   static_cast<double>(entry.sinceOpen.count()) / 1000.0);
     std::string column(word);
     column.resize(std::max<std::size_t>(column.size(), 8), ' ');
-    return time + entry.port + "  " + column + ' ';
+    return time + EscapeControlCharacters(entry.port, LineBreaks::Escape) + "  " + column + ' ';
 }
 
 // What follows the event word on the entry's one line (chunks of bytes are laid out apart).
 std::string Details(const ExchangeEntry& entry) {
     switch (entry.event) {
     case ExchangeEvent::Open:
+        if (entry.clearedAbandonedFlag)
+            return LineSettingsText(entry.settings) + "  exclusive flag left by an ended program cleared";
+        return LineSettingsText(entry.settings);
     case ExchangeEvent::Close:
     case ExchangeEvent::Settings: return LineSettingsText(entry.settings);
     case ExchangeEvent::NoAnswer: return "no byte within " + Milliseconds(entry.duration);

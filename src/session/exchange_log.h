@@ -51,6 +51,7 @@ struct ExchangeEntry {
     std::chrono::microseconds duration{0};   // Read, NoAnswer, Drain, Wait
     std::optional<ExchangeFailure> failure;
     std::string wallTime;                    // Open, OpenFailed: "2026-12-16 13:05:02 +03:00"
+    bool clearedAbandonedFlag = false;       // Open: the flag a killed program left was cleared
     std::uint64_t number = 0;                // 1, 2, ... in the order recorded; set by the log
 };
 
@@ -60,7 +61,7 @@ ExchangeFailure FailureOf(const Error& error);
 std::string LineSettingsText(const LineSettings& settings);
 
 // One entry as one or more lines (chunks longer than 16 bytes take a line per 16), without
-// line breaks:
+// line breaks, control characters in the port's name escaped:
 //     12.345 ms  /dev/ttyUSB0  write    1B 76                                            |.v|
 std::vector<std::string> FormatExchangeEntry(const ExchangeEntry& entry);
 // Every entry's lines, each ending in a line break.

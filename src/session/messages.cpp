@@ -1,5 +1,6 @@
 #include "session/messages.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "protocol/command_set.h"
@@ -20,6 +21,16 @@ std::string JoinedNames(std::span<const std::string> names) {
     return joined;
 }
 
+// The ports the search went through: the tried ones but those that failed, which were not
+// searched (most never opened) and are told apart with their reasons.
+std::vector<std::string> SearchedPorts(const SearchNotFound& notFound) {
+    std::vector<std::string> searched;
+    for (const std::string& port : notFound.triedPorts)
+        if (std::ranges::none_of(notFound.failedPorts, [&](const PortFailure& failure) { return failure.port == port; }))
+            searched.push_back(port);
+    return searched;
+}
+
 }  // namespace
 
 Message SearchPatientPassMessage(std::span<const std::string> ports) {
@@ -28,15 +39,17 @@ Message SearchPatientPassMessage(std::span<const std::string> ports) {
 
 Message SearchNotFoundMessage(const SearchNotFound& notFound) {
     // Paragraphs apart by an empty line: what was searched, then what could not be.
-    std::vector<Message> lines = {MessageId::PrinterNotConnected, Lines({})};
+    std::vector<Message> lines = {MessageId::PrinterNotConnected};
+    const std::vector<std::string> searched = SearchedPorts(notFound);
     if (notFound.triedPorts.empty()) {
-        lines.push_back(MessageId::SearchFoundNoPorts);
-    } else {
-        lines.push_back({MessageId::SearchTriedPorts,
-                         {{"count", static_cast<long long>(notFound.triedPorts.size())},
-                          {"ports", JoinedNames(notFound.triedPorts)},
-                          {"attempts", static_cast<long long>(kAttemptsPerPort)}}});
-        lines.push_back(MessageId::SearchCheckPrinter);
+        lines.insert(lines.end(), {Lines({}), MessageId::SearchFoundNoPorts});
+    } else if (!searched.empty()) {
+        lines.insert(lines.end(), {Lines({}),
+                                   {MessageId::SearchTriedPorts,
+                                    {{"count", static_cast<long long>(searched.size())},
+                                     {"ports", JoinedNames(searched)},
+                                     {"attempts", static_cast<long long>(kAttemptsPerPort)}}},
+                                   MessageId::SearchCheckPrinter});
     }
     if (!notFound.failedPorts.empty()) {
         // Each error names its port and what to do (the group to join, the program to close).
@@ -65,7 +78,10 @@ Message InterruptedWriteReport(const SettingsWriteOutcome& outcome) {
     std::vector<Message> lines = {{MessageId::WriteInterrupted, {{"reason", outcome.error->message}}}};
     lines.push_back(outcome.sent.empty() ? Message(MessageId::PrinterGotNoSetting)
                                          : Message(MessageId::PrinterGot, {SettingLabels("settings", outcome.sent)}));
-    lines.emplace_back(MessageId::NotSent, std::vector<Argument>{SettingLabels("settings", outcome.notSent)});
+    // A failure after the last frame (the port not switched to the printer's new speed) leaves
+    // nothing unsent, and an empty list would read as a fault of its own.
+    if (!outcome.notSent.empty())
+        lines.emplace_back(MessageId::NotSent, std::vector<Argument>{SettingLabels("settings", outcome.notSent)});
     // A port setting the printer took means the old connection settings no longer reach it.
     if (includesPortSetting(outcome.sent)) lines.emplace_back(MessageId::PrinterPortSwitched);
     return Lines(std::move(lines));

@@ -113,6 +113,7 @@ Result<std::unique_ptr<Link>> RecordingPortOpener::openLink(const std::string& p
     const LineSettings settings = reported.ok() ? *reported : LineSettings{};
     record.event = ExchangeEvent::Open;
     record.settings = settings;
+    record.clearedAbandonedFlag = (*link)->clearedAbandonedFlag();
     log_.record(std::move(record), began);
     return std::unique_ptr<Link>(
         std::make_unique<RecordingLink>(std::move(*link), portName, log_, settings));

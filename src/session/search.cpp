@@ -1,5 +1,6 @@
 #include "session/search.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -187,13 +188,29 @@ std::vector<PortOutcome> searchOneAfterAnother(const std::vector<std::string>& p
     return outcomes;
 }
 
+PortSearchEnd endOf(const PortOutcome& outcome) {
+    switch (outcome.state) {
+    case PortState::Answered: return {PortSearchEnd::Kind::Found, outcome.settings, outcome.attempt};
+    case PortState::Silent: return {PortSearchEnd::Kind::Silent};
+    case PortState::Failed:
+        // A port stopped by the cancel fails its exchange: that is the cancel, not the port.
+        if (outcome.error->kind == ErrorKind::Cancelled) break;
+        return {PortSearchEnd::Kind::Failed, {}, 0, outcome.error};
+    case PortState::Running:
+    case PortState::Stopped: break;
+    }
+    return {PortSearchEnd::Kind::Cancelled};
+}
+
 // Every port runs in a worker of its own. A worker stops as soon as a port earlier in the
 // list has answered, since its own answer could no longer win; the search ends once the
-// earliest port that has not finished silently is one that answered.
+// earliest port that has not finished silently is one that answered. Given `ended`, every
+// port runs to its end instead, its patient pass included, and is handed to `ended` there.
 class ParallelSearch {
 public:
-    ParallelSearch(const std::vector<std::string>& ports, const Pass& pass)
-        : ports_(ports), pass_(pass), outcomes_(ports.size()) {}
+    ParallelSearch(const std::vector<std::string>& ports, const Pass& pass,
+                   const PortSearchEndCallback* ended = nullptr)
+        : ports_(ports), pass_(pass), ended_(ended), outcomes_(ports.size()) {}
 
     std::vector<PortOutcome> run() {
         startWorkers();
@@ -213,26 +230,48 @@ private:
     void startWorkers() {
         workers_.reserve(ports_.size());
         for (std::size_t index = 0; index < ports_.size(); ++index) {
-            if (pass_.cancel.stop_requested() || firstAnswer_ < index) {
-                finish(index, PortOutcome::ended(PortState::Stopped));
+            if (pass_.cancel.stop_requested() || outrun(index)) {
+                finish(index, PortOutcome::ended(PortState::Stopped), nullptr);
                 continue;
             }
             Result<std::unique_ptr<Link>> link = pass_.opener.openLink(ports_[index], pass_.link);
             if (!link.ok()) {
                 pass_.progress.attemptsDone(kAttemptsPerPort);
-                finish(index, PortOutcome::failed(link.error()));
+                finish(index, PortOutcome::failed(link.error()), nullptr);
                 continue;
             }
-            workers_.emplace_back([this, index, port = std::move(*link)] {
-                finish(index, tryAttempts(*port, ports_[index], pass_.progress, [&] {
-                           return stopAll_.load() || pass_.cancel.stop_requested() ||
-                                  firstAnswer_.load() < index;
-                       }));
+            workers_.emplace_back([this, index, port = std::move(*link)]() mutable {
+                PortOutcome outcome = attempts(index, *port);
+                if (ended_ && outcome.state == PortState::Silent && outcome.strayHeard)
+                    outcome = patiently(index, port);
+                finish(index, std::move(outcome), std::move(port));
             });
         }
     }
 
-    void finish(std::size_t index, PortOutcome outcome) {
+    PortOutcome attempts(std::size_t index, Link& port) {
+        return tryAttempts(port, ports_[index], pass_.progress,
+                           [&] { return stopAll_.load() || pass_.cancel.stop_requested() || outrun(index); });
+    }
+
+    // The port's own patient pass, on a link opened again with the patient read time-out.
+    PortOutcome patiently(std::size_t index, std::unique_ptr<Link>& port) {
+        port.reset();
+        Result<std::unique_ptr<Link>> again =
+            pass_.opener.openLink(ports_[index], {kPatientReadTimeout, pass_.cancel});
+        if (!again.ok()) return PortOutcome::failed(again.error());
+        port = std::move(*again);
+        return attempts(index, *port);
+    }
+
+    // A port whose answer can no longer win, once one earlier in the list has answered.
+    bool outrun(std::size_t index) const { return !ended_ && firstAnswer_.load() < index; }
+
+    void finish(std::size_t index, PortOutcome outcome, std::unique_ptr<Link> port) {
+        if (ended_) {
+            const bool found = outcome.state == PortState::Answered;
+            (*ended_)(index, endOf(outcome), found ? std::move(port) : nullptr);
+        }
         {
             std::lock_guard lock(mutex_);
             if (outcome.state == PortState::Answered && index < firstAnswer_) firstAnswer_ = index;
@@ -242,6 +281,8 @@ private:
     }
 
     bool decided() const {
+        if (ended_)
+            return std::ranges::none_of(outcomes_, [](const PortOutcome& outcome) { return outcome.state == PortState::Running; });
         for (const PortOutcome& outcome : outcomes_)
             if (!finishedWithoutAnswer(outcome)) return outcome.state != PortState::Running;
         return true;
@@ -249,6 +290,7 @@ private:
 
     const std::vector<std::string>& ports_;
     const Pass& pass_;
+    const PortSearchEndCallback* ended_;
     std::vector<PortOutcome> outcomes_;
     std::atomic<std::size_t> firstAnswer_{kNone};
     std::atomic<bool> stopAll_{false};
@@ -323,6 +365,14 @@ SearchResult SearchPrinter(std::vector<std::string> ports, PortOpener& opener,
     SearchResult result = resultFrom(ports, outcomes);
     if (auto* notFound = std::get_if<SearchNotFound>(&result)) notFound->untriedPorts = std::move(untried);
     return result;
+}
+
+void SearchEveryPort(const std::vector<std::string>& ports, PortOpener& opener,
+                     const PortSearchEndCallback& ended, std::stop_token cancel) {
+    const SearchProgressCallback noProgress;
+    ProgressReporter reporter(noProgress, ports.size(), {});
+    // Which port "wins" means nothing here: every port was handed to `ended`.
+    static_cast<void>(ParallelSearch(ports, {opener, {kReadTimeout, cancel}, reporter, cancel}, &ended).run());
 }
 
 }  // namespace lomvara

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <span>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -101,5 +102,31 @@ using SearchResult = std::variant<SearchFound, SearchNotFound, SearchCancelled>;
 SearchResult SearchPrinter(std::vector<std::string> ports, PortOpener& opener,
                            const SearchOptions& options, const SearchProgressCallback& progress,
                            std::stop_token cancel);
+
+// How one port's search ended when every port runs to its end.
+struct PortSearchEnd {
+    enum class Kind { Found, Silent, Failed, Cancelled } kind;
+    LineSettings settings{};    // Found: the settings the printer answered at
+    std::size_t attempt = 0;    // Found: 1-based place in SearchAttemptOrder
+    std::optional<Error> error{};  // Failed: why
+};
+
+// Called on the port's own worker thread as soon as that port's search ends, several at once
+// for different ports; `link` is the port, still open at the answering settings, when a
+// printer was found (else empty), so the caller's work with that printer runs beside the
+// other ports' search. The port closes when the caller lets the link go.
+using PortSearchEndCallback =
+    std::function<void(std::size_t index, const PortSearchEnd& end, std::unique_ptr<Link> link)>;
+
+// The same search on every port (the same order, the same confirmation, all ports in
+// parallel), but each port runs to its end instead of stopping once a port earlier in the
+// list has answered: for setting up every printer attached. A port on which a byte came that
+// was no confirmed answer is searched again with kPatientReadTimeout as soon as its own first
+// pass ends, as SearchPrinter does once nothing answered anywhere. Returns once every port has
+// ended and every call of `ended` has returned; a cancel ends the ports not yet ended as
+// Cancelled. The opener is called from the ports' threads too (the patient pass opens the
+// port again), so it must be thread-safe.
+void SearchEveryPort(const std::vector<std::string>& ports, PortOpener& opener,
+                     const PortSearchEndCallback& ended, std::stop_token cancel);
 
 }  // namespace lomvara

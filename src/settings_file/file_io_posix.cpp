@@ -1,13 +1,16 @@
 #include "settings_file/file_io.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 #include <cstdlib>
 #include <optional>
 #include <random>
+#include <string_view>
 
 #include "base/unique_fd.h"
 #include "settings_file/file_errors.h"
@@ -48,6 +51,35 @@ struct CreatedFile {
     int error = 0;
 };
 
+constexpr std::string_view kTemporaryPrefix = ".lomvara-";
+constexpr std::string_view kTemporarySuffix = ".tmp";
+
+// ".lomvara-<digits>.tmp": the names createUniqueFile gives, and no others.
+bool isOurTemporaryName(std::string_view name) {
+    if (!name.starts_with(kTemporaryPrefix) || !name.ends_with(kTemporarySuffix)) return false;
+    const std::string_view digits =
+        name.substr(kTemporaryPrefix.size(), name.size() - kTemporaryPrefix.size() - kTemporarySuffix.size());
+    return !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// A save takes milliseconds; a temporary file of ours a minute old is one a save killed
+// outright (SIGKILL, a power cut) left behind, and nobody else will ever remove it.
+constexpr time_t kStaleAfterSeconds = 60;
+
+void removeStaleTemporaryFiles(const std::string& folder) {
+    DIR* listing = ::opendir(folder.c_str());
+    if (listing == nullptr) return;
+    const time_t staleBefore = ::time(nullptr) - kStaleAfterSeconds;
+    while (const dirent* entry = ::readdir(listing)) {
+        if (!isOurTemporaryName(entry->d_name)) continue;
+        struct stat status {};
+        if (::fstatat(::dirfd(listing), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(status.st_mode) && status.st_mtime < staleBefore)
+            ::unlinkat(::dirfd(listing), entry->d_name, 0);
+    }
+    ::closedir(listing);
+}
+
 // Created with mode 0666 and O_EXCL rather than by mkstemp: the kernel then applies the
 // umask (and a folder's default ACL) exactly as for any file the user creates. The name does
 // not grow with the target's, so that a target of the longest name a folder allows saves.
@@ -58,7 +90,8 @@ CreatedFile createUniqueFile(const PathParts& where) {
     CreatedFile created;
     created.error = EEXIST;
     for (int attempt = 0; attempt < kAttempts && created.error == EEXIST; ++attempt) {
-        created.path = where.folder + "/.lomvara-" + std::to_string(random() % 1000000000) + ".tmp";
+        created.path = where.folder + "/" + std::string(kTemporaryPrefix) + std::to_string(random() % 1000000000) +
+                       std::string(kTemporarySuffix);
         created.fd = ::open(created.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         created.error = created.fd >= 0 ? 0 : errno;
     }
@@ -183,6 +216,7 @@ Status WriteFileAtomically(const std::string& requestedPath, std::string_view co
     const Replaced replaced = fileToReplace(path);
     if (replaced.refusal) return *replaced.refusal;
     const PathParts parts = splitPath(path);
+    removeStaleTemporaryFiles(parts.folder);
     const CreatedFile created = createUniqueFile(parts);
     if (created.error != 0) return FileWriteError(path, created.error);
 

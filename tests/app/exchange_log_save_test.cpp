@@ -32,18 +32,26 @@ namespace {
 
 const QRegularExpression kStamp(QStringLiteral("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d [+-]\\d\\d:\\d\\d"));
 
-TEST(ExchangeLogSave, TheLogSaysWhenAndWhereItCameFromAndIsNeverSavedEmptyUnasked) {
-    SetApplicationIdentity();
-    auto printer = std::move(*sim::PtyPrinter::create());
+// A window connected to the pseudo-terminal printer at 9600 8-N-1.
+class ExchangeLogSave : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetApplicationIdentity();
+        window.show();
+        window.setText(Control::ComboBoxPorts, printer->path());
+        window.setText(Control::ComboBoxBaudRate, "9600");
+        window.setText(Control::ComboBoxBitData, "8");
+        window.setText(Control::ComboBoxParity, "No");
+        QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("ButtonConnectPrinter")), Qt::LeftButton);
+        ASSERT_TRUE(IsConnectedState(window));
+    }
+
+    std::unique_ptr<sim::PtyPrinter> printer = std::move(*sim::PtyPrinter::create());
     SerialPortOpener opener;
-    TForm1 window(opener, [] { return Result<std::vector<PortInfo>>(std::vector<PortInfo>{}); });
-    window.show();
-    window.setText(Control::ComboBoxPorts, printer->path());
-    window.setText(Control::ComboBoxBaudRate, "9600");
-    window.setText(Control::ComboBoxBitData, "8");
-    window.setText(Control::ComboBoxParity, "No");
-    QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("ButtonConnectPrinter")), Qt::LeftButton);
-    ASSERT_TRUE(IsConnectedState(window));
+    TForm1 window{opener, [] { return Result<std::vector<PortInfo>>(std::vector<PortInfo>{}); }};
+};
+
+TEST_F(ExchangeLogSave, TheLogSaysWhenAndWhereItCameFromAndIsNeverSavedEmptyUnasked) {
 
     window.findChild<QAction*>(QStringLiteral("N9"))->trigger();
     auto* log = window.findChild<ExchangeLogWindow*>();
@@ -90,17 +98,7 @@ TEST(ExchangeLogSave, TheLogSaysWhenAndWhereItCameFromAndIsNeverSavedEmptyUnaske
 
 // «Вид → Читать ответ принтера»: the answer is read off the window's thread, shown in the
 // status bar and in the log.
-TEST(ExchangeLogSave, TheAnswerToARawCommandIsReadWhenAskedFor) {
-    auto printer = std::move(*sim::PtyPrinter::create());
-    SerialPortOpener opener;
-    TForm1 window(opener, [] { return Result<std::vector<PortInfo>>(std::vector<PortInfo>{}); });
-    window.show();
-    window.setText(Control::ComboBoxPorts, printer->path());
-    window.setText(Control::ComboBoxBaudRate, "9600");
-    window.setText(Control::ComboBoxBitData, "8");
-    window.setText(Control::ComboBoxParity, "No");
-    QTest::mouseClick(window.findChild<QPushButton*>(QStringLiteral("ButtonConnectPrinter")), Qt::LeftButton);
-    ASSERT_TRUE(IsConnectedState(window));
+TEST_F(ExchangeLogSave, TheAnswerToARawCommandIsReadWhenAskedFor) {
 
     auto* readAnswer = window.findChild<QAction*>(QStringLiteral("ReadAnswer"));
     ASSERT_TRUE(readAnswer->isCheckable());

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -21,6 +23,7 @@
 #include "serial/serial_port.h"
 #include "sim/pty_printer.h"
 #include "support/child_process.h"
+#include "support/exclusive_flag.h"
 #include "termination_signals.h"
 
 namespace lomvara::test {
@@ -37,33 +40,55 @@ std::unique_ptr<sim::PtyPrinter> MakePrinter() {
     return std::move(*printer);
 }
 
-// Whether the process has a handler of its own for the signal (SigCgt in /proc/PID/status).
-bool CatchesSignal(pid_t pid, int signal) {
+// Whether the process has the signal in a mask of /proc/PID/status: "SigCgt" for a handler of
+// its own, "SigIgn" for ignored.
+bool SignalIn(const std::string& mask, pid_t pid, int signal) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     for (std::string line; std::getline(status, line);) {
-        if (!line.starts_with("SigCgt:")) continue;
-        return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1) & 1) != 0;
+        if (!line.starts_with(mask + ":")) continue;
+        return (std::stoull(line.substr(mask.size() + 1), nullptr, 16) >> (signal - 1) & 1) != 0;
     }
     return false;
+}
+
+// This test program, run as the window connected to the printer (see HoldPortInTheWindow).
+std::unique_ptr<ChildProcess> StartWindowOnThePort(const sim::PtyPrinter& printer) {
+    auto window = std::make_unique<ChildProcess>(std::filesystem::read_symlink("/proc/self/exe"),
+                                                 std::vector<std::string>{std::string(kHoldPortOption), printer.path()});
+    if (!window->waitForOutput(std::string(kHolding), 30s)) throw std::runtime_error("the window never held the port");
+    return window;
 }
 
 TEST(WindowEndingSignal, ClosesThePortAsTheWindowsOwnCloseDoes) {
     for (const EndingSignal& signal : kEndingSignals) {
         SCOPED_TRACE(signal.name);
         auto printer = MakePrinter();
-        ChildProcess window(std::filesystem::read_symlink("/proc/self/exe"),
-                            {std::string(kHoldPortOption), printer->path()});
-        ASSERT_TRUE(window.waitForOutput(std::string(kHolding), 30s));
+        const auto window = StartWindowOnThePort(*printer);
         const auto whileHeld = SerialPort::open(printer->path());
         ASSERT_FALSE(whileHeld.ok());
         EXPECT_EQ(whileHeld.error().kind, ErrorKind::Busy);
 
-        window.sendSignal(signal.number);
-        const Finished run = window.wait();
+        window->sendSignal(signal.number);
+        const Finished run = window->wait();
         EXPECT_EQ(run.status, signal.status) << run.err;
         EXPECT_FALSE(run.endedBySignal);
-        const auto afterwards = SerialPort::open(printer->path());
-        EXPECT_TRUE(afterwards.ok()) << afterwards.error().text();
+        EXPECT_FALSE(ExclusiveFlagSet(printer->path()));
+    }
+}
+
+// A fault cannot take the way of the window's close; it clears the port's flag on its way and
+// the program ends as the fault ends it.
+TEST(WindowEndingSignal, FaultEndsTheProgramButFreesThePort) {
+    const NoCoreFiles noCores;
+    for (const EndingSignal& signal : kFaultSignals) {
+        SCOPED_TRACE(signal.name);
+        auto printer = MakePrinter();
+        const auto window = StartWindowOnThePort(*printer);
+        window->sendSignal(signal.number);
+        const Finished run = window->wait();
+        EXPECT_EQ(run.status, signal.status);
+        EXPECT_TRUE(run.endedBySignal);
+        EXPECT_FALSE(ExclusiveFlagSet(printer->path()));
     }
 }
 
@@ -71,8 +96,10 @@ TEST(WindowEndingSignal, ClosesThePortAsTheWindowsOwnCloseDoes) {
 TEST(WindowEndingSignal, TheProgramEndsWithTheSignalsStatus) {
     ChildProcess window(LOMVARA_WINDOW_PATH, {});
     const auto giveUp = std::chrono::steady_clock::now() + 30s;
-    while (!CatchesSignal(window.pid(), SIGTERM) && std::chrono::steady_clock::now() < giveUp)
+    while (!SignalIn("SigCgt", window.pid(), SIGTERM) && std::chrono::steady_clock::now() < giveUp)
         std::this_thread::sleep_for(10ms);
+    // A write to a pipe whose reader is gone is a failed write, not the end of the program.
+    EXPECT_TRUE(SignalIn("SigIgn", window.pid(), SIGPIPE));
     window.sendSignal(SIGTERM);
     const Finished run = window.wait();
     EXPECT_EQ(run.status, 143) << run.err;

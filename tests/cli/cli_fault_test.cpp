@@ -5,14 +5,22 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include "cli_process.h"
 #include "serial/serial_port.h"
+#include "support/exclusive_flag.h"
 #include "support/flooding_pty.h"
 #include "support/open_descriptors.h"
+#include "support/temp_folder.h"
 
 namespace lomvara::test {
 namespace {
@@ -108,8 +116,7 @@ std::string Stopped(const PtyPrinter& printer) {
 void ExpectEndedAfterClosingThePort(const Finished& run, const EndingSignal& signal, const PtyPrinter& printer) {
     EXPECT_EQ(run.status, signal.status) << run.err;
     EXPECT_FALSE(run.endedBySignal);
-    const auto port = SerialPort::open(printer.path());
-    EXPECT_TRUE(port.ok()) << port.error().text();
+    EXPECT_FALSE(ExclusiveFlagSet(printer.path()));
 }
 
 TEST_F(CliFaultTest, EndingSignalDuringTheSettingsWriteSaysWhatArrivedAndFreesThePort) {
@@ -152,9 +159,97 @@ TEST_F(CliFaultTest, EndingSignalStopsAStuckWriteAndTheSearchAndFreesThePort) {
         detect.sendSignal(signal.number);
         const Finished search = detect.wait();
         ExpectEndedAfterClosingThePort(search, signal, *silent);
-        EXPECT_EQ(search.out, "{\"result\":\"cancelled\"}\n");
+        EXPECT_EQ(search.out, "{\"result\":\"cancelled\",\"kind\":\"cancelled\"}\n");
         EXPECT_THAT(search.err, HasSubstr("Поиск прерван: все порты закрыты."));
     }
+}
+
+// A fault of the program cannot take the normal way out; it still clears the port's flag, so
+// the next program can open the port.
+TEST_F(CliFaultTest, FaultSignalEndsTheProgramAsBeforeButFreesThePort) {
+    const NoCoreFiles noCores;
+    for (const EndingSignal& signal : kFaultSignals) {
+        SCOPED_TRACE(signal.name);
+        auto silent = MakePrinter();
+        silent->answerNever();
+        CliProcess detect({"detect", silent->path()});
+        ASSERT_TRUE(silent->waitForBytes(2, 10s));
+        detect.sendSignal(signal.number);
+        const Finished run = detect.wait();
+        EXPECT_EQ(run.status, signal.status);
+        EXPECT_TRUE(run.endedBySignal);
+        EXPECT_FALSE(ExclusiveFlagSet(silent->path()));
+    }
+}
+
+// `lomvara-cli detect --trace 2>&1 | head -2`: once head has ended, each trace line and the
+// result are writes to a pipe without a reader, which fail; the program goes on to its end and
+// frees the port rather than dying of SIGPIPE in the middle of the exchange.
+TEST_F(CliFaultTest, ReaderThatWentAwayIsAnOutputFailureAndThePortIsFreed) {
+    auto printer = MakePrinter();
+    const Finished run = CliProcess({"detect", "--trace", printer->path()}, StandardOutput::ReaderGone).wait();
+    EXPECT_EQ(run.status, kDeviceFailure);
+    EXPECT_FALSE(run.endedBySignal);
+    EXPECT_FALSE(ExclusiveFlagSet(printer->path()));
+}
+
+bool HoldsTemporaryFile(const TempFolder& folder) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        if (entry.path().extension() == ".tmp") return true;
+    return false;
+}
+
+// A save that an ending signal meets finishes (or removes its temporary file) before the
+// program ends: no temporary file is ever left beside the target. The signal is sent the moment
+// the temporary file appears.
+TEST(CliIniSave, EndingSignalDuringTheSaveLeavesNoTemporaryFile) {
+    TempFolder folder;
+    const std::string target = folder.file("settings.ini");
+    int signalledDuringSave = 0;
+    for (int run = 0; run < 20; ++run) {
+        CliProcess save({"ini", "save", target, "WidthPaper=80"});
+        std::optional<Finished> ended;
+        while (!ended && !HoldsTemporaryFile(folder)) ended = save.waitFor(0ms);
+        if (ended) continue;  // saved before the folder was looked at
+        save.sendSignal(SIGTERM);
+        ++signalledDuringSave;
+        const Finished killed = save.wait();
+        EXPECT_EQ(killed.status, 143) << killed.err;
+        EXPECT_FALSE(HoldsTemporaryFile(folder));
+    }
+    if (signalledDuringSave == 0) GTEST_SKIP() << "every save was over before its temporary file was seen";
+}
+
+// ---- Timing: a trace nobody reads must not keep Ctrl+C or a kill from ending the command. ----
+
+// A search over several silent printers, its trace going to a pipe that fills up and is never
+// read: SIGTERM ends it in about a second, and every port is free. The time is printed; the
+// limit asserted is only there so that a hang fails.
+TEST(CliTraceTimingTest, EndingSignalEndsASearchWhoseTraceNobodyReads) {
+    std::vector<std::unique_ptr<PtyPrinter>> printers;
+    std::vector<std::string> arguments = {"detect", "--trace"};
+    for (int i = 0; i < 6; ++i) {
+        printers.push_back(MakePrinter());
+        printers.back()->answerNever();
+        arguments.push_back(printers.back()->path());
+    }
+    int unread[2];
+    ASSERT_EQ(::pipe2(unread, O_CLOEXEC), 0);
+    ::fcntl(unread[1], F_SETPIPE_SZ, 4096);  // full after some forty lines
+    CliProcess detect(arguments, StandardOutput::Captured, LOMVARA_CLI_PATH, kRussianLocale, unread[1]);
+    ::close(unread[1]);
+    for (const auto& printer : printers) ASSERT_TRUE(printer->waitForBytes(4, 20s));
+    std::this_thread::sleep_for(1s);  // the pipe is full well before this
+
+    const auto signalled = std::chrono::steady_clock::now();
+    detect.sendSignal(SIGTERM);
+    const auto ended = detect.waitFor(10s);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - signalled);
+    std::printf("SIGTERM to the end of a search with an unread trace: %lld ms\n", static_cast<long long>(took.count()));
+    ::close(unread[0]);
+    ASSERT_TRUE(ended.has_value()) << "still running 10 s after SIGTERM";
+    EXPECT_EQ(ended->status, 143);
+    for (const auto& printer : printers) EXPECT_FALSE(ExclusiveFlagSet(printer->path()));
 }
 
 }  // namespace

@@ -18,8 +18,9 @@ class CliProcess : public ChildProcess {
 public:
     explicit CliProcess(const std::vector<std::string>& arguments,
                         StandardOutput output = StandardOutput::Captured,
-                        const std::string& program = LOMVARA_CLI_PATH, const std::string& locale = kRussianLocale)
-        : ChildProcess(program, arguments, output, locale) {}
+                        const std::string& program = LOMVARA_CLI_PATH, const std::string& locale = kRussianLocale,
+                        int standardError = -1)
+        : ChildProcess(program, arguments, output, locale, standardError) {}
 };
 
 inline Finished RunCli(const std::vector<std::string>& arguments, const std::string& locale = kRussianLocale) {

@@ -16,6 +16,13 @@
 #include <utility>
 #include <vector>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <filesystem>
+
 #include <nlohmann/json.hpp>
 
 #include "base/version.h"
@@ -100,9 +107,14 @@ INSTANTIATE_TEST_SUITE_P(
         OfflineCase{"BitsTheHelpDoesNotName",
                     {"probe", "--port", "/dev/ttyUSB0", "--speed", "9600", "--parity", "No", "--bits", "5"},
                     2, "", "Параметр --bits: значение «5» не поддерживается (допустимо: 7, 8)"},
-        OfflineCase{"ParityInOtherCase",
-                    {"probe", "--port", "/dev/ttyUSB0", "--speed", "9600", "--parity", "no", "--bits", "8"},
-                    2, "", "Параметр --parity: значение «no» не поддерживается (допустимо: No, Odd, Even)"},
+        // The parity is a word scripts write in any case; only the words themselves are checked.
+        OfflineCase{"ParityInAnyCase",
+                    {"write", "--dry-run", "--port", "/dev/ttyUSB0", "--speed", "9600", "--parity", "eVEN",
+                     "--bits", "8", "WidthPaper=80"},
+                    0, "1B 26 50 35 50  WidthPaper\n", ""},
+        OfflineCase{"ParityThatIsNoWord",
+                    {"probe", "--port", "/dev/ttyUSB0", "--speed", "9600", "--parity", "none", "--bits", "8"},
+                    2, "", "Параметр --parity: значение «none» не поддерживается (допустимо: No, Odd, Even)"},
         OfflineCase{"OptionGivenTwice",
                     {"probe", "--port", "/dev/ttyUSB0", "--speed=9600", "--speed", "4800", "--parity", "No",
                      "--bits", "8"},
@@ -134,9 +146,13 @@ INSTANTIATE_TEST_SUITE_P(
                     {"write", "--dry-run", "WidthPaper=60", "TimePresenting=3", "Parity=Even",
                      "BaudRate=115200", "WidthPaper=80"},
                     0, kDryRunFrames, ""},
-        OfflineCase{"WriteDryRunChecksGivenConnection",
-                    {"write", "--dry-run", "--port", "/dev/ttyUSB0", "WidthPaper=80"}, 2, "",
-                    "Не задано: --speed, --parity, --bits."},
+        // A dry run with part of the connection checks the part given.
+        OfflineCase{"WriteDryRunTakesPartOfTheConnection",
+                    {"write", "--dry-run", "--port", "/dev/ttyUSB0", "WidthPaper=80"}, 0,
+                    "1B 26 50 35 50  WidthPaper\n", ""},
+        OfflineCase{"WriteDryRunChecksTheGivenPart",
+                    {"write", "--dry-run", "--bits", "9", "WidthPaper=80"}, 2, "",
+                    "Параметр --bits: значение «9» не поддерживается (допустимо: 7, 8)"},
         OfflineCase{"SendDryRun", {"send", "--dry-run", "1b69", "0x0A"}, 0, "1B 69 0A\n", ""},
         OfflineCase{"SendDryRunParseError", {"send", "--dry-run", "1G 00"}, 2, "",
                     "Команда «1G 00» не отправлена.\nСимвол «G» в позиции 2"},
@@ -148,15 +164,21 @@ INSTANTIATE_TEST_SUITE_P(
                     "Не удалось сохранить файл «/nonexistent/lomvara.ini»"},
         OfflineCase{"IniSaveRefusesLineBreak", {"ini", "save", "/nonexistent/x.ini", "IDPrinter=1\n2"}, 2,
                     "", "перевод строки нельзя сохранить"},
+        // Nothing was searched: the port says why it did not open, and no combination is counted.
         OfflineCase{"DetectOnlyPortsThatCannotOpen", {"detect", "/dev/lomvara-none"}, 1, "",
-                    "Принтер не подключен\n\nПоиск шёл на портах (1): /dev/lomvara-none"}),
+                    "Принтер не подключен\n\nНе удалось проверить порты:\nПорт /dev/lomvara-none не найден\n"},
+        OfflineCase{"ProvisionNeedsAFile", {"provision", "/dev/ttyUSB0"}, 2, "",
+                    "Команде «provision» нужен файл настроек: --file Ф.ini."},
+        OfflineCase{"ProvisionChecksTheFileBeforeAnyPort",
+                    {"provision", "--file", "/nonexistent/kassa.ini", "/dev/lomvara-none"}, 2, "",
+                    "/nonexistent/kassa.ini"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CliHelp, ProgramAndEveryCommandHaveHelp) {
     const std::vector<std::vector<std::string>> calls = {
         {"--help"},        {"ports", "--help"}, {"detect", "-h"},          {"probe", "--help"},
         {"write", "--help"}, {"cut", "--help"}, {"send", "--help"},        {"ini", "--help"},
-        {"ini", "show", "--help"}, {"ini", "save", "--help"}};
+        {"ini", "show", "--help"}, {"ini", "save", "--help"}, {"provision", "--help"}};
     for (const auto& call : calls) {
         SCOPED_TRACE(call.front());
         const Finished run = RunCli(call);
@@ -164,6 +186,9 @@ TEST(CliHelp, ProgramAndEveryCommandHaveHelp) {
         EXPECT_THAT(run.out, HasSubstr("lomvara-cli"));
         EXPECT_THAT(run.err, IsEmpty());
     }
+    // Every option the program takes is in its help.
+    const std::string program = RunCli({"--help"}).out;
+    for (const char* option : {"--version", "provision", "--defaults"}) EXPECT_THAT(program, HasSubstr(option));
 }
 
 // A result that never reached its reader is no success: a full disk, or no output at all.
@@ -326,11 +351,12 @@ TEST(CliDetectTimingTest, FindsAPrinterAnsweringAfter600MsAtItsSettings) {
 TEST(CliDetect, NotFoundSaysWhatWasTriedInTextAndJson) {
     const Finished run = RunCli({"detect", "--json", "/dev/lomvara-none"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_THAT(run.out, HasSubstr("{\"result\":\"not_found\",\"triedPorts\":[\"/dev/lomvara-none\"],"
-                                   "\"attemptsPerPort\":42,\"failedPorts\":[{\"port\":\"/dev/lomvara-none\","
-                                   "\"error\":\""));
-    EXPECT_THAT(run.out, HasSubstr("\"untriedPorts\":[]}\n"));
-    EXPECT_THAT(run.err, HasSubstr("Поиск шёл на портах (1): /dev/lomvara-none; на каждом — 42 сочетания"));
+    EXPECT_EQ(run.out, "{\"result\":\"not_found\",\"triedPorts\":[\"/dev/lomvara-none\"],"
+                       "\"attemptsPerPort\":42,\"failedPorts\":[{\"port\":\"/dev/lomvara-none\","
+                       "\"kind\":\"not_found\",\"error\":\"Порт /dev/lomvara-none не найден\"}],"
+                       "\"untriedPorts\":[]}\n");
+    EXPECT_THAT(run.err, HasSubstr("Порт /dev/lomvara-none не найден"));
+    EXPECT_THAT(run.err, Not(HasSubstr("42 сочетания")));
 
     std::vector<std::string> many = {"detect", "--json"};
     for (int i = 0; i < 256; ++i) many.push_back("/dev/lomvara-none" + std::to_string(i));
@@ -392,28 +418,144 @@ TEST(CliTrace, IsRefusedWhereNoPortIsTouchedAndNeedsAFileNameAfterTheSign) {
     }
 }
 
+// A trace may go to a new or ordinary file only: never over the command's own settings file,
+// into a port (the printer would print the log or take it for commands), a device, a FIFO, a
+// socket or a folder. Each is refused before anything is opened, and left as it was.
+TEST(CliTrace, TargetThatIsNoOrdinaryFileIsRefusedAndLeftUntouched) {
+    auto printer = MakePrinter();
+    TempFolder folder;
+    const std::string settings = folder.file("own.ini");
+    WriteWholeFile(settings, "[Lomvara]\r\nWidthPaper=80\r\n");
+    const std::string fifo = folder.file("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string socketPath = folder.file("socket");
+    const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    socketPath.copy(address.sun_path, sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+
+    const std::vector<std::string> write = Joined({"write", "--file", settings}, Connection(*printer, "9600"));
+    const std::pair<std::string, std::string> cases[] = {
+        {settings, "это файл настроек, который читает команда"},
+        {printer->path(), "это порт"},
+        {"/dev/null", "это устройство, а не файл"},
+        {fifo, "это именованный канал (FIFO)"},
+        {socketPath, "это сокет"},
+        {folder.path().string(), "это папка"},
+        {folder.file("no-such-folder/trace.txt"), "нет такого файла или папки"},
+    };
+    for (const auto& [target, reason] : cases) {
+        SCOPED_TRACE(target);
+        const Finished run = RunCli(Joined(write, {"--trace=" + target}));
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, "Журнал обмена нельзя записать в «" + target + "»: " + reason + ".\n");
+    }
+    const Finished detect = RunCli({"detect", "--trace=" + printer->path(), printer->path()});
+    EXPECT_EQ(detect.status, 2);
+    EXPECT_EQ(ReadWholeFile(settings), "[Lomvara]\r\nWidthPaper=80\r\n");
+    EXPECT_TRUE(printer->receivedBytes().empty());
+    ::close(listening);
+}
+
+// The trace file is made when the command begins to talk to the printer: a command refused
+// for its arguments neither creates one nor empties one. "-" is standard error.
+TEST(CliTrace, FileIsCreatedOnlyOnceThePrinterIsReachedAndDashIsStandardError) {
+    auto printer = MakePrinter();
+    TempFolder folder;
+    const std::string earlier = folder.file("earlier.txt");
+    WriteWholeFile(earlier, "a trace of yesterday");
+    const std::string fresh = folder.file("fresh.txt");
+    for (const std::string& target : {earlier, fresh}) {
+        EXPECT_EQ(RunCli(Joined({"send", "ZZ", "--trace=" + target}, Connection(*printer, "9600"))).status, 2);
+        EXPECT_EQ(RunCli(Joined({"write", "WidthPaper=99", "--trace=" + target}, Connection(*printer, "9600"))).status, 2);
+    }
+    EXPECT_EQ(ReadWholeFile(earlier), "a trace of yesterday");
+    EXPECT_FALSE(std::filesystem::exists(fresh));
+
+    const Finished dash = RunCli(Joined({"cut", "--trace=-"}, Connection(*printer, "9600")));
+    EXPECT_EQ(dash.status, 0) << dash.err;
+    EXPECT_THAT(dash.err, HasSubstr("  " + printer->path() + "  write    1B 69 "));
+}
+
+// A trace that cannot be written (a full disk, here a file size limit) is said, and the status
+// stays what the work with the printer gave.
+TEST(CliTrace, TraceThatCannotBeWrittenIsSaidAndTheStatusStays) {
+    auto printer = MakePrinter();
+    TempFolder folder;
+    const std::string trace = folder.file("trace.txt");
+    // Files of 1 KiB at most (dash counts 512-byte blocks): room for the command's own output,
+    // not for the trace. SIGXFSZ ignored, so the write fails with EFBIG, as it fails with
+    // ENOSPC on a full disk.
+    const std::vector<std::string> shell = {"-c", "ulimit -f 2 && trap '' XFSZ && exec \"$0\" \"$@\"",
+                                            LOMVARA_CLI_PATH, "send", "--trace=" + trace};
+    const std::vector<std::string> spaces(200, "20");  // some twenty lines of trace
+    const Finished limited =
+        ChildProcess("/bin/sh", Joined(Joined(shell, spaces), Connection(*printer, "9600"))).wait();
+    EXPECT_EQ(limited.status, 0) << limited.err;
+    EXPECT_THAT(limited.err, HasSubstr("Журнал обмена записан не полностью: "));
+    EXPECT_LE(ReadWholeFile(trace).size(), 1024u);
+}
+
+// A port name with ESC, BEL or a line break reaches neither the terminal nor the trace raw: a
+// line break there would forge a line of the exchange.
+TEST(CliTrace, ControlCharactersOfAPortNameAreEscaped) {
+    const Finished run = RunCli({"detect", "--trace", "/dev/lomvara-\x1B]0;x\x07\n     0.000 ms  /dev/ttyS0  read"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_THAT(run.err, HasSubstr("  /dev/lomvara-\\x1B]0;x\\x07\\x0A     0.000 ms  /dev/ttyS0  read  open     failed: "));
+    EXPECT_THAT(run.err, Not(HasSubstr("\x1B")));
+    EXPECT_THAT(run.err, Not(HasSubstr("\x07")));
+}
+
 // ---- Settings files: the same bytes as the window's save, read back as the window loads. ----
 
+// The window saves an empty field as an empty key; so does ini save for every key not given,
+// and --defaults starts from what the window's load fills in instead.
 TEST(CliIni, SaveWritesWhatTheWindowWouldAndShowReadsItBack) {
     TempFolder folder;
-    const std::string path = folder.file("kassa.ini");
-    const Finished saved = RunCli({"ini", "save", path, "WidthPaper=80", "IDPrinter=Касса 5", "Retraction="});
-    ASSERT_EQ(saved.status, 0) << saved.err;
+    const std::vector<std::string> words = {"WidthPaper=80", "IDPrinter=Касса 5", "Retraction="};
+    for (const bool defaults : {false, true}) {
+        SCOPED_TRACE(defaults ? "--defaults" : "only the keys given");
+        const std::string path = folder.file("kassa.ini");
+        const std::vector<std::string> save = defaults ? std::vector<std::string>{"ini", "save", "--defaults", path}
+                                                       : std::vector<std::string>{"ini", "save", path};
+        const Finished saved = RunCli(Joined(save, words));
+        ASSERT_EQ(saved.status, 0) << saved.err;
 
-    SettingTexts texts = DefaultSettingTexts();
-    texts[static_cast<std::size_t>(PrinterSetting::WidthPaper)] = "80";
-    texts[static_cast<std::size_t>(PrinterSetting::IDPrinter)] = "Касса 5";
-    texts[static_cast<std::size_t>(PrinterSetting::Retraction)] = "";
-    const auto composed = ComposeSettingsFile(texts);
-    ASSERT_TRUE(composed.ok());
-    const std::string bytes = ReadWholeFile(path);
-    EXPECT_EQ(bytes, *composed);
-
-    // What show prints is Key=Value words again: saving them reproduces the file byte for byte.
-    const Finished shown = RunCli({"ini", "show", path});
+        SettingTexts texts = defaults ? DefaultSettingTexts() : SettingTexts{};
+        texts[static_cast<std::size_t>(PrinterSetting::WidthPaper)] = "80";
+        texts[static_cast<std::size_t>(PrinterSetting::IDPrinter)] = "Касса 5";
+        texts[static_cast<std::size_t>(PrinterSetting::Retraction)] = "";
+        const auto composed = ComposeSettingsFile(texts);
+        ASSERT_TRUE(composed.ok());
+        EXPECT_EQ(ReadWholeFile(path), *composed);
+    }
+    const Finished shown = RunCli({"ini", "show", folder.file("kassa.ini")});
     ASSERT_EQ(shown.status, 0) << shown.err;
     EXPECT_THAT(shown.out, HasSubstr("IDPrinter=Касса 5\n"));
+    EXPECT_THAT(shown.out, HasSubstr("BaudRate=115200\n"));
+    EXPECT_THAT(shown.out, HasSubstr("Retraction=  (пусто: в принтер не пишется)\n"));
     EXPECT_THAT(shown.out, Not(HasSubstr("по умолчанию")));
+}
+
+// The README's recipe: a file saved for two settings makes a write of those two alone.
+TEST(CliIni, FileSavedForTwoSettingsWritesOnlyThoseTwo) {
+    TempFolder folder;
+    const std::string path = folder.file("kassa.ini");
+    ASSERT_EQ(RunCli({"ini", "save", path, "WidthPaper=80", "TypePaper=4"}).status, 0);
+    const Finished dryRun = RunCli({"write", "--dry-run", "--file", path});
+    EXPECT_EQ(dryRun.status, 0) << dryRun.err;
+    EXPECT_EQ(dryRun.out, "1B 26 50 35 50  WidthPaper\n1B 26 50 05 04  TypePaper\n");
+}
+
+// What show prints of a full file is Key=Value words again: saving them reproduces it.
+TEST(CliIni, ShownFullFileSavesBackByteForByte) {
+    TempFolder folder;
+    const std::string path = folder.file("kassa.ini");
+    ASSERT_EQ(RunCli({"ini", "save", "--defaults", path, "IDPrinter=Касса 5"}).status, 0);
+    const std::string bytes = ReadWholeFile(path);
+    const Finished shown = RunCli({"ini", "show", path});
+    ASSERT_EQ(shown.status, 0) << shown.err;
     std::vector<std::string> resave = {"ini", "save", folder.file("again.ini")};
     std::istringstream lines(shown.out);
     for (std::string line; std::getline(lines, line);) resave.push_back(line);
@@ -424,19 +566,27 @@ TEST(CliIni, SaveWritesWhatTheWindowWouldAndShowReadsItBack) {
 TEST(CliIni, ShowMarksDefaultsAndEscapesJson) {
     TempFolder folder;
     const std::string path = folder.file("partial.ini");
-    WriteWholeFile(path, "[lomvara]\r\nbaudrate = 9600\r\nIDPrinter=a\"b\\c\td\x01\r\n");
+    WriteWholeFile(path, "[lomvara]\r\nbaudrate = 9600\r\nParity=\r\nIDPrinter=a\"b\\c\td\x01\r\n");
 
     const Finished text = RunCli({"ini", "show", path});
     EXPECT_EQ(text.status, 0) << text.err;
-    EXPECT_THAT(text.out, HasSubstr("BaudRate=9600\nBitData=8  (по умолчанию)\n"));
+    EXPECT_THAT(text.out, HasSubstr("BaudRate=9600\nBitData=8  (по умолчанию)\n"
+                                    "Parity=  (пусто: в принтер не пишется)\n"));
 
     const Finished json = RunCli({"ini", "show", "--json", path});
     EXPECT_EQ(json.status, 0) << json.err;
     EXPECT_THAT(json.out, HasSubstr("{\"file\":\"" + path + "\",\"settings\":[{\"key\":\"BaudRate\","
-                                    "\"label\":\"Скорость порта\",\"value\":\"9600\",\"default\":false},"));
+                                    "\"label\":\"Скорость порта\",\"value\":\"9600\",\"state\":\"set\","
+                                    "\"default\":false},"));
     EXPECT_THAT(json.out, HasSubstr("{\"key\":\"BitData\",\"label\":\"Биты данных\",\"value\":\"8\","
-                                    "\"default\":true}"));
-    EXPECT_THAT(json.out, HasSubstr("\"value\":\"a\\\"b\\\\c\\td\\u0001\",\"default\":false}]}\n"));
+                                    "\"state\":\"default\",\"default\":true}"));
+    EXPECT_THAT(json.out, HasSubstr("\"value\":\"\",\"state\":\"empty\",\"default\":false}"));
+    EXPECT_THAT(json.out, HasSubstr("\"value\":\"a\\\"b\\\\c\\td\\u0001\",\"state\":\"set\",\"default\":false}]}\n"));
+
+    // A file that cannot be read still gives the reader a document, with a kind to branch on.
+    const Finished missing = RunCli({"ini", "show", "--json", folder.file("missing.ini")});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_THAT(missing.out, testing::StartsWith("{\"result\":\"error\",\"kind\":\"not_found\",\"error\":\""));
 }
 
 // A value or a path may carry escape sequences; on the terminal they show, and do nothing.
@@ -483,7 +633,7 @@ TEST(Cli, VersionIsTheProjectVersion) {
 TEST(CliIni, WriteTakesFileAndWordsInOrder) {
     TempFolder folder;
     const std::string path = folder.file("kassa.ini");
-    ASSERT_EQ(RunCli({"ini", "save", path, "WidthPaper=80"}).status, 0);
+    ASSERT_EQ(RunCli({"ini", "save", "--defaults", path, "WidthPaper=80"}).status, 0);
 
     // Every key of the file goes out; the word after the file wins, the word before it loses.
     const Finished after = RunCli({"write", "--dry-run", "--file", path, "WidthPaper=60"});

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "session/connection.h"
+#include "session/recording_link.h"
 #include "session/search.h"
 #include "serial/serial_port.h"
 #include "protocol/command_set.h"
@@ -62,19 +63,62 @@ TEST_F(SerialPortOnPty, IsExclusiveWhileOpenAndFreeAfterClose) {
     EXPECT_TRUE(again.ok()) << again.error().text();
 }
 
-// Terminal programs such as minicom take a port with TIOCEXCL alone, without a lock.
+std::string OpenAsNobody(const std::string& path);
+
+// Terminal programs such as minicom take a port with TIOCEXCL alone, without a lock. The
+// system keeps every user but root out; root is seen from a child that drops to "nobody".
 TEST_F(SerialPortOnPty, IsBusyWhileAnotherProgramHoldsItExclusively) {
     const int other = ::open(printer->path().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     ASSERT_GE(other, 0);
     ASSERT_EQ(::ioctl(other, TIOCEXCL), 0);
 
-    const auto port = SerialPort::open(printer->path());
-    ASSERT_FALSE(port.ok());
-    EXPECT_EQ(port.error().kind, ErrorKind::Busy);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chmod(printer->path().c_str(), 0666), 0);
+        const std::string outcome = OpenAsNobody(printer->path());
+        if (outcome == "cannot drop privileges") GTEST_SKIP() << "setuid is not allowed here";
+        EXPECT_EQ(outcome, std::to_string(static_cast<int>(ErrorKind::Busy)) + "|Порт " + printer->path() +
+                               " занят другой программой");
+    } else {
+        const auto port = SerialPort::open(printer->path());
+        ASSERT_FALSE(port.ok());
+        EXPECT_EQ(port.error().kind, ErrorKind::Busy);
+    }
     int stillExclusive = 0;
     ASSERT_EQ(::ioctl(other, TIOCGEXCL, &stillExclusive), 0);
     EXPECT_TRUE(stillExclusive);
     ::close(other);
+}
+
+// A program killed outright leaves the flag on a tty that the other side keeps open. Root,
+// which alone still opens it, takes the port when no program holds its lock, and the exchange
+// log says so.
+TEST_F(SerialPortOnPty, RootClearsTheFlagAKilledProgramLeftAndSaysSo) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root opens a port past its exclusive flag";
+    const int killed = ::open(printer->path().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(killed, 0);
+    ASSERT_EQ(::ioctl(killed, TIOCEXCL), 0);
+    ::close(killed);
+
+    SerialPortOpener ports;
+    SystemClock clock;
+    ExchangeLog log(clock);
+    RecordingPortOpener recorded(ports, log);
+    auto port = recorded.open(printer->path());
+    ASSERT_TRUE(port.ok()) << port.error().text();
+    const auto entries = log.entriesAfter(0);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_TRUE(entries[0].clearedAbandonedFlag);
+    port.value().reset();
+
+    const int afterwards = ::open(printer->path().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(afterwards, 0);
+    int exclusive = 1;
+    EXPECT_EQ(::ioctl(afterwards, TIOCGEXCL, &exclusive), 0);
+    EXPECT_FALSE(exclusive);
+    ::close(afterwards);
+    auto again = SerialPort::open(printer->path());
+    ASSERT_TRUE(again.ok());
+    EXPECT_FALSE(again.value()->clearedAbandonedFlag());
 }
 
 TEST(SerialPortOpen, TellsWhyAPathIsNoPort) {

@@ -53,6 +53,11 @@ TEST(ExchangeLogFormat, EveryEventHasOneReadableLine) {
     wait.duration = 100ms;
     ExchangeEntry close = Entry(ExchangeEvent::Close, 1'234'567us);
     close.settings = {2400, 8, Parity::Odd};
+    ExchangeEntry takenOver = open;
+    takenOver.clearedAbandonedFlag = true;
+    // A name typed with ESC, BEL or a line break can neither drive the terminal nor forge a line.
+    ExchangeEntry oddName = Entry(ExchangeEvent::Discard, 0us);
+    oddName.port = "/dev/tty\x1B[2J\a\n     9.000 ms  /dev/ttyS0  read\xC2\x9B";
 
     const std::pair<ExchangeEntry, std::string> cases[] = {
         {open, "     0.000 ms  /dev/ttyUSB0  open     9600 8-N-1"},
@@ -67,6 +72,8 @@ TEST(ExchangeLogFormat, EveryEventHasOneReadableLine) {
         {busy, "     0.000 ms  /dev/ttyUSB0  open     failed: busy (errno 16)"},
         {wait, "   100.000 ms  /dev/ttyUSB0  wait     100.000 ms"},
         {close, "  1234.567 ms  /dev/ttyUSB0  close    2400 8-O-1"},
+        {takenOver, "     0.000 ms  /dev/ttyUSB0  open     9600 8-N-1  exclusive flag left by an ended program cleared"},
+        {oddName, "     0.000 ms  /dev/tty\\x1B[2J\\x07\\x0A     9.000 ms  /dev/ttyS0  read\\u009B  discard"},
     };
     for (const auto& [entry, line] : cases)
         EXPECT_THAT(FormatExchangeEntry(entry), ElementsAre(line));

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <filesystem>
@@ -152,6 +153,27 @@ TEST(WriteFileAtomically, NewFileHasTheContentAndTheUsersUsualPermissions) {
         EXPECT_EQ(ModeOf(path), 0666 & ~mask) << "umask " << std::oct << mask;
         EXPECT_EQ(NamesIn(folder.path()), std::set<std::string>{"new.ini"});
     }
+}
+
+// A save killed outright leaves its temporary file; the next save in the folder removes those
+// a minute old, and nothing else: not a fresh one (a save under way), not a name of another
+// pattern, not a folder.
+TEST(WriteFileAtomically, RemovesTemporaryFilesOfKilledSavesAMinuteOld) {
+    TempFolder folder;
+    const auto minutesAgo = fs::file_time_type::clock::now() - std::chrono::minutes(2);
+    for (const char* name : {".lomvara-123.tmp", ".lomvara-7.tmp", ".lomvara-x1.tmp", ".lomvara-.tmp",
+                             "lomvara-5.tmp", ".lomvara-8.tmp.bak"}) {
+        WriteWholeFile(folder.file(name), "old");
+        fs::last_write_time(folder.file(name), minutesAgo);
+    }
+    fs::create_directory(folder.file(".lomvara-9.tmp"));
+    fs::last_write_time(folder.file(".lomvara-9.tmp"), minutesAgo);
+    WriteWholeFile(folder.file(".lomvara-456.tmp"), "a save under way");
+
+    ASSERT_EQ(MessageOf(WriteFileAtomically(folder.file("new.ini"), "[Lomvara]\r\n")), "saved");
+    EXPECT_EQ(NamesIn(folder.path()),
+              (std::set<std::string>{"new.ini", ".lomvara-456.tmp", ".lomvara-x1.tmp", ".lomvara-.tmp",
+                                     "lomvara-5.tmp", ".lomvara-8.tmp.bak", ".lomvara-9.tmp"}));
 }
 
 TEST(WriteFileAtomically, ReplacesALongerFileWholeAndKeepsItsPermissions) {

@@ -5,11 +5,13 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -28,15 +30,41 @@ struct Finished {
     bool endedBySignal = false;  // rather than by its own exit
 };
 
-// The signals that end a program from outside (Ctrl+C, a kill, a closed terminal), with the
-// status a shell reports for each: 128 + its number.
+// The signals that end a program from outside (Ctrl+C, a kill, a closed terminal, a timer or
+// a limit), with the status a shell reports for each: 128 + its number.
 struct EndingSignal {
     int number;
     int status;
     const char* name;
 };
 inline constexpr EndingSignal kEndingSignals[] = {
-    {SIGINT, 130, "SIGINT"}, {SIGTERM, 143, "SIGTERM"}, {SIGHUP, 129, "SIGHUP"}};
+    {SIGINT, 130, "SIGINT"},    {SIGTERM, 143, "SIGTERM"},     {SIGHUP, 129, "SIGHUP"},
+    {SIGQUIT, 131, "SIGQUIT"},  {SIGUSR1, 138, "SIGUSR1"},     {SIGUSR2, 140, "SIGUSR2"},
+    {SIGALRM, 142, "SIGALRM"},  {SIGVTALRM, 154, "SIGVTALRM"}, {SIGPROF, 155, "SIGPROF"},
+    {SIGXCPU, 152, "SIGXCPU"},  {SIGXFSZ, 153, "SIGXFSZ"}};
+
+// The signals of a fault of the program itself, which end it as they always do.
+inline constexpr EndingSignal kFaultSignals[] = {
+    {SIGSEGV, 139, "SIGSEGV"}, {SIGBUS, 135, "SIGBUS"}, {SIGFPE, 136, "SIGFPE"},
+    {SIGILL, 132, "SIGILL"},   {SIGABRT, 134, "SIGABRT"}};
+
+// While one lives, the programs the test starts write no core file when a fault signal ends
+// them.
+class NoCoreFiles {
+public:
+    NoCoreFiles() {
+        ::getrlimit(RLIMIT_CORE, &previous_);
+        rlimit none = previous_;
+        none.rlim_cur = 0;
+        ::setrlimit(RLIMIT_CORE, &none);
+    }
+    ~NoCoreFiles() { ::setrlimit(RLIMIT_CORE, &previous_); }
+    NoCoreFiles(const NoCoreFiles&) = delete;
+    NoCoreFiles& operator=(const NoCoreFiles&) = delete;
+
+private:
+    rlimit previous_{};
+};
 
 // The language every program of ours reads unless a test asks for another: what the tests
 // expect must not depend on the locale of whoever runs them.
@@ -56,15 +84,19 @@ inline std::vector<std::string> EnvironmentWithLocale(const std::string& locale)
 }
 
 // Where the program's standard output goes: a file the test reads, a device that refuses
-// every write, or nowhere at all (`>&-`).
-enum class StandardOutput { Captured, Full, Closed };
+// every write, nowhere at all (`>&-`), or, with standard error, a pipe whose reader is gone
+// (`2>&1 | head` once head has ended).
+enum class StandardOutput { Captured, Full, Closed, ReaderGone };
 
 // The program with its standard output and error in files, stdin empty, so no pipe can fill
 // up and stall it, and stderr is no terminal.
 class ChildProcess {
 public:
+    // standardError: a descriptor of the test's to hand over as standard error, instead of a
+    // file the test reads.
     ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
-                 StandardOutput output = StandardOutput::Captured, const std::string& locale = kRussianLocale) {
+                 StandardOutput output = StandardOutput::Captured, const std::string& locale = kRussianLocale,
+                 int standardError = -1) {
         std::vector<std::string> argv = {program};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         std::vector<char*> pointers;
@@ -75,6 +107,11 @@ public:
         for (std::string& variable : environment) environmentPointers.push_back(variable.data());
         environmentPointers.push_back(nullptr);
 
+        int pipeEnds[2] = {-1, -1};
+        if (output == StandardOutput::ReaderGone) {
+            if (::pipe2(pipeEnds, O_CLOEXEC) != 0) throw std::runtime_error("no pipe");
+            ::close(pipeEnds[0]);
+        }
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -87,12 +124,28 @@ public:
             posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/full", O_WRONLY, 0);
             break;
         case StandardOutput::Closed: posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO); break;
+        case StandardOutput::ReaderGone: posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO); break;
         }
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath().c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int spawned = posix_spawn(&pid_, pointers[0], &actions, nullptr, pointers.data(),
+        if (output == StandardOutput::ReaderGone)
+            posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
+        else if (standardError >= 0)
+            posix_spawn_file_actions_adddup2(&actions, standardError, STDERR_FILENO);
+        else
+            posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath().c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        // SIGPIPE at its default, as a shell starts a program, whatever the test runner set.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGPIPE);
+        posix_spawnattr_setsigdefault(&attributes, &defaults);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+        const int spawned = posix_spawn(&pid_, pointers[0], &actions, &attributes, pointers.data(),
                                         environmentPointers.data());
+        posix_spawnattr_destroy(&attributes);
         posix_spawn_file_actions_destroy(&actions);
+        if (pipeEnds[1] >= 0) ::close(pipeEnds[1]);
         if (spawned != 0) throw std::runtime_error("cannot start " + argv[0]);
     }
 
@@ -116,10 +169,18 @@ public:
         int status = 0;
         while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
         }
-        pid_ = -1;
-        const bool signalled = WIFSIGNALED(status);
-        const int code = signalled ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
-        return {code, ReadWholeFile(outPath()), ReadWholeFile(errPath()), signalled};
+        return finished(status);
+    }
+
+    // As wait(), or nothing if the program is still running when the time is up.
+    std::optional<Finished> waitFor(std::chrono::milliseconds timeout) {
+        const auto giveUp = std::chrono::steady_clock::now() + timeout;
+        for (;;) {
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) return finished(status);
+            if (std::chrono::steady_clock::now() > giveUp) return std::nullopt;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
     }
 
     ~ChildProcess() {
@@ -130,6 +191,13 @@ public:
     }
 
 private:
+    Finished finished(int status) {
+        pid_ = -1;
+        const bool signalled = WIFSIGNALED(status);
+        const int code = signalled ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+        return {code, ReadWholeFile(outPath()), ReadWholeFile(errPath()), signalled};
+    }
+
     std::string outPath() const { return folder_.file("stdout"); }
     std::string errPath() const { return folder_.file("stderr"); }
 

@@ -126,7 +126,8 @@ TEST_F(AutoSettingsTest, NothingFoundNamesThePortsThatCouldNotBeTriedAndWhy) {
     ASSERT_EQ(form.messages.size(), 1u);
     EXPECT_EQ(form.messages[0],
               "Принтер не подключен\n\n"
-              "Поиск шёл на портах (3): /dev/ttyS0, /dev/ttyS1, /dev/ttyUSB3; на каждом — 42 сочетания "
+              // The ports that did not open were not searched, and are told apart.
+              "Поиск шёл на портах (1): /dev/ttyS1; на каждом — 42 сочетания "
               "скорости, чётности и битов данных.\n"
               "Проверьте, что принтер включён, кабель подключён к принтеру и к компьютеру, а принтер "
               "подключён к одному из этих портов.\n\n"

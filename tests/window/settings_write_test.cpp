@@ -233,6 +233,18 @@ TEST_F(SettingsWriteClick, FailedBatchWithNoPortSettingSaysNothingArrived) {
     EXPECT_EQ(form.text(Control::ComboBoxWidthPaper), "60");
 }
 
+// The printer took the last frame, then the port could not follow it: nothing is left unsent,
+// and the report has no empty list for it.
+TEST_F(SettingsWriteClick, FailureAfterTheLastFrameListsNoEmptyNotSent) {
+    form.fill(Control::ComboBoxSetBaudRate, "115200");
+    line->refuseSettings = true;
+    WritePrinterSettings(context);
+
+    ASSERT_EQ(form.messages.size(), 1u);
+    EXPECT_THAT(form.messages[0], HasSubstr("Принтер получил: Скорость порта."));
+    EXPECT_THAT(form.messages[0], ::testing::Not(HasSubstr("Не отправлены")));
+    EXPECT_FALSE(IsConnectedState(form));
+}
 
 // The printer's own port moves only once the user has seen where to; a paper setting, or a
 // refused text, asks nothing.

@@ -65,6 +65,31 @@ status=$?
 [ "$status" -eq 130 ] || fail "detect interrupted by Ctrl+C exited $status"
 grep -q "Поиск прерван" "$work/interrupted.err" || fail "interrupted detect said: $(cat "$work/interrupted.err")"
 
+# --trace never goes into a port, a device or the command's own settings file: each is refused
+# with status 2 before anything is opened.
+start_printer traced
+map_port 33 "$printer_tty"
+echo x >"$work/own.ini"
+own_file="Z:${work//\//\\}\\own.ini"
+for target in COM33 com5.txt '\\.\COM33' NUL "$own_file" "Z:${work//\//\\}"; do
+  wine_cli write --port COM33 "${connection[@]}" --file "$own_file" --trace="$target" >/dev/null 2>"$work/refused.err"
+  status=$?
+  [ "$status" -eq 2 ] || fail "--trace=$target exited $status: $(cat "$work/refused.err")"
+  grep -q "Журнал обмена нельзя записать" "$work/refused.err" || fail "--trace=$target said: $(cat "$work/refused.err")"
+done
+[ "$(cat "$work/own.ini")" = x ] || fail "a refused trace touched the settings file"
+# The trace file is made once the printer is reached, and holds the exchange; "-" is standard
+# error.
+wine_cli cut --port COM33 "${connection[@]}" --trace="Z:${work//\//\\}\\trace.txt" >/dev/null ||
+  fail "cut with a trace file exited $?"
+grep -q "COM33  write    1B 69" "$work/trace.txt" || fail "the trace file holds: $(cat "$work/trace.txt")"
+dash=$(wine_cli cut --port COM33 "${connection[@]}" --trace=- 2>&1 >/dev/null | unix_lines)
+[[ "$dash" == *"COM33  write    1B 69"* ]] || fail "--trace=- wrote '$dash'"
+stop_printer traced
+# A port name with ESC and a line break reaches the trace escaped.
+escaped=$(wine_cli detect --trace $'COM9\e[2J\n' 2>&1 >/dev/null | unix_lines)
+[[ "$escaped" == *'COM9\x1B[2J\x0A  open     failed'* ]] || fail "the trace of an odd port name is '$escaped'"
+
 # A settings file under a Cyrillic name, typed as a Windows path: the same cp1251 bytes as
 # the Linux CLI writes, and read back as the Linux CLI reads it.
 mkdir "$work/папка"
