@@ -44,6 +44,13 @@ void SendHexCommand(WindowContext& context) {
         context.form.showMessage(MessageId::EmptyCommand);
         return;
     }
+    // Whatever waits unread answered an earlier command, not this one.
+    if (context.readAnswer) {
+        if (auto discarded = context.port->discardInput(); !discarded.ok()) {
+            disconnectAfter(context, discarded.error().message);
+            return;
+        }
+    }
     if (!sendOrDisconnect(context, *bytes, SentCommand::Raw)) return;
     if (!context.readAnswer) {
         context.form.showResult(BytesSentResult(bytes->size()));
