@@ -80,6 +80,7 @@ TEST(WindowEndingSignal, ClosesThePortAsTheWindowsOwnCloseDoes) {
 // the program ends as the fault ends it.
 TEST(WindowEndingSignal, FaultEndsTheProgramButFreesThePort) {
     const NoCoreFiles noCores;
+    const FaultSignalsToTheProgram ownHandlers;
     for (const EndingSignal& signal : kFaultSignals) {
         SCOPED_TRACE(signal.name);
         auto printer = MakePrinter();

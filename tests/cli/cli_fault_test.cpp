@@ -168,6 +168,7 @@ TEST_F(CliFaultTest, EndingSignalStopsAStuckWriteAndTheSearchAndFreesThePort) {
 // the next program can open the port.
 TEST_F(CliFaultTest, FaultSignalEndsTheProgramAsBeforeButFreesThePort) {
     const NoCoreFiles noCores;
+    const FaultSignalsToTheProgram ownHandlers;
     for (const EndingSignal& signal : kFaultSignals) {
         SCOPED_TRACE(signal.name);
         auto silent = MakePrinter();

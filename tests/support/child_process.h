@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <chrono>
 #include <optional>
 #include <stdexcept>
@@ -64,6 +65,28 @@ public:
 
 private:
     rlimit previous_{};
+};
+
+// While one lives, the programs the test starts keep their own handlers for the fault signals
+// in a sanitizer build too: AddressSanitizer would otherwise take SIGSEGV, SIGBUS and SIGFPE
+// first and end the program with its own report (SIGABRT). Elsewhere the variable is unread.
+class FaultSignalsToTheProgram {
+public:
+    FaultSignalsToTheProgram() {
+        if (const char* options = std::getenv("ASAN_OPTIONS")) previous_ = options;
+        const std::string own = previous_.value_or("") +
+                                ":handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0";
+        ::setenv("ASAN_OPTIONS", own.c_str(), 1);
+    }
+    ~FaultSignalsToTheProgram() {
+        if (previous_) ::setenv("ASAN_OPTIONS", previous_->c_str(), 1);
+        else ::unsetenv("ASAN_OPTIONS");
+    }
+    FaultSignalsToTheProgram(const FaultSignalsToTheProgram&) = delete;
+    FaultSignalsToTheProgram& operator=(const FaultSignalsToTheProgram&) = delete;
+
+private:
+    std::optional<std::string> previous_;
 };
 
 // The language every program of ours reads unless a test asks for another: what the tests
