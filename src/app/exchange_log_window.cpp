@@ -15,8 +15,11 @@
 #include <QVBoxLayout>
 
 #include "language_setup.h"
+#include "log_stamps.h"
+#include "plain_text.h"
 #include "session/exchange_log.h"
 #include "settings_file/file_io.h"
+#include "window_keys.h"
 
 using lomvara::MessageId;
 
@@ -39,7 +42,8 @@ QPushButton* addButton(QWidget* parent, const char* name, const QString& caption
 ExchangeLogWindow::ExchangeLogWindow(lomvara::ExchangeLog& log, QWidget* parent)
     : QWidget(parent, Qt::Window), log_(log) {
     setObjectName(QStringLiteral("ExchangeLogWindow"));
-    setWindowTitle(Text(MessageId::MenuExchangeLog));
+    setWindowTitle(WithoutMnemonic(Text(MessageId::MenuExchangeLog)));
+    CloseOnEscapeAndCtrlW(this);
 
     text_ = new QPlainTextEdit(this);
     text_->setObjectName(QStringLiteral("LogText"));
@@ -88,15 +92,20 @@ ExchangeLogWindow::ExchangeLogWindow(lomvara::ExchangeLog& log, QWidget* parent)
            metrics.lineSpacing() * 30);
 }
 
-QString ExchangeLogWindow::shownText() const {
+QString ExchangeLogWindow::linesPassing(bool filtered) const {
     QString text;
     for (const lomvara::ExchangeEntry& entry : log_.entriesAfter(0))
         for (const std::string& line : lomvara::FormatExchangeEntry(entry)) {
             const QString shown = QString::fromStdString(line);
-            if (passesFilter(shown)) text += shown + QLatin1Char('\n');
+            if (!filtered || passesFilter(shown)) text += shown + QLatin1Char('\n');
         }
     return text;
 }
+
+QString ExchangeLogWindow::shownText() const { return linesPassing(true); }
+QString ExchangeLogWindow::allText() const { return linesPassing(false); }
+
+QString ExchangeLogWindow::exported(const QString& lines) { return ExchangeLogHeader() + lines; }
 
 void ExchangeLogWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
@@ -108,6 +117,7 @@ void ExchangeLogWindow::hideEvent(QHideEvent* event) {
     // Nobody reads a hidden log: it keeps recording, and is shown afresh when opened again.
     poll_.stop();
     QWidget::hideEvent(event);
+    emit hidden();
 }
 
 void ExchangeLogWindow::showNewEntries() {
@@ -139,9 +149,20 @@ bool ExchangeLogWindow::passesFilter(const QString& line) const {
     return wanted.isEmpty() || line.contains(wanted, Qt::CaseInsensitive);
 }
 
-void ExchangeLogWindow::copyAll() { QApplication::clipboard()->setText(shownText()); }
+void ExchangeLogWindow::copyAll() { QApplication::clipboard()->setText(exported(shownText())); }
+
+bool ExchangeLogWindow::askSaveAllLines() {
+    return AskPlainQuestion(this, Text(MessageId::LogFilterHidesEverything), Text(MessageId::LogSaveAllLines),
+                            QMessageBox::Ok);
+}
 
 void ExchangeLogWindow::saveToFile() {
+    // An empty file saved without a word looks like a log of nothing happening.
+    QString lines = shownText();
+    if (lines.isEmpty() && !allText().isEmpty()) {
+        if (!askSaveAllLines()) return;
+        lines = allText();
+    }
     QFileDialog dialog(this, Text(MessageId::LogSaveTitle));
     dialog.setObjectName(QStringLiteral("LogSaveDialog"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -156,15 +177,16 @@ void ExchangeLogWindow::saveToFile() {
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     lastSavePath_ = dialog.selectedFiles().constFirst();
-    saveTo(lastSavePath_);
+    saveTo(lastSavePath_, lines);
 }
 
-void ExchangeLogWindow::saveTo(const QString& path) {
-    const auto written = lomvara::WriteFileAtomically(path.toStdString(), shownText().toStdString());
-    if (written.ok()) return;
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(),
-                    QString::fromStdString(written.error().text()), QMessageBox::Ok, this);
-    box.exec();
+void ExchangeLogWindow::saveTo(const QString& path, const QString& lines) {
+    const auto written = lomvara::WriteFileAtomically(path.toStdString(), exported(lines).toStdString());
+    if (written.ok()) {
+        emit saved(static_cast<int>(lines.count(QLatin1Char('\n'))), path);
+        return;
+    }
+    ShowPlainMessage(this, QString::fromStdString(written.error().text()));
 }
 
 void ExchangeLogWindow::clearLog() {

@@ -21,10 +21,22 @@ class ExchangeLogWindow final : public QWidget {
 public:
     ExchangeLogWindow(lomvara::ExchangeLog& log, QWidget* parent);
 
-    // The shown lines, as copied and saved.
+    // The shown lines, each ending in a line break.
     QString shownText() const;
-    // Replaces the file with the shown lines, or tells why it could not and leaves it as it was.
-    void saveTo(const QString& path);
+    // Every kept line, whatever the filter.
+    QString allText() const;
+    // What is copied and saved: the header that says where the log came from, then the lines.
+    static QString exported(const QString& lines);
+    // Replaces the file with the header and the lines, or tells why it could not and leaves it
+    // as it was.
+    void saveTo(const QString& path, const QString& lines);
+    void saveTo(const QString& path) { saveTo(path, shownText()); }
+
+signals:
+    // After a save: how many lines went into which file.
+    void saved(int lineCount, const QString& path);
+    // The window was closed or hidden: its place is worth keeping.
+    void hidden();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -37,6 +49,9 @@ private:
     void saveToFile();
     void clearLog();
     bool passesFilter(const QString& line) const;
+    QString linesPassing(bool filtered) const;
+    // The filter hides every line: asks whether to save all of them instead.
+    bool askSaveAllLines();
 
     lomvara::ExchangeLog& log_;
     QPlainTextEdit* text_;

@@ -25,3 +25,5 @@ bool UseLanguage(lomvara::Language language) {
 QString Text(const lomvara::Message& message) {
     return QString::fromStdString(lomvara::Render(message));
 }
+
+QString WithoutMnemonic(QString text) { return text.remove(QLatin1Char('&')); }

@@ -15,3 +15,6 @@ bool UseLanguage(lomvara::Language language);
 
 // A catalogue text for a widget, in the current language.
 QString Text(const lomvara::Message& message);
+
+// A menu text as a title shows it: without the "&" that marks its Alt letter.
+QString WithoutMnemonic(QString text);

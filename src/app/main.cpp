@@ -8,16 +8,22 @@
 #include <string_view>
 
 #include "base/version.h"
+#include "i18n/message.h"
 #include "language_setup.h"
 #include "serial/serial_port.h"
 #include "main_window.h"
+#include "plain_text.h"
 #include "system_ports/system_ports.h"
 #include "termination_signals.h"
 #include "version_output.h"
 
 int main(int argc, char* argv[]) {
     if (argc == 2 && std::string_view(argv[1]) == "--version") {
-        ShowVersionLine("lomvara " + std::string(lomvara::kVersion));
+        ShowCommandLineAnswer("lomvara " + std::string(lomvara::kVersion));
+        return 0;
+    }
+    if (argc == 2 && std::string_view(argv[1]) == "--help") {
+        ShowCommandLineAnswer(lomvara::Render(lomvara::MessageId::WindowUsage, lomvara::UserLanguage()));
         return 0;
     }
     QApplication application(argc, argv);
@@ -26,12 +32,12 @@ int main(int argc, char* argv[]) {
     UseLanguage(lomvara::UserLanguage());
     try {
         lomvara::SerialPortOpener opener;
-        TForm1 Form1(opener, lomvara::ListSystemPorts);
+        WindowMemory memory = WindowMemory::forUser();
+        TForm1 Form1(opener, lomvara::ListSystemPorts, memory);
         Form1.show();
         return QApplication::exec();
     } catch (const std::exception& error) {
-        QMessageBox::critical(nullptr, QApplication::applicationDisplayName(),
-                              QString::fromUtf8(error.what()));
+        ShowPlainMessage(nullptr, QString::fromUtf8(error.what()), QMessageBox::Critical);
         return 1;
     }
 }

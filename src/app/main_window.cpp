@@ -6,6 +6,7 @@
 #include <QCursor>
 #include <QDesktopServices>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -16,6 +17,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
@@ -25,13 +27,19 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <thread>
 
 #include "about_program.h"
 #include "base/version.h"
 #include "language_setup.h"
 #include "exchange_log_window.h"
+#include "help_window.h"
+#include "log_stamps.h"
+#include "plain_text.h"
 #include "port_combo_box.h"
+#include "result_label.h"
 #include "search_dialog.h"
+#include "window_keys.h"
 #include "window/auto_settings.h"
 #include "window/connection.h"
 #include "window/raw_command.h"
@@ -86,6 +94,16 @@ int textWidth(const QWidget* widget, int digits) {
     return widget->fontMetrics().horizontalAdvance(QString(digits, QLatin1Char('0')));
 }
 
+// Alt pressed and released alone focuses the menu bar, as it does on Windows.
+class AltReachesMenuBar final : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* data) const override {
+        if (hint == SH_MenuBar_AltKeyNavigation) return 1;
+        return QProxyStyle::styleHint(hint, option, widget, data);
+    }
+};
+
 }  // namespace
 
 void SetApplicationIdentity() {
@@ -95,15 +113,24 @@ void SetApplicationIdentity() {
 }
 
 TForm1::TForm1(lomvara::PortOpener& opener, PortLister listPorts, QWidget* parent)
-    : TForm1(opener, std::move(listPorts), ownLastPrinter_, parent) {}
+    : TForm1(opener, std::move(listPorts), ownMemory_, ownMemory_, parent) {}
 
 TForm1::TForm1(lomvara::PortOpener& opener, PortLister listPorts,
                lomvara::LastPrinterStore& lastPrinter, QWidget* parent)
+    : TForm1(opener, std::move(listPorts), lastPrinter, ownMemory_, parent) {}
+
+TForm1::TForm1(lomvara::PortOpener& opener, PortLister listPorts, WindowMemory& memory, QWidget* parent)
+    : TForm1(opener, std::move(listPorts), memory, memory, parent) {}
+
+TForm1::TForm1(lomvara::PortOpener& opener, PortLister listPorts,
+               lomvara::LastPrinterStore& lastPrinter, WindowMemory& memory, QWidget* parent)
     : QMainWindow(parent),
       recordingOpener_(opener, log_),
+      memory_(memory),
       context_{*this, recordingOpener_, recordingClock_, nullptr, {}, &lastPrinter},
       listPorts_(std::move(listPorts)) {
     setObjectName(QStringLiteral("Form1"));
+    log_.setWallClock(LocalDateTime);
     setWindowTitle(Text(MessageId::MainWindowTitle));
     buildWidgets();
     buildMenu();
@@ -119,7 +146,9 @@ TForm1::TForm1(lomvara::PortOpener& opener, PortLister listPorts,
     QTimer::singleShot(0, this, &TForm1::OnCreate);
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+    if (logWindow_ && logWindow_->isVisible()) memory_.setLogWindowGeometry(logWindow_->saveGeometry());
+}
 
 // ---- Handlers --------------------------------------------------------------------------
 
@@ -140,11 +169,14 @@ void TForm1::connectHandlers() {
 }
 
 void TForm1::runHandler(const std::function<void()>& handler) {
+    // An offer to connect belongs to the result it came with.
+    context_.offer.reset();
+    offerConnect_->parentWidget()->hide();
+    statusConnection_->show();
     try {
         handler();
     } catch (const std::exception& error) {
-        QMessageBox::critical(this, QApplication::applicationDisplayName(),
-                              QString::fromUtf8(error.what()));
+        ShowPlainMessage(this, QString::fromUtf8(error.what()), QMessageBox::Critical);
     }
     // Every change of the port happens inside a handler.
     showConnectionStatus();
@@ -155,7 +187,11 @@ void TForm1::runHandler(void (*handler)(lomvara::WindowContext&)) {
 }
 
 void TForm1::OnCreate() {
-    runHandler([this] { fillPortList(); });
+    runHandler([this] {
+        if (const auto failure = memory_.failure())
+            showResult({MessageId::ResultMemoryUnavailable, {{"file", failure->toStdString()}}});
+        fillPortList();
+    });
 }
 
 void TForm1::ButtonAutoSettingsClick() {
@@ -167,6 +203,12 @@ void TForm1::ButtonAutoSettingsClick() {
 }
 
 void TForm1::ButtonConnectPrinterClick() { runHandler(lomvara::ConnectPrinter); }
+
+void TForm1::ButtonConnectAtOfferClick() {
+    runHandler([this, offer = context_.offer] {
+        if (offer) lomvara::ConnectAt(context_, *offer);
+    });
+}
 void TForm1::ButtonDisconnectPrinterClick() { runHandler(lomvara::DisconnectPrinter); }
 void TForm1::ButtonSetSettingsPrinterClick() { runHandler(lomvara::WritePrinterSettings); }
 void TForm1::ButtonCutClick() { runHandler(lomvara::SendFullCut); }
@@ -180,10 +222,16 @@ void TForm1::N7Click() {
 }
 
 void TForm1::N3Click() {
-    runHandler([] {
-        // A missing document is not worth a message: the technician simply sees no help.
-        if (const QString path = findHelpDocument(); !path.isEmpty())
-            QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    runHandler([this] {
+        // A page found on disk opens in the desktop's viewer, where the technician may keep it
+        // open beside the window; without one, or without a viewer, the built-in copy shows.
+        if (const QString path = findHelpDocument();
+            !path.isEmpty() && QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+            return;
+        if (!helpWindow_) helpWindow_ = new HelpWindow(this);
+        helpWindow_->show();
+        helpWindow_->raise();
+        helpWindow_->activateWindow();
     });
 }
 
@@ -196,7 +244,15 @@ void TForm1::N2Click() {
 
 void TForm1::N9Click() {
     runHandler([this] {
-        if (!logWindow_) logWindow_ = new ExchangeLogWindow(log_, this);
+        if (!logWindow_) {
+            logWindow_ = new ExchangeLogWindow(log_, this);
+            logWindow_->restoreGeometry(memory_.logWindowGeometry());
+            connect(logWindow_, &ExchangeLogWindow::hidden, this,
+                    [this] { memory_.setLogWindowGeometry(logWindow_->saveGeometry()); });
+            connect(logWindow_, &ExchangeLogWindow::saved, this, [this](int lines, const QString& path) {
+                showResult({MessageId::ResultLogSaved, {{"count", static_cast<long long>(lines)}, {"file", path.toStdString()}}});
+            });
+        }
         logWindow_->show();
         logWindow_->raise();
         logWindow_->activateWindow();
@@ -214,7 +270,7 @@ void TForm1::fillPortList() {
     for (const lomvara::PortInfo& port : *ports) {
         ComboBoxPorts->addItem(QString::fromStdString(port.path));
         ComboBoxPorts->setItemData(ComboBoxPorts->count() - 1,
-                                   QString::fromStdString(port.description), Qt::ToolTipRole);
+                                   PlainToolTip(QString::fromStdString(port.description)), Qt::ToolTipRole);
     }
     ComboBoxPorts->setCurrentIndex(-1);
     ComboBoxPorts->setEditText(typed);
@@ -254,23 +310,35 @@ bool TForm1::isEnabled(StateButton stateButton) const { return button(stateButto
 void TForm1::showMessage(const lomvara::Message& message) {
     const QString text = Text(message);
     showResultText(text.section(QLatin1Char('\n'), 0, 0));
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text, QMessageBox::Ok, this);
-    box.exec();
+    ShowPlainMessage(this, text);
+}
+
+bool TForm1::confirm(const lomvara::Message& question, const lomvara::Message& goAhead) {
+    // Enter and Esc both keep the printer where it is: going ahead takes a deliberate press.
+    return AskPlainQuestion(this, Text(question), Text(goAhead), QMessageBox::Cancel);
+}
+
+// The offer takes the place of "Не подключено", which it says as well, so the result beside
+// it keeps room for two full lines.
+void TForm1::offerConnect(const lomvara::Message& caption) {
+    offerConnect_->setText(Text(caption));
+    statusConnection_->hide();
+    offerConnect_->parentWidget()->show();
 }
 
 void TForm1::showResult(const lomvara::Message& message) { showResultText(Text(message)); }
 
 void TForm1::showResultText(const QString& result) {
-    statusResult_->setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")) +
-                           QStringLiteral("  ") + result);
-    statusResult_->setToolTip(result);
+    statusResult_->setResult(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")) +
+                             QStringLiteral("  ") + result);
 }
 
 void TForm1::showConnectionStatus() {
     statusConnection_->setText(Text(lomvara::ConnectionStatus(context_)));
     const auto offer = lomvara::LastPrinterOffer(context_);
     statusLastPrinter_->setText(offer ? Text(*offer) : QString());
-    statusLastPrinter_->setVisible(offer.has_value());
+    // The offer to follow a printer just moved knows better than yesterday's printer.
+    statusLastPrinter_->setVisible(offer.has_value() && !context_.offer);
 }
 
 std::optional<std::string> TForm1::askOpenFileName() {
@@ -281,6 +349,23 @@ std::optional<std::string> TForm1::askSaveFileName() {
     return askFileName(*saveDialog(), lastSavePath_);
 }
 
+void TForm1::runAside(const std::function<void()>& work) {
+    QEventLoop loop;
+    std::exception_ptr failure;
+    std::jthread worker([&] {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    // Painting goes on; a click meanwhile waits until the work is done.
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    worker.join();
+    if (failure) std::rethrow_exception(failure);
+}
+
 void TForm1::setBusy(bool busy) {
     if (busy)
         QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
@@ -288,14 +373,44 @@ void TForm1::setBusy(bool busy) {
         QApplication::restoreOverrideCursor();
 }
 
+// Within a run the dialog offers the file last chosen in it; a new run starts in its folder.
 std::optional<std::string> TForm1::askFileName(QFileDialog& dialog, QString& lastPath) {
     if (!lastPath.isEmpty()) {
         dialog.setDirectory(QFileInfo(lastPath).absolutePath());
         dialog.selectFile(lastPath);
+    } else if (const QString folder = memory_.folder(dialog.objectName()); !folder.isEmpty()) {
+        dialog.setDirectory(folder);
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     lastPath = dialog.selectedFiles().constFirst();
+    memory_.setFolder(dialog.objectName(), QFileInfo(lastPath).absolutePath());
+    memory_.addRecentFile(lastPath);
     return lastPath.toStdString();
+}
+
+// Files gone since are dropped from the list, and the status bar says which.
+void TForm1::fillRecentFiles(QMenu* menu) {
+    menu->clear();
+    QStringList gone;
+    for (const QString& path : memory_.recentFiles()) {
+        if (!QFileInfo(path).isFile()) {
+            gone << path;
+            memory_.removeRecentFile(path);
+            continue;
+        }
+        QAction* action = menu->addAction(path);
+        connect(action, &QAction::triggered, this, [this, path] { openRecentFile(path); });
+    }
+    menu->setEnabled(!memory_.recentFiles().isEmpty());
+    if (!gone.isEmpty())
+        showResult({MessageId::ResultRecentFilesGone, {{"files", gone.join(QStringLiteral(", ")).toStdString()}}});
+}
+
+void TForm1::openRecentFile(const QString& path) {
+    runHandler([this, path] {
+        memory_.addRecentFile(path);
+        lomvara::LoadSettingsFile(context_, path.toStdString());
+    });
 }
 
 QFileDialog* TForm1::openDialog() {
@@ -503,30 +618,58 @@ void TForm1::buildMenu() {
               &TForm1::N5Click);
     addAction(file, "N6", Text(MessageId::MenuSaveSettings), QKeySequence(Qt::CTRL | Qt::Key_S),
               &TForm1::N6Click);
+    QMenu* recent = file->addMenu(Text(MessageId::MenuRecentFiles));
+    recent->setObjectName(QStringLiteral("RecentFiles"));
+    recent->setEnabled(!memory_.recentFiles().isEmpty());
+    // Listed afresh at each opening of the File menu, so a file deleted meanwhile is noticed.
+    connect(file, &QMenu::aboutToShow, this, [this, recent] { fillRecentFiles(recent); });
     addAction(file, "N7", Text(MessageId::MenuExit), QKeySequence(Qt::ALT | Qt::Key_F4), &TForm1::N7Click);
     QMenu* view = bar->addMenu(Text(MessageId::MenuView));
     view->setObjectName(QStringLiteral("N8"));
     addAction(view, "N9", Text(MessageId::MenuExchangeLog), QKeySequence(Qt::CTRL | Qt::Key_L), &TForm1::N9Click);
+    QAction* readAnswer = view->addAction(Text(MessageId::MenuReadAnswer));
+    readAnswer->setObjectName(QStringLiteral("ReadAnswer"));
+    readAnswer->setCheckable(true);
+    readAnswer->setChecked(context_.readAnswer = memory_.readAnswer());
+    connect(readAnswer, &QAction::toggled, this, [this](bool on) {
+        context_.readAnswer = on;
+        memory_.setReadAnswer(on);
+    });
     QMenu* help = bar->addMenu(Text(MessageId::MenuHelp));
     help->setObjectName(QStringLiteral("N1"));
     addAction(help, "N3", Text(MessageId::MenuHelpContents), QKeySequence(Qt::Key_F1), &TForm1::N3Click);
     addAction(help, "N2", Text(MessageId::MenuAbout), QKeySequence(), &TForm1::N2Click);
+
+    // Alt alone and F10 reach the menu bar whatever the desktop's style would do by itself.
+    auto* style = new AltReachesMenuBar;
+    style->setParent(bar);
+    bar->setStyle(style);
+    OpenMenuBarOnF10(this, bar);
 }
 
-// The live connection on the right, always; the last action's result on the left, cut short
-// rather than widen the fixed window (the tooltip holds the whole text).
+// The live connection on the right, always; the last action's result on the left, on two
+// lines when one is not enough, rather than widen the fixed window.
 void TForm1::buildStatusBar() {
     QStatusBar* bar = statusBar();
     bar->setSizeGripEnabled(false);
-    statusResult_ = new QLabel(bar);
+    statusResult_ = new ResultLabel(bar);
     statusResult_->setObjectName(QStringLiteral("StatusResult"));
-    statusResult_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    statusConnection_ = new QLabel(bar);
+    statusConnection_ = MakePlain(new QLabel(bar));
     statusConnection_->setObjectName(QStringLiteral("StatusConnection"));
     // The fixed window's edge would touch the text otherwise.
     const int margin = fontMetrics().averageCharWidth();
     statusResult_->setContentsMargins(margin, 0, margin, 0);
     statusConnection_->setContentsMargins(margin, 0, margin, 0);
+    // In a box of its own, so that it keeps off the window's edge as the labels do.
+    auto* offerBox = new QWidget(bar);
+    auto* offerLayout = new QHBoxLayout(offerBox);
+    offerLayout->setContentsMargins(margin, 0, margin, 0);
+    offerConnect_ = new QPushButton(offerBox);
+    offerConnect_->setObjectName(QStringLiteral("ButtonConnectAtOffer"));
+    offerConnect_->setAutoDefault(false);
+    offerLayout->addWidget(offerConnect_);
+    offerBox->hide();
+    connect(offerConnect_, &QPushButton::clicked, this, &TForm1::ButtonConnectAtOfferClick);
     // A button's text is never markup: the port's name shows as it is.
     statusLastPrinter_ = new QPushButton(bar);
     statusLastPrinter_->setObjectName(QStringLiteral("ButtonLastPrinter"));
@@ -534,6 +677,7 @@ void TForm1::buildStatusBar() {
     statusLastPrinter_->hide();
     connect(statusLastPrinter_, &QPushButton::clicked, this, &TForm1::ButtonLastPrinterClick);
     bar->addWidget(statusResult_, 1);
+    bar->addPermanentWidget(offerBox);
     bar->addPermanentWidget(statusLastPrinter_);
     bar->addPermanentWidget(statusConnection_);
     showConnectionStatus();

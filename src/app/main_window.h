@@ -19,6 +19,7 @@
 #include "session/exchange_log.h"
 #include "session/recording_link.h"
 #include "window/form.h"
+#include "window_memory.h"
 #include "window/last_printer.h"
 #include "window/window_context.h"
 
@@ -32,8 +33,10 @@ class QMenu;
 class QPushButton;
 class QWidget;
 class PortComboBox;
+class ResultLabel;
 class TForm2;
 class ExchangeLogWindow;
+class HelpWindow;
 
 // Name, display name and version, as the message boxes and the About box show them.
 void SetApplicationIdentity();
@@ -48,6 +51,8 @@ public:
     explicit TForm1(lomvara::PortOpener& opener, PortLister listPorts, QWidget* parent = nullptr);
     TForm1(lomvara::PortOpener& opener, PortLister listPorts, lomvara::LastPrinterStore& lastPrinter,
            QWidget* parent = nullptr);
+    // Remembers what the user asks of it, and the printer last seen, in the store between runs.
+    TForm1(lomvara::PortOpener& opener, PortLister listPorts, WindowMemory& memory, QWidget* parent = nullptr);
     ~TForm1() override;
 
     // lomvara::Form
@@ -56,19 +61,26 @@ public:
     void setEnabled(lomvara::StateButton button, bool enabled) override;
     bool isEnabled(lomvara::StateButton button) const override;
     void showMessage(const lomvara::Message& message) override;
+    bool confirm(const lomvara::Message& question, const lomvara::Message& goAhead) override;
+    void offerConnect(const lomvara::Message& caption) override;
     void showResult(const lomvara::Message& message) override;
     std::optional<std::string> askOpenFileName() override;
     std::optional<std::string> askSaveFileName() override;
+    void runAside(const std::function<void()>& work) override;
     void setBusy(bool busy) override;
 
     lomvara::WindowContext& context() { return context_; }
     lomvara::ExchangeLog& exchangeLog() { return log_; }
 
 private:
+    TForm1(lomvara::PortOpener& opener, PortLister listPorts, lomvara::LastPrinterStore& lastPrinter,
+           WindowMemory& memory, QWidget* parent);
+
     // Handlers, bound in connectHandlers().
     void OnCreate();
     void ButtonAutoSettingsClick();
     void ButtonConnectPrinterClick();
+    void ButtonConnectAtOfferClick();
     void ButtonDisconnectPrinterClick();
     void ButtonSetSettingsPrinterClick();
     void ButtonCutClick();
@@ -80,6 +92,8 @@ private:
     void N3Click();
     void N2Click();
     void N9Click();
+    void openRecentFile(const QString& path);
+    void fillRecentFiles(QMenu* menu);
 
     // Runs a handler so that an escaped exception becomes an error box and the window goes on.
     void runHandler(const std::function<void()>& handler);
@@ -111,7 +125,7 @@ private:
 
     QFileDialog* openDialog();
     QFileDialog* saveDialog();
-    static std::optional<std::string> askFileName(QFileDialog& dialog, QString& lastPath);
+    std::optional<std::string> askFileName(QFileDialog& dialog, QString& lastPath);
 
     lomvara::SystemClock clock_;
     // Every port the window opens, and every pause of a settings write, goes into the log;
@@ -119,7 +133,8 @@ private:
     lomvara::ExchangeLog log_{clock_};
     lomvara::RecordingPortOpener recordingOpener_;
     lomvara::RecordingClock recordingClock_{clock_, log_};
-    lomvara::MemoryLastPrinterStore ownLastPrinter_;
+    WindowMemory ownMemory_;  // a window built without a store remembers while it runs
+    WindowMemory& memory_;
     lomvara::WindowContext context_;
     PortLister listPorts_;
 
@@ -132,7 +147,9 @@ private:
     QString lastSavePath_;
     TForm2* Form2 = nullptr;
     ExchangeLogWindow* logWindow_ = nullptr;  // made on first use
-    QLabel* statusResult_ = nullptr;
+    HelpWindow* helpWindow_ = nullptr;        // made on first use
+    ResultLabel* statusResult_ = nullptr;
     QLabel* statusConnection_ = nullptr;
+    QPushButton* offerConnect_ = nullptr;  // shown with a result that offers to connect
     QPushButton* statusLastPrinter_ = nullptr;  // shown while it has a printer to offer
 };

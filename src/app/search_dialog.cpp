@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "language_setup.h"
+#include "plain_text.h"
 #include "session/connection.h"
 #include "session/messages.h"
 
@@ -70,8 +71,8 @@ public:
         pass_->setTextFormat(Qt::PlainText);
         pass_->setWordWrap(true);
         pass_->hide();
-        port_ = new QLabel(Text(MessageId::SearchListingPorts), this);
-        settings_ = new QLabel(this);
+        port_ = MakePlain(new QLabel(Text(MessageId::SearchListingPorts), this));
+        settings_ = MakePlain(new QLabel(this));
         bar_ = new QProgressBar(this);
         // QProgressBar fills in %v and %m itself.
         bar_->setFormat(Text({MessageId::SearchAttempts, {{"done", "%v"}, {"total", "%m"}}}));

@@ -1,7 +1,8 @@
 #pragma once
-// `lomvara --version` is answered before Qt starts, so that it needs no display.
+// `lomvara --version` and `lomvara --help` are answered before Qt starts, so that they need
+// no display.
 
 #include <string_view>
 
-// Shows the one line `--version` answers with, the platform's way.
-void ShowVersionLine(std::string_view line);
+// Shows the text `--version` or `--help` answers with, the platform's way.
+void ShowCommandLineAnswer(std::string_view text);

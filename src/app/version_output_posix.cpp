@@ -2,6 +2,6 @@
 
 #include <iostream>
 
-void ShowVersionLine(std::string_view line) {
-    std::cout << line << '\n';
+void ShowCommandLineAnswer(std::string_view text) {
+    std::cout << text << '\n';
 }

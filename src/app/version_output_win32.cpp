@@ -4,13 +4,15 @@
 
 #include <string>
 
-// A Windows GUI program has no console of its own, and cmd.exe does not wait for one: the line
+// A Windows GUI program has no console of its own, and cmd.exe does not wait for one: the text
 // goes to standard output only where that was redirected (a file, a pipe, PowerShell taking the
 // output); started plainly, the program shows it in a message box.
-void ShowVersionLine(std::string_view line) {
+void ShowCommandLineAnswer(std::string_view line) {
     HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
     if (output != nullptr && output != INVALID_HANDLE_VALUE) {
-        const std::string text = std::string(line) + "\r\n";
+        std::string text;
+        for (char c : line) text += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        text += "\r\n";
         DWORD written = 0;
         if (WriteFile(output, text.data(), static_cast<DWORD>(text.size()), &written, nullptr)) return;
     }

@@ -81,6 +81,19 @@ Result<ProbeAnswer> ProbePrinter(Link& link) {
     return heard->answer;
 }
 
+Result<Bytes> ReadAnswer(Link& link, const Clock& clock) {
+    if (auto drained = link.drainOutput(); !drained.ok()) return drained.error();
+    const auto until = clock.now() + kAnswerWindow;
+    Bytes answer;
+    while (answer.size() < kMaxAnswerBytes && clock.now() < until) {
+        const auto byte = link.readByte();
+        if (!byte.ok()) return byte.error();
+        if (!byte->has_value()) break;
+        answer.push_back(**byte);
+    }
+    return answer;
+}
+
 Result<LineSettings> WithLineField(LineSettings settings, LineField field, int value) {
     switch (field) {
     case LineField::BaudRate:

@@ -1,6 +1,8 @@
 #pragma once
 // The steps connect, the search and the settings write take on a port.
 
+#include <chrono>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -41,6 +43,13 @@ struct ProbeHearing {
     bool byteHeard = false;  // a byte came, in time or not
 };
 Result<ProbeHearing> ListenToProbe(Link& link);
+
+// What the printer sends back once a command has gone out: every byte that arrives until
+// kAnswerWindow after the command's last byte left, or until a read waits its time-out for
+// nothing; at most kMaxAnswerBytes, so a printer that never stops talking holds nobody.
+inline constexpr std::chrono::milliseconds kAnswerWindow{200};
+inline constexpr std::size_t kMaxAnswerBytes = 256;
+Result<Bytes> ReadAnswer(Link& link, const Clock& clock);
 
 // The settings with one field changed (None changes nothing).
 Result<LineSettings> WithLineField(LineSettings settings, LineField field, int value);

@@ -126,6 +126,7 @@ std::vector<std::string> FormatExchangeEntry(const ExchangeEntry& entry) {
         bodies.push_back(HexRow(entry.bytes, from));
     if (entry.failure) Append(bodies.back(), FailureText(*entry.failure));
     if (entry.event == ExchangeEvent::Read) Append(bodies.back(), "after " + Milliseconds(entry.duration));
+    Append(bodies.back(), entry.wallTime);
 
     const std::string word(EventWord(entry.event));
     std::vector<std::string> lines;
@@ -152,6 +153,8 @@ void ExchangeLog::record(ExchangeEntry entry, std::chrono::steady_clock::time_po
     std::lock_guard lock(mutex_);
     const auto open = std::find_if(openPorts_.begin(), openPorts_.end(),
                                    [&](const OpenPort& port) { return port.name == entry.port; });
+    if (wallClock_ && (entry.event == ExchangeEvent::Open || entry.event == ExchangeEvent::OpenFailed))
+        entry.wallTime = wallClock_();
     if (entry.event == ExchangeEvent::Open) {
         if (open != openPorts_.end()) openPorts_.erase(open);
         openPorts_.push_back({entry.port, began});
@@ -175,6 +178,11 @@ void ExchangeLog::recordWait(std::chrono::milliseconds duration) {
         if (!openPorts_.empty()) entry.port = openPorts_.back().name;
     }
     record(std::move(entry), clock_.now());
+}
+
+void ExchangeLog::setWallClock(WallClock wallClock) {
+    std::lock_guard lock(mutex_);
+    wallClock_ = std::move(wallClock);
 }
 
 void ExchangeLog::setListener(Listener listener) {

@@ -50,6 +50,7 @@ struct ExchangeEntry {
     std::vector<std::uint8_t> bytes;         // Write, Read
     std::chrono::microseconds duration{0};   // Read, NoAnswer, Drain, Wait
     std::optional<ExchangeFailure> failure;
+    std::string wallTime;                    // Open, OpenFailed: "2026-12-16 13:05:02 +03:00"
     bool clearedAbandonedFlag = false;       // Open: the flag a killed program left was cleared
     std::uint64_t number = 0;                // 1, 2, ... in the order recorded; set by the log
 };
@@ -83,6 +84,11 @@ public:
     // A pause that belongs to no call on a port: it is counted to the port opened last.
     void recordWait(std::chrono::milliseconds duration);
 
+    // The local date and time, with its offset, that each open of a port is stamped with, so a
+    // saved log can be matched to a receipt or another program's log. Without it, no stamp.
+    using WallClock = std::function<std::string()>;
+    void setWallClock(WallClock wallClock);
+
     // Called for every entry as it is recorded, on the recording thread, one call at a time.
     using Listener = std::function<void(const ExchangeEntry&)>;
     void setListener(Listener listener);
@@ -105,6 +111,7 @@ private:
     std::uint64_t lastNumber_ = 0;
     std::vector<OpenPort> openPorts_;  // in the order opened
     Listener listener_;
+    WallClock wallClock_;
 };
 
 }  // namespace lomvara

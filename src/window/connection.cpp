@@ -1,6 +1,9 @@
 #include "window/connection.h"
 
+#include <utility>
+
 #include "session/connection.h"
+#include "session/exchange_log.h"
 #include "session/messages.h"
 #include "session/status_texts.h"
 #include "window/last_printer.h"
@@ -55,6 +58,17 @@ void TakeConnection(WindowContext& context, std::unique_ptr<Link> port, std::str
     RememberPrinter(context);
     SetConnectedState(context.form);
     context.form.showResult(MessageId::ResultConnected);
+}
+
+void OfferConnect(WindowContext& context, ConnectOffer offer) {
+    const Message caption{MessageId::OfferConnectAt, {{"settings", LineSettingsText(offer.settings)}}};
+    context.offer = std::move(offer);
+    context.form.offerConnect(caption);
+}
+
+void ConnectAt(WindowContext& context, const ConnectOffer& offer) {
+    ShowConnectionSettings(context.form, offer.port, offer.settings);
+    ConnectPrinter(context);
 }
 
 void ClosePort(WindowContext& context) {

@@ -13,6 +13,11 @@ void ConnectPrinter(WindowContext& context);
 // and remembers it as the printer last seen.
 void TakeConnection(WindowContext& context, std::unique_ptr<Link> port, std::string portName);
 void DisconnectPrinter(WindowContext& context);
+// Fills the four connection fields with the port and settings, then connects as the connect
+// button does.
+void ConnectAt(WindowContext& context, const ConnectOffer& offer);
+// Keeps where the printer can be reached and offers to connect there.
+void OfferConnect(WindowContext& context, ConnectOffer offer);
 // Closes the port and enters the disconnected state, every text kept, without a result of its
 // own: for handlers that have just shown why.
 void ClosePort(WindowContext& context);

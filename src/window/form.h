@@ -2,6 +2,7 @@
 // What the handlers need of the main window. TForm1 implements it over Qt widgets, tests
 // with a plain struct. The widgets stay the one source of truth for the texts.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,12 +58,23 @@ public:
     // A modal box with the text and one OK button; returns when it is dismissed. The window
     // also keeps its first line as the result of the action.
     virtual void showMessage(const Message& message) = 0;
+    // A modal question with the text, a button that goes ahead and a Cancel button; true
+    // only when the user pressed the first.
+    virtual bool confirm(const Message& question, const Message& goAhead) = 0;
     // The short result of an action that needed no box ("Подключено"), shown with its time.
     virtual void showResult(const Message& message) = 0;
 
     // Modal file dialogs; nothing when the user cancels.
     virtual std::optional<std::string> askOpenFileName() = 0;
     virtual std::optional<std::string> askSaveFileName() = 0;
+
+    // Offers, beside the last result, to connect where the window's context says: one press
+    // then runs ConnectAt with it. Any later action takes the offer away.
+    virtual void offerConnect(const Message& caption) = 0;
+
+    // Runs the work away from the window's own thread, which keeps painting but takes no
+    // input meanwhile; returns when the work is done.
+    virtual void runAside(const std::function<void()>& work) = 0;
 
     // A busy cursor while a handler blocks for a noticeable time.
     virtual void setBusy(bool busy) = 0;

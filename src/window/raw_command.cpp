@@ -3,6 +3,7 @@
 #include <string>
 
 #include "protocol/command_set.h"
+#include "session/connection.h"
 #include "session/messages.h"
 #include "session/status_texts.h"
 #include "window/connection.h"
@@ -11,22 +12,25 @@ namespace lomvara {
 
 namespace {
 
-// A port that fails a write cannot be trusted with the next one: the window disconnects and
+// A port that fails cannot be trusted with the next command: the window disconnects and
 // keeps every text, so the user can reconnect and send again.
-void sendOrDisconnect(WindowContext& context, const Bytes& bytes, SentCommand command, const Message& result) {
+void disconnectAfter(WindowContext& context, const Message& failure) {
+    context.form.showMessage(Lines({failure, MessageId::PortClosedTryAgain}));
+    ClosePort(context);
+}
+
+bool sendOrDisconnect(WindowContext& context, const Bytes& bytes, SentCommand command) {
     if (auto written = context.port->write(bytes); !written.ok()) {
-        context.form.showMessage(
-            Lines({CommandNotSentMessage(command, written.error()), MessageId::PortClosedTryAgain}));
-        ClosePort(context);
-        return;
+        disconnectAfter(context, CommandNotSentMessage(command, written.error()));
+        return false;
     }
-    context.form.showResult(result);
+    return true;
 }
 
 }  // namespace
 
 void SendFullCut(WindowContext& context) {
-    sendOrDisconnect(context, FullCutFrame(), SentCommand::Cut, MessageId::ResultCutSent);
+    if (sendOrDisconnect(context, FullCutFrame(), SentCommand::Cut)) context.form.showResult(MessageId::ResultCutSent);
 }
 
 void SendHexCommand(WindowContext& context) {
@@ -40,7 +44,25 @@ void SendHexCommand(WindowContext& context) {
         context.form.showMessage(MessageId::EmptyCommand);
         return;
     }
-    sendOrDisconnect(context, *bytes, SentCommand::Raw, BytesSentResult(bytes->size()));
+    // Whatever waits unread answered an earlier command, not this one.
+    if (context.readAnswer) {
+        if (auto discarded = context.port->discardInput(); !discarded.ok()) {
+            disconnectAfter(context, discarded.error().message);
+            return;
+        }
+    }
+    if (!sendOrDisconnect(context, *bytes, SentCommand::Raw)) return;
+    if (!context.readAnswer) {
+        context.form.showResult(BytesSentResult(bytes->size()));
+        return;
+    }
+    Result<Bytes> answer = Bytes{};
+    context.form.runAside([&] { answer = ReadAnswer(*context.port, context.clock); });
+    if (!answer.ok()) {
+        disconnectAfter(context, answer.error().message);
+        return;
+    }
+    context.form.showResult(BytesSentAndAnswerResult(bytes->size(), *answer));
 }
 
 }  // namespace lomvara

@@ -6,11 +6,39 @@
 
 namespace lomvara {
 
+namespace {
+
+// A file that lacks keys loads their defaults, which a later write sends like any value: the
+// user learns which ones, the port settings first, as the table has them.
+Message loadedResult(const std::string& path, std::string_view content) {
+    std::vector<PrinterSetting> missing;
+    std::vector<Message> defaults;
+    for (const PrinterSettingInfo& info : AllPrinterSettings()) {
+        if (FindIniValue(content, kSettingsSection, info.key)) continue;
+        missing.push_back(info.setting);
+        defaults.push_back(Verbatim(std::string(info.defaultText)));
+    }
+    const Argument file{"file", path};
+    const Argument held{"held", static_cast<long long>(kPrinterSettingCount - missing.size())};
+    if (missing.empty()) return {MessageId::ResultFileLoaded, {file, held}};
+    return {MessageId::ResultFileLoadedWithDefaults,
+            {file, held, {"keys", JoinSettingKeys(missing)}, {"values", std::move(defaults)}}};
+}
+
+}  // namespace
+
 void OpenSettingsFile(WindowContext& context) {
+    const auto path = context.form.askOpenFileName();
+    if (!path) {
+        context.form.showResult(MessageId::ResultNoFileChosen);
+        return;
+    }
+    LoadSettingsFile(context, *path);
+}
+
+void LoadSettingsFile(WindowContext& context, const std::string& path) {
     Form& form = context.form;
-    const auto path = form.askOpenFileName();
-    if (!path) return;
-    const auto content = ReadSettingsFileContent(*path);
+    const auto content = ReadSettingsFileContent(path);
     if (!content.ok()) {
         form.showMessage(content.error().message);
         return;
@@ -19,6 +47,7 @@ void OpenSettingsFile(WindowContext& context) {
     for (std::size_t i = 0; i < kPrinterSettingsFields.size(); ++i) {
         form.setText(kPrinterSettingsFields[i], texts[i]);
     }
+    form.showResult(loadedResult(path, *content));
 }
 
 void SaveSettingsFile(WindowContext& context) {
@@ -31,7 +60,11 @@ void SaveSettingsFile(WindowContext& context) {
         return;
     }
     const Status written = WriteFileAtomically(*path, *content);
-    if (!written.ok()) form.showMessage(written.error().message);
+    if (!written.ok()) {
+        form.showMessage(written.error().message);
+        return;
+    }
+    form.showResult({MessageId::ResultFileSaved, {{"file", *path}}});
 }
 
 }  // namespace lomvara

@@ -23,6 +23,11 @@ void WritePrinterSettings(WindowContext& context) {
         form.showMessage(MessageId::NothingToWrite);
         return;
     }
+    // A mistyped field, or a partial file's defaults (115200, Hardware), would move the printer
+    // where this cable may never reach it again: the user sees where it goes before it goes.
+    if (const auto question = PortSettingsQuestion(*plan);
+        question && !form.confirm(*question, MessageId::ButtonWrite))
+        return;
 
     const auto connection = context.port->lineSettings();
     const SettingsWriteOutcome outcome = [&] {
@@ -46,11 +51,17 @@ void WritePrinterSettings(WindowContext& context) {
         context.port.reset();
         context.portName.clear();
         if (connection.ok()) {
-            BusyScope busy(form);
             const LineSettings moved = SettingsAfterWrite(*connection, *plan);
-            result = {MessageId::ResultWrittenAndChecked,
-                      {{"written", result},
-                       {"check", PrinterCheckResult(moved, CheckPrinterAt(context.opener, context.clock, port, moved))}}};
+            {
+                BusyScope busy(form);
+                result = {MessageId::ResultWrittenAndChecked,
+                          {{"written", result},
+                           {"check", PrinterCheckResult(moved, CheckPrinterAt(context.opener, context.clock, port, moved))}}};
+            }
+            form.showResult(result);
+            // Offered whether or not it answered: a silent printer may only want the cable seen to.
+            OfferConnect(context, {port, moved});
+            return;
         }
     }
     form.showResult(result);

@@ -3,6 +3,7 @@
 // open port of the connected state.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "base/clock.h"
@@ -13,6 +14,13 @@ namespace lomvara {
 
 class LastPrinterStore;
 
+// Where the printer can be reached now, when the window knows it better than the fields do
+// (they were cleared after a write that moved the printer's port).
+struct ConnectOffer {
+    std::string port;
+    LineSettings settings;
+};
+
 struct WindowContext {
     Form& form;
     PortOpener& opener;
@@ -20,6 +28,8 @@ struct WindowContext {
     std::unique_ptr<Link> port;  // open exactly in the connected state
     std::string portName{};      // the name the port was opened by, for the status bar
     LastPrinterStore* lastPrinter = nullptr;  // none: the printer last seen is not kept
+    bool readAnswer = false;     // a raw command then reads what the printer sends back
+    std::optional<ConnectOffer> offer{};  // what the offer to connect, while shown, connects to
 };
 
 }  // namespace lomvara

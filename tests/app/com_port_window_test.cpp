@@ -70,6 +70,7 @@ TEST_F(ComPortWindow, SearchesConnectsWritesAndSendsThroughTheComPort) {
     form->setText(lomvara::Control::ComboBoxSetBaudRate, "19200");
     form->setText(lomvara::Control::ComboBoxWidthPaper, "80");
     form->setText(lomvara::Control::EditIDPrinter, "7");
+    modals.answerBox(QMessageBox::Ok);  // "Write": the question before the printer's port moves
     click("ButtonSetSettingsPrinter");
     ASSERT_FALSE(connected());
 

@@ -66,8 +66,8 @@ TEST_F(WindowLanguage, EnglishLocaleGivesEnglishCaptionsAndHelp) {
     EXPECT_EQ(form.findChild<QLabel*>(QStringLiteral("StaticText1"))->text(), QStringLiteral("Port:"));
     EXPECT_EQ(form.findChild<QGroupBox*>(QStringLiteral("GroupBox1"))->title(),
               QStringLiteral("Printer settings"));
-    EXPECT_EQ(form.findChild<QMenu*>(QStringLiteral("N4"))->title(), QStringLiteral("File"));
-    EXPECT_EQ(form.findChild<QAction*>(QStringLiteral("N5"))->text(), QStringLiteral("Open settings file..."));
+    EXPECT_EQ(form.findChild<QMenu*>(QStringLiteral("N4"))->title(), QStringLiteral("&File"));
+    EXPECT_EQ(form.findChild<QAction*>(QStringLiteral("N5"))->text(), QStringLiteral("&Open settings file..."));
 
     TForm2 about;
     EXPECT_EQ(about.windowTitle(), QStringLiteral("About"));

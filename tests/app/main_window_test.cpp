@@ -205,7 +205,8 @@ TEST_F(MainWindow, EveryNamedControlHasItsKindCaptionItemsAndInitialState) {
 
     EXPECT_EQ(named<QMenuBar>("MainMenu1"), form->menuBar());
     const std::map<const char*, QString> menus = {{"N4", "Файл"}, {"N1", "Справка"}};
-    for (const auto& [name, title] : menus) EXPECT_EQ(named<QMenu>(name)->title(), title);
+    // Compared as shown: the "&" before each Alt letter is not drawn.
+    for (const auto& [name, title] : menus) EXPECT_EQ(named<QMenu>(name)->title().remove(QLatin1Char('&')), title);
     const std::map<const char*, std::pair<QString, QKeySequence>> actions = {
         {"N5", {"Открыть файл настроек...", QKeySequence("Ctrl+O")}},
         {"N6", {"Сохранить настройки в файл...", QKeySequence("Ctrl+S")}},
@@ -216,11 +217,14 @@ TEST_F(MainWindow, EveryNamedControlHasItsKindCaptionItemsAndInitialState) {
     for (const auto& [name, expected] : actions) {
         auto* action = named<QAction>(name);
         ASSERT_TRUE(action) << name;
-        EXPECT_EQ(action->text(), expected.first);
+        EXPECT_EQ(action->text().remove(QLatin1Char('&')), expected.first);
         EXPECT_EQ(action->shortcut(), expected.second) << name;
         EXPECT_TRUE(action->isEnabled()) << name;
     }
-    EXPECT_EQ(named<QMenu>("N4")->actions(), (QList<QAction*>{named<QAction>("N5"), named<QAction>("N6"), named<QAction>("N7")}));
+    // The recent settings files between the save and the exit.
+    EXPECT_EQ(named<QMenu>("N4")->actions(), (QList<QAction*>{named<QAction>("N5"), named<QAction>("N6"),
+                                                              named<QMenu>("RecentFiles")->menuAction(),
+                                                              named<QAction>("N7")}));
     EXPECT_EQ(named<QMenu>("N1")->actions(), (QList<QAction*>{named<QAction>("N3"), named<QAction>("N2")}));
 }
 

@@ -41,7 +41,7 @@ void ModalDriver::answerBox(QMessageBox::StandardButton button) {
         if (box == nullptr) return false;
         QStringList buttons;
         for (const QAbstractButton* shown : box->buttons()) buttons << shown->text();
-        boxes_.push_back({box->windowTitle(), box->text(), box->icon(), buttons});
+        boxes_.push_back({box->windowTitle(), box->text(), box->icon(), buttons, box->textFormat()});
         if (QAbstractButton* pressed = box->button(button))
             pressed->click();
         else

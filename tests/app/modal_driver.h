@@ -20,6 +20,7 @@ struct SeenBox {
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QStringList buttons;
+    Qt::TextFormat format = Qt::AutoText;  // how the box read its text: plain, rich, or guessed
 };
 
 // What a file dialog offered before the driver answered it.

@@ -161,6 +161,7 @@ TEST_F(StatusAndLog, PortSettingsWriteSaysWhereThePrinterWentAndWhetherItAnswers
         form->setText(lomvara::Control::ComboBoxSetBaudRate, "9600");
         form->setText(lomvara::Control::ComboBoxWidthPaper, "80");
         const std::size_t before = printer->received().size();
+        modals.answerBox(QMessageBox::Ok);  // "Записать": the printer moves to 9600
         click("ButtonSetSettingsPrinter");
 
         EXPECT_TRUE(result().endsWith(QString::fromUtf8(entry.result))) << result().toStdString();
@@ -213,7 +214,9 @@ TEST_F(StatusAndLog, LogWindowListsTheExchangeAndSavesIt) {
     for (const QString& line : text->toPlainText().split(QLatin1Char('\n')))
         EXPECT_TRUE(line.contains(QStringLiteral("write"))) << line.toStdString();
     click("LogCopy");
-    EXPECT_EQ(QApplication::clipboard()->text(), logWindow->shownText());
+    // After the header that says where the log came from.
+    EXPECT_TRUE(QApplication::clipboard()->text().startsWith(QStringLiteral("Lomvara ")));
+    EXPECT_TRUE(QApplication::clipboard()->text().endsWith(QStringLiteral("\n\n") + logWindow->shownText()));
     EXPECT_EQ(logWindow->shownText().count(QLatin1Char('\n')), 2);
 
     // Saved whole and atomically; a failure is told and loses nothing.
@@ -223,7 +226,9 @@ TEST_F(StatusAndLog, LogWindowListsTheExchangeAndSavesIt) {
     QTest::mouseClick(Named<QPushButton>(*logWindow, "LogSave"), Qt::LeftButton);
     QFile file(saved);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(file.readAll()), logWindow->shownText());
+    const QString content = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(content.startsWith(QStringLiteral("Lomvara ")));
+    EXPECT_TRUE(content.endsWith(QStringLiteral("\n\n") + logWindow->shownText()));
 
     modals.answerBox();
     // A folder that takes no new file, even from root.

@@ -146,6 +146,20 @@ TEST_F(RecordedExchange, ConnectShowsTheProbeAndTheAnswer) {
                             "     0.000 ms  /dev/ttyUSB0  close    19200 8-N-1"));
 }
 
+// Opens, and failed opens, carry the wall clock's stamp when the log has one; nothing else does.
+TEST_F(RecordedExchange, EachOpenCarriesTheDateAndTimeOfDay) {
+    log.setWallClock([] { return std::string("2026-12-16 13:05:02 +03:00"); });
+    ports.addPort("/dev/ttyUSB0");
+    ports.addBrokenPort("/dev/ttyUSB1", test::FakeError(ErrorKind::Busy, "busy"));
+    ASSERT_TRUE(opener.open("/dev/ttyUSB0").ok());
+    ASSERT_FALSE(opener.open("/dev/ttyUSB1").ok());
+    const std::vector<std::string> shown = lines();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0], "     0.000 ms  /dev/ttyUSB0  open     9600 8-N-1  2026-12-16 13:05:02 +03:00");
+    EXPECT_EQ(shown[1], "     0.000 ms  /dev/ttyUSB0  close    9600 8-N-1");
+    EXPECT_TRUE(shown[2].ends_with("  2026-12-16 13:05:02 +03:00")) << shown[2];
+}
+
 TEST_F(RecordedExchange, SettingsWriteShowsEveryFrameWithItsTime) {
     ports.addPort("/dev/ttyUSB0");
     auto link = opener.open("/dev/ttyUSB0");

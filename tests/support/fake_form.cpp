@@ -34,6 +34,11 @@ void FakeForm::showMessage(const Message& message) {
     log.push_back("message " + text);
 }
 
+bool FakeForm::confirm(const Message& question, const Message& goAhead) {
+    questions.push_back(Render(question) + " [" + Render(goAhead) + "]");
+    return confirmAnswer;
+}
+
 static std::optional<std::string> takeAnswer(std::deque<std::optional<std::string>>& answers) {
     if (answers.empty()) return std::nullopt;
     auto answer = answers.front();

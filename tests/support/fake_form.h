@@ -20,10 +20,14 @@ public:
     void setEnabled(StateButton button, bool enabled) override;
     bool isEnabled(StateButton button) const override;
     void showMessage(const Message& message) override;
+    bool confirm(const Message& question, const Message& goAhead) override;
     void showResult(const Message& message) override { results.push_back(Render(message)); }
     std::optional<std::string> askOpenFileName() override;
     std::optional<std::string> askSaveFileName() override;
     void setBusy(bool busy) override;
+    void runAside(const std::function<void()>& work) override { work(); }
+    void offerConnect(const Message& caption) override { offers.push_back(Render(caption)); }
+    std::vector<std::string> offers;  // every offer to connect, rendered
 
     // Every change, e.g. "text ComboBoxPorts=", "enable ButtonCut=0", "message ...".
     std::vector<std::string> log;
@@ -33,6 +37,9 @@ public:
     std::deque<std::optional<std::string>> openAnswers;
     std::deque<std::optional<std::string>> saveAnswers;
     bool busy = false;
+    // Every question asked, rendered, with the button that goes ahead; and the user's answer.
+    std::vector<std::string> questions;
+    bool confirmAnswer = true;
 
     // Sets texts without logging, to prepare a test.
     void fill(Control control, const std::string& text) { texts_[control] = text; }

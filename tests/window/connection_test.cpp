@@ -33,10 +33,15 @@ public:
         inner_.log.push_back(line_.open ? "port open" : "port closed");
         inner_.showMessage(message);
     }
+    bool confirm(const Message& question, const Message& goAhead) override {
+        return inner_.confirm(question, goAhead);
+    }
     void showResult(const Message& message) override { inner_.showResult(message); }
     std::optional<std::string> askOpenFileName() override { return inner_.askOpenFileName(); }
     std::optional<std::string> askSaveFileName() override { return inner_.askSaveFileName(); }
     void setBusy(bool busy) override { inner_.setBusy(busy); }
+    void runAside(const std::function<void()>& work) override { inner_.runAside(work); }
+    void offerConnect(const Message& caption) override { inner_.offerConnect(caption); }
 
 private:
     FakeForm& inner_;

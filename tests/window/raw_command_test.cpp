@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "session/status_texts.h"
 #include "support/fake_form.h"
 #include "support/fake_link.h"
 #include "window/states.h"
@@ -114,6 +117,32 @@ TEST_F(RawCommandClick, FailedCommandDisconnects) {
     SendHexCommand(context);
 
     expectDisconnectedAfterMessage("1B 40");
+}
+
+// A raw command reads nothing back unless asked to; then the answer, or its absence, is said.
+TEST_F(RawCommandClick, ThePrintersAnswerIsReadOnlyWhenAskedFor) {
+    auto reads = [&] {
+        return std::count_if(line->events.begin(), line->events.end(),
+                             [](const LinkEvent& event) { return event.kind == LinkEvent::Kind::Read; });
+    };
+    line->answers = [](const LineSettings&) { return true; };
+    form.fill(Control::EditCmd, "1B 76");
+    SendHexCommand(context);
+    EXPECT_THAT(form.results, ElementsAre("Отправлено байт: 2"));
+    EXPECT_EQ(reads(), 0);
+
+    context.readAnswer = true;
+    form.clearLog();
+    SendHexCommand(context);
+    EXPECT_THAT(form.results, ElementsAre("Отправлено байт: 2. Ответ: 12"));
+
+    line->answers = [](const LineSettings&) { return false; };
+    form.clearLog();
+    SendHexCommand(context);
+    EXPECT_THAT(form.results, ElementsAre("Отправлено байт: 2. Ответа нет"));
+    EXPECT_TRUE(IsConnectedState(form));
+
+    EXPECT_EQ(AnswerText(Bytes{0x41, 0x42, 0x0D}), "41 42 0D (AB.)");
 }
 
 }  // namespace

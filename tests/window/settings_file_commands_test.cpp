@@ -134,6 +134,29 @@ TEST_F(SettingsFileCommands, CancelledOrUnreadableLoadChangesNoField) {
     }
 }
 
+// Defaults for missing keys go to the printer like any value: the user is told which.
+TEST_F(SettingsFileCommands, StatusBarSaysWhatTheFileHeldAndWhereASaveWent) {
+    loadContent("[Lomvara]\r\nBitData=8\r\nParity=No\r\nWidthPaper=80\r\nTypePaper=3\r\n"
+                "LengthPaperBeforeCut=0\r\nRetraction=\r\nTimePresenting=3\r\n"
+                "HeightPrintedLine=24\r\nLengthPaperBeforeStop=90\r\nIDPrinter=74");
+    const std::string in = folder.file("in.ini");
+    EXPECT_THAT(form.results, ElementsAre("Загружен файл " + in + ": ключей 10 из 12. В файле нет "
+                                          "BaudRate, ControlFlow: подставлены 115200, Hardware"));
+    EXPECT_THAT(form.messages, IsEmpty());
+
+    form.clearLog();
+    loadContent(kDefaultsFile);
+    EXPECT_THAT(form.results, ElementsAre("Загружен файл " + in + ": ключей 12 из 12"));
+
+    form.clearLog();
+    OpenSettingsFile(context);  // cancelled
+    EXPECT_THAT(form.results, ElementsAre("Файл не выбран: поля не изменены"));
+
+    form.clearLog();
+    save(folder.file("out.ini"));
+    EXPECT_THAT(form.results, ElementsAre("Настройки сохранены в " + folder.file("out.ini")));
+}
+
 TEST_F(SettingsFileCommands, SaveOfTheDefaultsIsTheKnownFileByteForByte) {
     fillFields(DefaultSettingTexts());
     save(folder.file("defaults.ini"));

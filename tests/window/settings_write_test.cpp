@@ -6,6 +6,8 @@
 #include "support/fake_form.h"
 #include "support/fake_link.h"
 #include "support/link_events.h"
+#include "session/status_texts.h"
+#include "window/connection.h"
 #include "window/states.h"
 
 namespace lomvara::test {
@@ -242,6 +244,97 @@ TEST_F(SettingsWriteClick, FailureAfterTheLastFrameListsNoEmptyNotSent) {
     EXPECT_THAT(form.messages[0], HasSubstr("Принтер получил: Скорость порта."));
     EXPECT_THAT(form.messages[0], ::testing::Not(HasSubstr("Не отправлены")));
     EXPECT_FALSE(IsConnectedState(form));
+}
+
+// The printer's own port moves only once the user has seen where to; a paper setting, or a
+// refused text, asks nothing.
+TEST_F(SettingsWriteClick, PortSettingsAreWrittenOnlyAfterTheUserHasSeenWhereThePrinterGoes) {
+    struct Case {
+        std::array<const char*, 4> portTexts;  // speed, data bits, parity, flow control
+        const char* question;
+        const char* english;
+    };
+    const Case cases[] = {
+        {{"115200", "8", "No", "Hardware"},
+         "Принтер перейдёт на 115200 бит/с, 8 бит, без чётности, управление потоком Hardware. "
+         "Кабель должен иметь линии RTS/CTS. Записать? [Записать]",
+         "The printer will switch to 115200 bit/s, 8 bits, no parity, flow control Hardware. "
+         "The cable must carry the RTS/CTS lines. Write?"},
+        {{"19200", "", "", ""}, "Принтер перейдёт на 19200 бит/с. Записать? [Записать]",
+         "The printer will switch to 19200 bit/s. Write?"},
+        {{"", "7", "Odd", "No"},
+         "Принтер перейдёт на 7 бит, чётность Odd, без управления потоком. Записать? [Записать]",
+         "The printer will switch to 7 bits, parity Odd, no flow control. Write?"},
+        {{"", "", "", "Xon/Xoff"},
+         "Принтер перейдёт на управление потоком Xon/Xoff. Программа, которая печатает, должна "
+         "понимать XON/XOFF. Записать? [Записать]",
+         "The printer will switch to flow control Xon/Xoff. The program that prints must honour "
+         "XON/XOFF. Write?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.question);
+        SettingTexts texts{};
+        for (std::size_t i = 0; i < c.portTexts.size(); ++i) {
+            form.fill(kPrinterSettingsFields[i], c.portTexts[i]);
+            texts[i] = c.portTexts[i];
+        }
+        form.fill(Control::ComboBoxWidthPaper, "80");
+        form.questions.clear();
+        form.confirmAnswer = false;
+        WritePrinterSettings(context);
+
+        EXPECT_THAT(form.questions, ElementsAreArray({c.question}));
+        EXPECT_EQ(Render(*PortSettingsQuestion(*PlanSettingsWrite(texts)), Language::English), c.english);
+        // Cancel: nothing sent, nothing cleared, nothing said.
+        EXPECT_THAT(line->events, IsEmpty());
+        EXPECT_THAT(form.messages, IsEmpty());
+        EXPECT_THAT(form.results, IsEmpty());
+        expectStillConnectedAndUntouched();
+    }
+
+    form.confirmAnswer = true;
+    WritePrinterSettings(context);
+    EXPECT_THAT(DescribeLinkEvents(*line), ::testing::Contains("write 1B 26 50 04 01 @0"));
+    expectDisconnectedAndCleared();
+
+    // After that write every field is empty: paper alone, or a refused speed, asks nothing.
+    for (const char* speed : {"", "1200"}) {
+        context.port = std::move(*opener.open(kPortName));
+        SetConnectedState(form);
+        form.questions.clear();
+        form.fill(Control::ComboBoxSetBaudRate, speed);
+        form.fill(Control::ComboBoxWidthPaper, "80");
+        WritePrinterSettings(context);
+        EXPECT_THAT(form.questions, IsEmpty()) << speed;
+    }
+}
+
+// The fields are cleared as before; the window still knows where the printer went.
+TEST_F(SettingsWriteClick, AfterAPortSettingsWriteOnePressConnectsWhereThePrinterWent) {
+    for (const bool answers : {true, false}) {
+        SCOPED_TRACE(answers);
+        context.port = std::move(*opener.open(kPortName));
+        line->settings = {9600, 8, Parity::None};
+        SetConnectedState(form);
+        form.offers.clear();
+        line->answers = [answers](const LineSettings& settings) { return answers && settings.baudRate == 19200; };
+        form.fill(Control::ComboBoxSetBaudRate, "19200");
+        form.fill(Control::ComboBoxSetParity, "Even");
+        WritePrinterSettings(context);
+        EXPECT_THAT(form.offers, ElementsAreArray({"Подключиться на 19200 8-E-1"}));
+        ASSERT_TRUE(context.offer.has_value());
+        EXPECT_EQ(form.text(Control::ComboBoxPorts), "");
+
+        form.clearLog();
+        ConnectAt(context, *context.offer);
+        EXPECT_EQ(IsConnectedState(form), answers);
+        if (!answers) continue;  // a silent printer: the connect's own message, as ever
+        EXPECT_EQ(form.text(Control::ComboBoxPorts), kPortName);
+        EXPECT_EQ(form.text(Control::ComboBoxBaudRate), "19200");
+        EXPECT_EQ(form.text(Control::ComboBoxBitData), "8");
+        EXPECT_EQ(form.text(Control::ComboBoxParity), "Even");
+        EXPECT_EQ(line->settings, (LineSettings{19200, 8, Parity::Even}));
+    }
 }
 
 }  // namespace

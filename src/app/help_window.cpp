@@ -1,0 +1,25 @@
+#include "help_window.h"
+
+#include <QTextBrowser>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "i18n/language.h"
+#include "language_setup.h"
+#include "window_keys.h"
+
+HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+    setObjectName(QStringLiteral("HelpWindow"));
+    setWindowTitle(WithoutMnemonic(Text(lomvara::MessageId::MenuHelpContents)));
+    auto* page = new QTextBrowser(this);
+    page->setObjectName(QStringLiteral("HelpText"));
+    page->setOpenExternalLinks(true);
+    const bool english = lomvara::CurrentLanguage() == lomvara::Language::English;
+    page->setSource(QUrl(english ? QStringLiteral("qrc:/lomvara/help.en.html") : QStringLiteral("qrc:/lomvara/help.html")));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(page);
+    CloseOnEscapeAndCtrlW(this);
+    const QFontMetrics metrics(font());
+    resize(metrics.averageCharWidth() * 90, metrics.lineSpacing() * 40);
+}

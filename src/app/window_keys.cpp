@@ -1,0 +1,56 @@
+#include "window_keys.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QWidget>
+
+#include <functional>
+#include <utility>
+
+namespace {
+
+// Sees the window's key presses that no field took: the window itself gets the event then.
+class KeyAction final : public QObject {
+public:
+    KeyAction(QWidget* window, std::function<bool(const QKeyEvent&)> matches, std::function<void()> act)
+        : QObject(window), window_(window), matches_(std::move(matches)), act_(std::move(act)) {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != window_ || event->type() != QEvent::KeyPress) return false;
+        if (!matches_(*static_cast<QKeyEvent*>(event))) return false;
+        act_();
+        return true;
+    }
+
+private:
+    QWidget* window_;
+    std::function<bool(const QKeyEvent&)> matches_;
+    std::function<void()> act_;
+};
+
+bool isPlain(const QKeyEvent& key, Qt::Key code) {
+    return key.key() == code && (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+}  // namespace
+
+void CloseOnEscapeAndCtrlW(QWidget* window) {
+    new KeyAction(
+        window,
+        [](const QKeyEvent& key) {
+            return isPlain(key, Qt::Key_Escape) || (key.key() == Qt::Key_W && key.modifiers() == Qt::ControlModifier);
+        },
+        [window] { window->close(); });
+}
+
+void OpenMenuBarOnF10(QWidget* window, QMenuBar* bar) {
+    new KeyAction(
+        window, [](const QKeyEvent& key) { return isPlain(key, Qt::Key_F10); },
+        [bar] {
+            if (!bar->actions().isEmpty()) bar->setActiveAction(bar->actions().constFirst());
+        });
+}

@@ -1,0 +1,105 @@
+#include "window_memory.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+
+namespace {
+
+const QString kRecent = QStringLiteral("files/recent");
+const QString kLogGeometry = QStringLiteral("log/geometry");
+const QString kReadAnswer = QStringLiteral("view/readAnswer");
+const QString kPrinterPort = QStringLiteral("printer/port");
+const QString kPrinterSpeed = QStringLiteral("printer/speed");
+const QString kPrinterBits = QStringLiteral("printer/bits");
+const QString kPrinterParity = QStringLiteral("printer/parity");
+
+// Reading back what was written shows a store that takes nothing (a read-only file, a folder
+// that cannot be made) at once, rather than at the end of the run.
+bool works(QSettings& store) {
+    if (store.status() != QSettings::NoError || !store.isWritable()) return false;
+    store.setValue(QStringLiteral("store/checked"), true);
+    store.sync();
+    return store.status() == QSettings::NoError;
+}
+
+}  // namespace
+
+WindowMemory::WindowMemory() = default;
+
+WindowMemory::WindowMemory(std::unique_ptr<QSettings> store) {
+    if (works(*store))
+        store_ = std::move(store);
+    else
+        failure_ = store->fileName();
+}
+
+WindowMemory::~WindowMemory() = default;
+WindowMemory::WindowMemory(WindowMemory&&) noexcept = default;
+WindowMemory& WindowMemory::operator=(WindowMemory&&) noexcept = default;
+
+WindowMemory WindowMemory::forUser() {
+    const QDir programFolder(QCoreApplication::applicationDirPath());
+    if (QFileInfo(programFolder.filePath(QStringLiteral("portable"))).isFile())
+        return WindowMemory(std::make_unique<QSettings>(programFolder.filePath(QStringLiteral("lomvara.ini")),
+                                                        QSettings::IniFormat));
+    return WindowMemory(std::make_unique<QSettings>(QStringLiteral("Lomvara"), QStringLiteral("Lomvara")));
+}
+
+QVariant WindowMemory::value(const QString& key) const {
+    return store_ ? store_->value(key) : memory_.value(key);
+}
+
+void WindowMemory::setValue(const QString& key, const QVariant& value) {
+    if (store_)
+        store_->setValue(key, value);
+    else
+        memory_.insert(key, value);
+}
+
+QString WindowMemory::folder(const QString& dialog) const {
+    return value(QStringLiteral("folders/") + dialog).toString();
+}
+
+void WindowMemory::setFolder(const QString& dialog, const QString& folder) {
+    setValue(QStringLiteral("folders/") + dialog, folder);
+}
+
+QStringList WindowMemory::recentFiles() const { return value(kRecent).toStringList(); }
+
+void WindowMemory::addRecentFile(const QString& path) {
+    QStringList files = recentFiles();
+    files.removeAll(path);
+    files.prepend(path);
+    setValue(kRecent, files.mid(0, kRecentFiles));
+}
+
+void WindowMemory::removeRecentFile(const QString& path) {
+    QStringList files = recentFiles();
+    files.removeAll(path);
+    setValue(kRecent, files);
+}
+
+QByteArray WindowMemory::logWindowGeometry() const { return value(kLogGeometry).toByteArray(); }
+void WindowMemory::setLogWindowGeometry(const QByteArray& geometry) { setValue(kLogGeometry, geometry); }
+
+bool WindowMemory::readAnswer() const { return value(kReadAnswer).toBool(); }
+void WindowMemory::setReadAnswer(bool on) { setValue(kReadAnswer, on); }
+
+std::optional<lomvara::LastPrinter> WindowMemory::read() const {
+    const QString port = value(kPrinterPort).toString();
+    const int speed = value(kPrinterSpeed).toInt();
+    const int bits = value(kPrinterBits).toInt();
+    const int parity = value(kPrinterParity).toInt();
+    // A hand-edited store is taken only when it names settings the line can have.
+    if (port.isEmpty() || speed <= 0 || (bits != 7 && bits != 8) || parity < 0 || parity > 2) return std::nullopt;
+    return lomvara::LastPrinter{port.toStdString(), {speed, bits, static_cast<lomvara::Parity>(parity)}};
+}
+
+void WindowMemory::write(const lomvara::LastPrinter& printer) {
+    setValue(kPrinterPort, QString::fromStdString(printer.port));
+    setValue(kPrinterSpeed, printer.settings.baudRate);
+    setValue(kPrinterBits, printer.settings.dataBits);
+    setValue(kPrinterParity, static_cast<int>(printer.settings.parity));
+}

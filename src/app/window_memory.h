@@ -1,0 +1,65 @@
+#pragma once
+// What the window remembers between runs for the user: the folder of each file dialog, the
+// recent settings files, the log window's place, the options of the View menu and the printer
+// last seen. Never the printer settings fields: a file or the user fills them, not yesterday.
+//
+// Kept per user through QSettings (~/.config/Lomvara/ on Linux, the registry on Windows, or an
+// INI file beside lomvara.exe when a file named "portable" stands there). A store that cannot
+// be read or written never stops the program: it runs with nothing remembered and says so once.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <memory>
+#include <optional>
+
+#include "window/last_printer.h"
+
+class QSettings;
+
+class WindowMemory final : public lomvara::LastPrinterStore {
+public:
+    static constexpr int kRecentFiles = 5;
+
+    // Nothing kept beyond the window's life: for tests and for a window built without a store.
+    WindowMemory();
+    // Kept in the given store; a store that failed is left alone.
+    explicit WindowMemory(std::unique_ptr<QSettings> store);
+    ~WindowMemory() override;
+
+    // The user's own store, as the installed or the portable program keeps it.
+    static WindowMemory forUser();
+
+    // The store's path when it could not be read or written; said once in the status bar.
+    std::optional<QString> failure() const { return failure_; }
+
+    QString folder(const QString& dialog) const;
+    void setFolder(const QString& dialog, const QString& folder);
+
+    QStringList recentFiles() const;
+    void addRecentFile(const QString& path);
+    void removeRecentFile(const QString& path);
+
+    QByteArray logWindowGeometry() const;
+    void setLogWindowGeometry(const QByteArray& geometry);
+
+    bool readAnswer() const;
+    void setReadAnswer(bool on);
+
+    // lomvara::LastPrinterStore
+    std::optional<lomvara::LastPrinter> read() const override;
+    void write(const lomvara::LastPrinter& printer) override;
+
+    WindowMemory(WindowMemory&&) noexcept;
+    WindowMemory& operator=(WindowMemory&&) noexcept;
+
+private:
+    QVariant value(const QString& key) const;
+    void setValue(const QString& key, const QVariant& value);
+
+    std::unique_ptr<QSettings> store_;  // none: kept in memory_
+    QVariantMap memory_;
+    std::optional<QString> failure_;
+};

@@ -1,0 +1,105 @@
+// What the window remembers between runs, in a store on a real file system: folders, recent
+// files, the View menu's option, the printer last seen; never the printer settings fields.
+// A store that cannot be written starts the window with nothing remembered, said once.
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "language_setup.h"
+#include "main_window.h"
+#include "modal_driver.h"
+#include "support/fake_link.h"
+#include "window_memory.h"
+#include "window_test_support.h"
+
+namespace lomvara {
+namespace {
+
+class RememberedBetweenRuns : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetApplicationIdentity();
+        UseLanguage(Language::Russian);
+    }
+    QString storePath() const { return folder.filePath(QStringLiteral("Lomvara.conf")); }
+    std::unique_ptr<QSettings> store() const {
+        return std::make_unique<QSettings>(storePath(), QSettings::IniFormat);
+    }
+    std::unique_ptr<TForm1> run(WindowMemory& memory) {
+        auto window = std::make_unique<TForm1>(opener, [] { return Result<std::vector<PortInfo>>(std::vector<PortInfo>{}); },
+                                               memory);
+        window->show();
+        QCoreApplication::processEvents();  // the start's own handler
+        return window;
+    }
+    QString result(TForm1& window) const {
+        return window.findChild<QLabel*>(QStringLiteral("StatusResult"))->text();
+    }
+
+    QTemporaryDir folder;
+    test::FakePortOpener opener;
+    ModalDriver modals;
+};
+
+TEST_F(RememberedBetweenRuns, FoldersRecentFilesTheReadOptionAndThePrinterButNeverTheFields) {
+    const QString settings = folder.filePath(QStringLiteral("kassa.ini"));
+    {
+        WindowMemory memory(store());
+        auto window = run(memory);
+        window->setText(Control::EditIDPrinter, "7");
+        modals.chooseFile(settings);
+        Named<QAction>(*window, "N6")->trigger();
+        Named<QAction>(*window, "ReadAnswer")->trigger();
+        memory.write({"/dev/serial/by-id/usb-FTDI-port0", {19200, 8, Parity::None}});
+    }
+    WindowMemory memory(store());
+    auto window = run(memory);
+    EXPECT_EQ(window->text(Control::EditIDPrinter), "");
+    EXPECT_TRUE(Named<QAction>(*window, "ReadAnswer")->isChecked());
+    EXPECT_TRUE(window->context().readAnswer);
+    EXPECT_EQ(memory.read(), (LastPrinter{"/dev/serial/by-id/usb-FTDI-port0", {19200, 8, Parity::None}}));
+    EXPECT_EQ(memory.folder(QStringLiteral("SaveDialog1")), folder.path());
+
+    // The recent file loads with one click; once deleted it is dropped, with a word.
+    auto* file = Named<QMenu>(*window, "N4");
+    auto* recent = Named<QMenu>(*window, "RecentFiles");
+    emit file->aboutToShow();
+    ASSERT_EQ(recent->actions().size(), 1);
+    EXPECT_EQ(recent->actions()[0]->text(), settings);
+    recent->actions()[0]->trigger();
+    EXPECT_EQ(window->text(Control::EditIDPrinter), "7");
+    QFile::remove(settings);
+    emit file->aboutToShow();
+    EXPECT_TRUE(recent->actions().isEmpty());
+    EXPECT_TRUE(result(*window).endsWith(QStringLiteral("Файла больше нет, он убран из недавних: ") + settings))
+        << result(*window).toStdString();
+    EXPECT_EQ(modals.strayBoxes(), QStringList());
+}
+
+TEST_F(RememberedBetweenRuns, AStoreThatCannotBeWrittenIsSaidOnceAndStopsNothing) {
+    // Its folder is a file: not even root can keep anything there.
+    QFile(folder.filePath(QStringLiteral("blocked"))).open(QIODevice::WriteOnly);
+    const QString blocked = folder.filePath(QStringLiteral("blocked/Lomvara.conf"));
+    WindowMemory memory(std::make_unique<QSettings>(blocked, QSettings::IniFormat));
+    ASSERT_TRUE(memory.failure().has_value());
+    auto window = run(memory);
+    EXPECT_TRUE(result(*window).contains(QStringLiteral("Настройки программы не сохраняются (") + blocked))
+        << result(*window).toStdString();
+    Named<QAction>(*window, "ReadAnswer")->trigger();
+    EXPECT_TRUE(memory.readAnswer());  // kept while the window runs
+}
+
+}  // namespace
+}  // namespace lomvara
