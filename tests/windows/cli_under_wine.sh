@@ -29,7 +29,7 @@ out=$(wine_cli detect COM30 | unix_lines)
 out=$(wine_cli detect --json | unix_lines)
 [[ "$out" == *'"result":"found","port":"COM30"'* ]] || fail "detect over the listed ports printed '$out'"
 out=$(wine_cli ports | unix_lines)
-grep -qx $'COM30\t' <<<"$out" || fail "ports does not list COM30: '$out'"
+grep -qx 'COM30' <<<"$out" || fail "ports does not list COM30: '$out'"
 
 # write: the same frames at the same speeds as from Linux.
 settings=(BaudRate=19200 WidthPaper=80 TypePaper=3 IDPrinter=7)
