@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <regex>
+#include <optional>
 #include <sstream>
+#include <string_view>
 
 namespace lomvara {
 
@@ -24,6 +25,33 @@ std::string FourHexDigits(const std::string& text) {
     char buffer[8];
     std::snprintf(buffer, sizeof buffer, "%04lx", value & 0xFFFFUL);
     return buffer;
+}
+
+bool IsHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// One to four hex digits at `at` followed by '/': the digits, with `at` moved past the '/'.
+std::optional<std::string> HexThenSlash(std::string_view text, std::size_t& at) {
+    const std::size_t start = at;
+    while (at < text.size() && IsHexDigit(text[at])) ++at;
+    const std::size_t length = at - start;
+    if (length == 0 || length > 4 || at == text.size() || text[at] != '/') return std::nullopt;
+    ++at;
+    return std::string(text.substr(start, length));
+}
+
+// The "vendor:product" of the first ENV{PRODUCT}=="vendor/product/..." on the line.
+std::optional<std::string> ProductIdOfRule(std::string_view line) {
+    constexpr std::string_view kProduct = R"(ENV{PRODUCT}==")";
+    const std::size_t found = line.find(kProduct);
+    if (found == std::string_view::npos) return std::nullopt;
+    std::size_t at = found + kProduct.size();
+    const auto vendor = HexThenSlash(line, at);
+    if (!vendor) return std::nullopt;
+    const auto product = HexThenSlash(line, at);
+    if (!product) return std::nullopt;
+    return FourHexDigits(*vendor) + ":" + FourHexDigits(*product);
 }
 
 }  // namespace
@@ -53,16 +81,13 @@ Error MissingPortError(const std::string& port, const PortScene& scene) {
 // brltty's rules match it, one adapter a line.
 // A line commented out (as the usual advice has users do) claims nothing.
 std::vector<std::string> BrlttyClaimedIds(const std::string& rules) {
-    static const std::regex product(R"re(ENV\{PRODUCT\}=="([0-9A-Fa-f]{1,4})/([0-9A-Fa-f]{1,4})/)re");
     std::vector<std::string> ids;
     std::istringstream lines(rules);
     for (std::string line; std::getline(lines, line);) {
         const std::size_t start = line.find_first_not_of(" \t");
         if (start == std::string::npos || line[start] == '#') continue;
-        std::smatch match;
-        if (!std::regex_search(line, match, product)) continue;
-        const std::string id = FourHexDigits(match[1]) + ":" + FourHexDigits(match[2]);
-        if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+        const auto id = ProductIdOfRule(line);
+        if (id && std::find(ids.begin(), ids.end(), *id) == ids.end()) ids.push_back(*id);
     }
     return ids;
 }
