@@ -360,6 +360,14 @@ SerialPort::~SerialPort() {
 
 bool SerialPort::clearedAbandonedFlag() const { return device_->clearedAbandonedFlag; }
 
+// A tty whose device is gone is hung up for good. Asking for no event reads nothing: the
+// hang-up and error flags come whatever is asked. Safe beside a transfer on another thread.
+bool SerialPort::deviceGone() const {
+    pollfd entry{device_->fd, 0, 0};
+    if (::poll(&entry, 1, 0) < 0) return false;
+    return (entry.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
 Result<LineSettings> SerialPort::lineSettings() {
     termios attrs{};
     if (::tcgetattr(device_->fd, &attrs) != 0) return PortError(errno, path_, Stage::Transfer);

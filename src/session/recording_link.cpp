@@ -57,6 +57,7 @@ public:
     }
 
     std::chrono::milliseconds readTimeout() const override { return inner_->readTimeout(); }
+    bool deviceGone() const override { return inner_->deviceGone(); }
 
     Status discardInput() override {
         const TimePoint began = log_.now();

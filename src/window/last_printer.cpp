@@ -1,7 +1,6 @@
 #include "window/last_printer.h"
 
 #include "serial/stable_port_name.h"
-#include "session/connection.h"
 #include "session/exchange_log.h"
 #include "window/connection.h"
 #include "window/states.h"
@@ -9,10 +8,8 @@
 namespace lomvara {
 
 void RememberPrinter(WindowContext& context) {
-    if (!context.lastPrinter) return;
-    const auto settings = ParseConnectionSettings(ConnectionFieldTexts(context.form));
-    if (!settings.ok()) return;
-    context.lastPrinter->write({StablePortName(context.portName), *settings});
+    if (!context.lastPrinter || !context.connectedAt) return;
+    context.lastPrinter->write({context.connectedAt->port, context.connectedAt->settings});
 }
 
 std::optional<Message> LastPrinterOffer(const WindowContext& context) {

@@ -37,7 +37,7 @@ private:
     std::optional<LastPrinter> printer_;
 };
 
-// Notes the connection just made at the fields' settings as the printer last seen.
+// Notes the connection just made (WindowContext::connectedAt) as the printer last seen.
 void RememberPrinter(WindowContext& context);
 
 // "Последний принтер: /dev/ttyUSB0 · 9600 8-N-1 — Подключить", naming today's device of the
