@@ -5,7 +5,7 @@
 
 #include "serial/stable_port_name.h"
 #include "session/connection.h"
-#include "session/exchange_log.h"
+#include "serial/link.h"
 #include "session/messages.h"
 #include "session/status_texts.h"
 #include "window/last_printer.h"

@@ -1,7 +1,7 @@
 #include "window/last_printer.h"
 
 #include "serial/stable_port_name.h"
-#include "session/exchange_log.h"
+#include "serial/link.h"
 #include "window/connection.h"
 #include "window/states.h"
 

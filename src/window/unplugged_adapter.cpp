@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "serial/stable_port_name.h"
-#include "session/exchange_log.h"
 #include "window/connection.h"
 
 namespace lomvara {
