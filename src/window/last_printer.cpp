@@ -13,7 +13,8 @@ void RememberPrinter(WindowContext& context) {
 }
 
 std::optional<Message> LastPrinterOffer(const WindowContext& context) {
-    if (context.port || !context.lastPrinter) return std::nullopt;
+    // An unplugged adapter is offered by itself once it is back.
+    if (context.port || context.unplugged || !context.lastPrinter) return std::nullopt;
     const auto printer = context.lastPrinter->read();
     if (!printer) return std::nullopt;
     return Message{MessageId::LastPrinterOffer,

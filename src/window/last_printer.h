@@ -41,7 +41,8 @@ private:
 void RememberPrinter(WindowContext& context);
 
 // "Последний принтер: /dev/ttyUSB0 · 9600 8-N-1 — Подключить", naming today's device of the
-// remembered port; nothing while connected or when no printer was seen.
+// remembered port; nothing while connected, while an unplugged adapter is awaited, or when no
+// printer was seen.
 std::optional<Message> LastPrinterOffer(const WindowContext& context);
 
 // Fills the four connection fields from the printer last seen and connects as the connect

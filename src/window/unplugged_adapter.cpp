@@ -33,9 +33,11 @@ std::optional<ConnectOffer> ReturnedAdapter(WindowContext& context, const std::v
 void WelcomeBackAdapter(WindowContext& context, const ConnectOffer& at) {
     if (context.reconnectAutomatically) {
         ReconnectAt(context, at);
-        return;
+        if (context.port) return;
+    } else {
+        context.form.showResult({MessageId::ResultAdapterBack, {{"port", at.port}}});
     }
-    context.form.showResult({MessageId::ResultAdapterBack, {{"port", at.port}}});
+    // One press tries it, or tries it again, as the connect button does.
     OfferConnect(context, at);
 }
 

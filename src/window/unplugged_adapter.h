@@ -20,8 +20,8 @@ void DisconnectUnpluggedAdapter(WindowContext& context);
 // once it is listed again after a list without it; nothing before, or once connected again.
 std::optional<ConnectOffer> ReturnedAdapter(WindowContext& context, const std::vector<PortInfo>& ports);
 
-// Connects there by itself when the user asked for that, else says the adapter is back and
-// offers to connect at the same settings.
+// Connects there by itself when the user asked for that, else says the adapter is back; unless
+// connected, offers to connect at the same settings.
 void WelcomeBackAdapter(WindowContext& context, const ConnectOffer& at);
 
 }  // namespace lomvara

@@ -110,6 +110,8 @@ TEST_F(UnpluggedAdapter, IsNoticedWithoutAnyActionAndEveryFieldStays) {
     EXPECT_EQ(connectionFields(), (std::vector<std::string>{port, "19200", "8", "No"}));
     EXPECT_EQ(window->text(Control::EditIDPrinter), "7");
     EXPECT_TRUE(window->isEnabled(StateButton::ButtonConnectPrinter));
+    // The printer last seen is the adapter just pulled out: offered once it is back.
+    EXPECT_FALSE(Named<QPushButton>(*window, "ButtonLastPrinter")->isVisible());
 }
 
 TEST_F(UnpluggedAdapter, SameAdapterBackIsOfferedOrConnectedAgainByItself) {
@@ -139,10 +141,14 @@ TEST_F(UnpluggedAdapter, SameAdapterBackIsOfferedOrConnectedAgainByItself) {
         EXPECT_EQ(connectionFields(), (std::vector<std::string>{adapter, "19200", "8", "No"}));
         EXPECT_EQ(window->text(Control::EditIDPrinter), "7");
 
+        // Unless connected, one press tries it (again) as the connect button does.
         auto* offer = Named<QPushButton>(*window, "ButtonConnectAtOffer");
-        EXPECT_EQ(offer->isVisible(), !c.automatically);
-        if (!c.automatically) {
+        EXPECT_EQ(offer->isVisible(), !c.connected);
+        EXPECT_FALSE(Named<QPushButton>(*window, "ButtonLastPrinter")->isVisible());
+        if (!c.connected) {
             EXPECT_EQ(offer->text(), QStringLiteral("Подключиться на 19200 8-N-1"));
+        }
+        if (!c.automatically) {
             QTest::mouseClick(offer, Qt::LeftButton);
             EXPECT_TRUE(IsConnectedState(*window));
             EXPECT_TRUE(resultEndsWith("Подключено"));
