@@ -224,8 +224,9 @@ TEST_F(RecordedExchange, EachPortCountsTimeFromItsOwnOpen) {
     ASSERT_TRUE((*second)->discardInput().ok());
     waits.sleepFor(5ms);
 
+    // After each port's open and its lines.
     std::vector<std::pair<std::string, long long>> seen;
-    for (const ExchangeEntry& entry : log.entriesAfter(2))
+    for (const ExchangeEntry& entry : log.entriesAfter(4))
         seen.emplace_back(entry.port, static_cast<long long>(entry.sinceOpen.count()));
     EXPECT_THAT(seen, ElementsAre(std::pair<std::string, long long>{"/dev/ttyS0", 80'000},
                                   std::pair<std::string, long long>{"/dev/ttyS1", 30'000},
