@@ -85,8 +85,8 @@ std::optional<Error> WindowsOpenFailure(const std::string& port, unsigned long s
         return std::find(errors.begin(), errors.end(), systemError) != errors.end();
     };
     const bool noSuchName = oneOf({kFileNotFound, kPathNotFound, kInvalidName, kBadNetPath});
-    const bool deviceFailed = oneOf({kGenFailure, kDeviceNotConnected, kDeviceRemoved, kDevNotExist,
-                                     kNoSuchDevice, kNotReady, kBadCommand});
+    const bool deviceFailed = oneOf({kGenFailure, kDeviceNotConnected, kDeviceRemoved, kDevNotExist, kNotReady,
+                                     kBadCommand});
     if (!noSuchName && !deviceFailed) return std::nullopt;
     if (!listedInRegistry) return Error{ErrorKind::NotFound, {MessageId::PortNotListedWindows, {{"port", port}}}};
     // Listed and no such name: the port went in the moment between the list and the open.

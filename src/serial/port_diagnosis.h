@@ -53,7 +53,6 @@ inline constexpr unsigned long kGenFailure = 31;
 inline constexpr unsigned long kBadNetPath = 53;
 inline constexpr unsigned long kDevNotExist = 55;
 inline constexpr unsigned long kInvalidName = 123;
-inline constexpr unsigned long kNoSuchDevice = 433;
 inline constexpr unsigned long kDeviceNotConnected = 1167;
 inline constexpr unsigned long kDeviceRemoved = 1617;
 }  // namespace windows_error

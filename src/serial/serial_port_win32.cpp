@@ -42,7 +42,6 @@ static_assert(windows_error::kFileNotFound == ERROR_FILE_NOT_FOUND && windows_er
               windows_error::kNotReady == ERROR_NOT_READY && windows_error::kBadCommand == ERROR_BAD_COMMAND &&
               windows_error::kGenFailure == ERROR_GEN_FAILURE && windows_error::kBadNetPath == ERROR_BAD_NETPATH &&
               windows_error::kDevNotExist == ERROR_DEV_NOT_EXIST && windows_error::kInvalidName == ERROR_INVALID_NAME &&
-              windows_error::kNoSuchDevice == ERROR_NO_SUCH_DEVICE &&
               windows_error::kDeviceNotConnected == ERROR_DEVICE_NOT_CONNECTED &&
               windows_error::kDeviceRemoved == ERROR_DEVICE_REMOVED);
 

@@ -27,7 +27,7 @@ TEST(WindowsOpenFailure, NamesTheDriverOrTheMissingAdapterByTheRegistryList) {
         {kDeviceNotConnected, true, driverFailed},
         {kDeviceRemoved, true, driverFailed},
         {kDevNotExist, true, driverFailed},
-        {kNoSuchDevice, true, driverFailed},
+        {kNotReady, true, driverFailed},
         {kGenFailure, false, notListed},
         {kDeviceNotConnected, false, notListed},
         {kFileNotFound, false, notListed},
