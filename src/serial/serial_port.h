@@ -45,6 +45,7 @@ public:
     Status drainOutput() override;
     bool clearedAbandonedFlag() const override;
     bool deviceGone() const override;
+    std::optional<HandshakeLines> handshakeLines() override;
 
 private:
     struct Device;  // what the platform's file keeps of the open device

@@ -40,7 +40,8 @@ std::optional<ConnectFailure> connectAtFields(WindowContext& context) {
         return ProbePrinter(**port);
     }();
     if (!answer.ok()) return ConnectFailure{answer.error().message};
-    if (*answer == ProbeAnswer::Silent) return ConnectFailure{MessageId::WrongPortSettings, std::move(*port)};
+    if (*answer == ProbeAnswer::Silent)
+        return ConnectFailure{NoAnswerMessage((*port)->handshakeLines()), std::move(*port)};
     TakeConnection(context, std::move(*port), form.text(Control::ComboBoxPorts));
     return std::nullopt;
 }

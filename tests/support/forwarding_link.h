@@ -22,6 +22,7 @@ public:
     Status discardInput() override { return port_->discardInput(); }
     Status drainOutput() override { return port_->drainOutput(); }
     bool deviceGone() const override { return port_->deviceGone(); }
+    std::optional<HandshakeLines> handshakeLines() override { return port_->handshakeLines(); }
 
 private:
     std::unique_ptr<Link> port_;
