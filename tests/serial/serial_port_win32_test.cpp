@@ -47,6 +47,18 @@ TEST(SerialPortWin32, AppliesEachSpeedReadsItBackAndThePrinterAnswers) {
     }
 }
 
+// The window asks this of a connected port four times a second; a live port must never look
+// unplugged, before or after an exchange.
+TEST(SerialPortWin32, APortWithItsPrinterIsNotGone) {
+    REQUIRE_COM_PORT(name);
+    auto port = SerialPort::open(name);
+    ASSERT_TRUE(port.ok()) << port.error().text();
+    EXPECT_FALSE(port.value()->deviceGone());
+    const auto answered = ProbePrinter(*port.value());
+    ASSERT_TRUE(answered.ok()) << answered.error().text();
+    EXPECT_FALSE(port.value()->deviceGone());
+}
+
 TEST(SerialPortWin32, TheDeviceNamespaceNameOpensThePortUnderItsShortName) {
     REQUIRE_COM_PORT(name);
     auto port = SerialPort::open("\\\\.\\" + name);
