@@ -1,6 +1,6 @@
 #pragma once
 // Every text the user reads, in Russian (the program's own language) and English, generated
-// at build time from the catalogue en.po. The identities are the catalogue's msgctxt.
+// at build time from the catalogue po/en.po. The identities are the catalogue's msgctxt.
 
 #include <array>
 #include <string_view>
