@@ -64,9 +64,9 @@ Message Lines(std::vector<Message> lines) {
 Message Verbatim(std::string text) { return Message(MessageId::Lines, {Argument("lines", std::move(text))}); }
 
 std::string_view CatalogueText(MessageId id, Language language) {
-    const CatalogueEntry& entry = kCatalogue[static_cast<std::size_t>(id)];
-    if (language == Language::English && !entry.english.empty()) return entry.english;
-    return entry.russian;
+    const auto& texts = kCatalogue[static_cast<std::size_t>(id)].texts;
+    const std::string_view translation = texts[static_cast<std::size_t>(language)];
+    return translation.empty() ? texts[static_cast<std::size_t>(kSourceLanguage)] : translation;
 }
 
 std::string Render(const Message& message, Language language) {

@@ -54,8 +54,8 @@ Message Verbatim(std::string text);
 std::string Render(const Message& message, Language language);
 std::string Render(const Message& message);  // in CurrentLanguage()
 
-// The catalogue text of one message, without arguments: English falls back to Russian
-// while a translation is missing.
+// The catalogue text of one message, without arguments: the program's own (Russian) text
+// while the language's translation is missing.
 std::string_view CatalogueText(MessageId id, Language language);
 
 // The {name} placeholders of a text, in order of appearance. Braces around anything but a
