@@ -9,13 +9,6 @@ namespace lomvara {
 
 namespace {
 
-// The UTF-8 character that starts the text, as far as the text holds one.
-std::string_view firstCharacter(std::string_view text) {
-    std::size_t end = 1;
-    while (end < text.size() && end < 4 && IsUtf8Continuation(text[end])) ++end;
-    return text.substr(0, end);
-}
-
 bool isWholeUtf8(std::string_view text) {
     return !ConvertStrictly(text, TextEncoding::Utf8, TextEncoding::Utf8).failedAt.has_value();
 }
@@ -34,7 +27,7 @@ Result<std::string> Utf8ToCp1251(std::string_view utf8) {
     StrictConversion conversion = ConvertStrictly(utf8, TextEncoding::Utf8, TextEncoding::Cp1251);
     if (!conversion.failedAt) return std::move(conversion.output);
     const std::string_view rest = utf8.substr(*conversion.failedAt);
-    const std::string_view character = firstCharacter(rest);
+    const std::string_view character = Utf8CharacterAt(rest);
     if (!isWholeUtf8(character)) {
         return encodingError({MessageId::TextNotUtf8, {{"byte", hexByte(rest.front())}}});
     }
