@@ -297,7 +297,7 @@ Result<Bytes> ParseHexCommand(std::string_view text) {
     return bytes;
 }
 
-std::string FormatHex(std::span<const std::uint8_t> bytes) {
+std::string FormatHex(const Bytes& bytes) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
     return Join(bytes, " ", [](std::uint8_t byte) { return std::string{kDigits[byte >> 4], kDigits[byte & 0x0F]}; });
 }

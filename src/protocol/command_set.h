@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -95,7 +94,7 @@ Result<std::uint8_t> EncodeSettingValue(PrinterSetting setting, std::string_view
 Result<Bytes> ParseHexCommand(std::string_view text);
 
 // "1B 26 50 01 0B": how frames are shown in messages and dry runs.
-std::string FormatHex(std::span<const std::uint8_t> bytes);
+std::string FormatHex(const Bytes& bytes);
 // The same for GoogleTest's failure messages, which would otherwise show characters.
 void PrintTo(const Bytes& bytes, std::ostream* out);
 
