@@ -17,7 +17,7 @@
 #include "language_setup.h"
 #include "log_stamps.h"
 #include "plain_text.h"
-#include "session/exchange_log.h"
+#include "trace/exchange_log.h"
 #include "settings_file/file_io.h"
 #include "window_keys.h"
 
