@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,12 @@ inline bool IsBlank(std::string_view text) {
 inline bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
 inline bool IsUtf8Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// "1B": a byte as two upper-case hex digits, as every hex text of the program shows bytes.
+inline std::string HexByte(std::uint8_t byte) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    return {kDigits[byte >> 4], kDigits[byte & 0x0F]};
+}
 
 // The UTF-8 character that starts at text[at]: its first byte and the continuation bytes
 // after it, four bytes at most (the longest character; a longer run is a broken text).

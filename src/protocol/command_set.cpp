@@ -298,8 +298,7 @@ Result<Bytes> ParseHexCommand(std::string_view text) {
 }
 
 std::string FormatHex(const Bytes& bytes) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    return Join(bytes, " ", [](std::uint8_t byte) { return std::string{kDigits[byte >> 4], kDigits[byte & 0x0F]}; });
+    return Join(bytes, " ", HexByte);
 }
 
 void PrintTo(const Bytes& bytes, std::ostream* out) { *out << FormatHex(bytes); }

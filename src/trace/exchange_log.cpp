@@ -5,8 +5,8 @@
 #include <span>
 #include <string_view>
 
+#include "base/text.h"
 #include "base/visible_text.h"
-#include "protocol/command_set.h"
 
 namespace lomvara {
 
@@ -60,7 +60,7 @@ std::string FailureText(const ExchangeFailure& failure) {
 // 16 bytes at most: the hex column padded to its full width, then the printable ones.
 std::string HexRow(const std::vector<std::uint8_t>& bytes, std::size_t from) {
     const auto row = std::span(bytes).subspan(from, std::min(bytes.size() - from, kBytesPerRow));
-    std::string hex = FormatHex(Bytes(row.begin(), row.end()));
+    std::string hex = Join(row, " ", HexByte);
     std::string readable;
     for (std::uint8_t byte : row) readable += (byte >= 0x20 && byte < 0x7F) ? static_cast<char>(byte) : '.';
     hex.resize(kBytesPerRow * 3 - 1, ' ');

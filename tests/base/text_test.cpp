@@ -21,6 +21,12 @@ TEST(Join, PutsTheSeparatorOnlyBetweenItems) {
     EXPECT_EQ(Join(std::array{1, 2}, "", [](int n) { return std::string(n, '*'); }), "***");
 }
 
+TEST(HexByte, IsTwoUpperCaseDigits) {
+    EXPECT_EQ(HexByte(0x00), "00");
+    EXPECT_EQ(HexByte(0x1B), "1B");
+    EXPECT_EQ(HexByte(0xFF), "FF");
+}
+
 TEST(IsAsciiDigit, AcceptsZeroToNineOnly) {
     for (char c : std::string_view("0123456789")) EXPECT_TRUE(IsAsciiDigit(c)) << c;
     // Neighbours in ASCII, and the bytes of "²" and "٣" (digits to some locales).
