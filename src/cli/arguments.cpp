@@ -23,6 +23,7 @@ enum OptionSet : unsigned {
     kDefaultsOption = 1U << 5,
     kFirstOption = 1U << 6,
     kCheckOption = 1U << 7,
+    kLinesOption = 1U << 8,
 };
 
 constexpr std::size_t kAny = std::numeric_limits<std::size_t>::max();
@@ -38,7 +39,7 @@ struct Syntax {
 constexpr std::array<Syntax, 10> kSyntax = {{
     {Command::Ports, "ports", kJsonOption | kCheckOption, 0, kAny},
     {Command::Detect, "detect", kJsonOption | kTraceOption | kFirstOption, 0, kAny},
-    {Command::Probe, "probe", kConnectionOptions | kTraceOption, 0, 0},
+    {Command::Probe, "probe", kConnectionOptions | kTraceOption | kLinesOption, 0, 0},
     {Command::Write, "write", kConnectionOptions | kFileOption | kDryRunOption | kTraceOption, 0, kAny},
     {Command::Cut, "cut", kConnectionOptions | kTraceOption, 0, 0},
     {Command::Send, "send", kConnectionOptions | kDryRunOption | kTraceOption, 0, kAny},
@@ -86,10 +87,11 @@ struct FlagOption {
     bool Arguments::*field;
 };
 
-constexpr std::array<FlagOption, 4> kFlagOptions = {{
+constexpr std::array<FlagOption, 5> kFlagOptions = {{
     {"--json", kJsonOption, &Arguments::json},
     {"--dry-run", kDryRunOption, &Arguments::dryRun},
     {"--check", kCheckOption, &Arguments::check},
+    {"--lines", kLinesOption, &Arguments::lines},
     {"--defaults", kDefaultsOption, &Arguments::defaults},
 }};
 
