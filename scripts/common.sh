@@ -13,10 +13,11 @@ LOMVARA_PACKAGES=(
   nlohmann-json3-dev
 )
 
-# What the tests add (scripts/test): GoogleTest, a display for the window, the packages' checks,
-# clang for the fuzzers and the sanitizers' runtime, mingw-w64 and Wine for Windows.
+# What the tests add (scripts/test): GoogleTest, gettext (msgfmt checks the catalogues), a display
+# for the window, the packages' checks, clang for the fuzzers and the sanitizers' runtime,
+# mingw-w64 and Wine for Windows.
 LOMVARA_TEST_PACKAGES=(
-  libgtest-dev libgmock-dev
+  libgtest-dev libgmock-dev gettext
   xvfb xauth desktop-file-utils dpkg-dev
   clang libclang-rt-14-dev
   lintian devscripts blhc

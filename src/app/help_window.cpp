@@ -4,7 +4,6 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "i18n/language.h"
 #include "language_setup.h"
 #include "window_keys.h"
 
@@ -14,8 +13,7 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     auto* page = new QTextBrowser(this);
     page->setObjectName(QStringLiteral("HelpText"));
     page->setOpenExternalLinks(true);
-    const bool english = lomvara::CurrentLanguage() == lomvara::Language::English;
-    page->setSource(QUrl(english ? QStringLiteral("qrc:/lomvara/help.en.html") : QStringLiteral("qrc:/lomvara/help.html")));
+    page->setSource(QUrl(QStringLiteral("qrc:/lomvara/") + InCurrentLanguage(QStringLiteral("help.html"))));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page);

@@ -6,20 +6,34 @@
 
 #include <memory>
 
+namespace {
+
+QString Latin1(std::string_view text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
+
+}  // namespace
+
 bool UseLanguage(lomvara::Language language) {
     lomvara::SetCurrentLanguage(language);
-    // Qt speaks English by itself; Russian needs its translation, from Qt's own package.
-    static QTranslator* qtRussian = nullptr;
-    if (qtRussian != nullptr) {
-        QCoreApplication::removeTranslator(qtRussian);
-        delete qtRussian;
-        qtRussian = nullptr;
+    // Qt speaks English by itself; any other language needs its translation, from Qt's own package.
+    static QTranslator* qtTranslation = nullptr;
+    if (qtTranslation != nullptr) {
+        QCoreApplication::removeTranslator(qtTranslation);
+        delete qtTranslation;
+        qtTranslation = nullptr;
     }
-    if (language != lomvara::Language::Russian) return true;
+    const std::string_view code = lomvara::LanguageCode(language);
+    if (code == "en") return true;
     auto translator = std::make_unique<QTranslator>();
-    if (!translator->load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    if (!translator->load(QStringLiteral("qtbase_") + Latin1(code), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         return false;
-    return QCoreApplication::installTranslator(qtRussian = translator.release());
+    return QCoreApplication::installTranslator(qtTranslation = translator.release());
+}
+
+QString InCurrentLanguage(const QString& fileName) {
+    const lomvara::Language language = lomvara::CurrentLanguage();
+    if (language == lomvara::kSourceLanguage) return fileName;
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    return fileName.left(dot) + QLatin1Char('.') + Latin1(lomvara::LanguageCode(language)) + fileName.mid(dot);
 }
 
 QString Text(const lomvara::Message& message) {

@@ -13,6 +13,10 @@
 // stay in English.
 bool UseLanguage(lomvara::Language language);
 
+// A document's file name in the current language: "help.html" in Russian, the program's own
+// language; "help.en.html" in English.
+QString InCurrentLanguage(const QString& fileName);
+
 // A catalogue text for a widget, in the current language.
 QString Text(const lomvara::Message& message);
 

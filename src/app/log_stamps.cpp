@@ -19,10 +19,9 @@ std::string LocalDateTime() {
 }
 
 QString ExchangeLogHeader() {
-    const bool english = lomvara::CurrentLanguage() == lomvara::Language::English;
     return QStringLiteral("Lomvara %1 exchange log\nDate: %2\nSystem: %3 (%4 %5, %6)\nLanguage: %7\n\n")
         .arg(QString::fromUtf8(lomvara::kVersion.data(), static_cast<qsizetype>(lomvara::kVersion.size())),
              QString::fromStdString(LocalDateTime()), QSysInfo::prettyProductName(), QSysInfo::kernelType(),
              QSysInfo::kernelVersion(), QSysInfo::currentCpuArchitecture(),
-             english ? QStringLiteral("English") : QStringLiteral("Russian"));
+             QString::fromLatin1(lomvara::LanguageName(lomvara::CurrentLanguage())));
 }

@@ -63,12 +63,6 @@ QString fromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// The help page of the window's language.
-QString helpDocumentName() {
-    return lomvara::CurrentLanguage() == lomvara::Language::English ? QStringLiteral("help.en.html")
-                                                                    : QStringLiteral("help.html");
-}
-
 // The current directory comes first, as the technician may keep a help of his own next to
 // his settings files; then the copy beside the program, then the installed one (found from
 // the program's own place first, so a package unpacked under another prefix still has help).
@@ -78,7 +72,7 @@ QString findHelpDocument() {
                                  QDir(programFolder).filePath(QStringLiteral("../share/lomvara")),
                                  QStringLiteral(LOMVARA_DATA_DIR)};
     for (const QString& folder : folders) {
-        const QFileInfo candidate(QDir(folder).filePath(helpDocumentName()));
+        const QFileInfo candidate(QDir(folder).filePath(InCurrentLanguage(QStringLiteral("help.html"))));
         if (candidate.isFile()) return candidate.absoluteFilePath();
     }
     return {};

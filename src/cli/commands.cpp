@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "connection.h"
 #include "exit_status.h"
 #include "interrupt.h"
@@ -24,14 +25,7 @@ namespace lomvara::cli {
 namespace {
 
 // A command's words form one hex text, so `send 1B 69` and `send "1B 69"` send the same.
-std::string JoinedWords(const Arguments& arguments) {
-    std::string text;
-    for (const std::string& word : arguments.words()) {
-        if (!text.empty()) text += ' ';
-        text += word;
-    }
-    return text;
-}
+std::string JoinedWords(const Arguments& arguments) { return Join(arguments.words(), " "); }
 
 int SendToPrinter(const Arguments& arguments, PortAccess& access, const Bytes& bytes, SentCommand command) {
     auto link = ConnectPrinter(arguments, access);

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <iostream>
+#include <string_view>
+#include <utility>
 #include <vector>
 
+#include "base/text.h"
 #include "session/connection.h"
 #include "protocol/command_set.h"
 #include "serial/serial_port.h"
@@ -19,25 +22,16 @@ namespace {
 // The window refuses an empty field; the options are its fields.
 std::string MissingOptions(const Arguments& arguments) {
     const ConnectionTexts texts = arguments.connectionTexts();
-    std::string missing;
-    const auto note = [&](const std::string& text, const char* option) {
-        if (!text.empty()) return;
-        if (!missing.empty()) missing += ", ";
-        missing += option;
-    };
-    note(texts.port, "--port");
-    note(texts.baudRate, "--speed");
-    note(texts.parity, "--parity");
-    note(texts.dataBits, "--bits");
-    return missing;
+    std::vector<std::string_view> missing;
+    for (const auto& [text, option] : {std::pair{&texts.port, "--port"}, {&texts.baudRate, "--speed"},
+                                       {&texts.parity, "--parity"}, {&texts.dataBits, "--bits"}}) {
+        if (text->empty()) missing.emplace_back(option);
+    }
+    return Join(missing, ", ");
 }
 
 // "7, 8"
-std::string DataBitList() {
-    std::string list;
-    for (int bits : kDataBitCounts) list += (list.empty() ? "" : ", ") + std::to_string(bits);
-    return list;
-}
+std::string DataBitList() { return Join(kDataBitCounts, ", "); }
 
 template <class Numbers>
 bool IsOneOf(const std::string& text, const Numbers& numbers) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "commands.h"
 #include "connection.h"
 #include "exit_status.h"
@@ -24,14 +25,7 @@ namespace lomvara::cli {
 
 namespace {
 
-std::string AllKeys() {
-    std::string keys;
-    for (const PrinterSettingInfo& info : AllPrinterSettings()) {
-        if (!keys.empty()) keys += ", ";
-        keys += info.key;
-    }
-    return keys;
-}
+std::string AllKeys() { return Join(AllPrinterSettings(), ", ", &PrinterSettingInfo::key); }
 
 // Sets the text of the setting a Key=Value word names; a word that names none is refused.
 Status Assign(SettingTexts& texts, const std::string& word) {

@@ -1,13 +1,12 @@
 #include "language.h"
 
-#include <array>
 #include <atomic>
 
 namespace lomvara {
 
 namespace {
 
-std::atomic<Language> current{Language::Russian};
+std::atomic<Language> current{kSourceLanguage};
 
 bool IsSet(const char* value) { return value != nullptr && *value != '\0'; }
 
@@ -20,16 +19,23 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+const LanguageInfo& Info(Language language) { return kLanguages[static_cast<std::size_t>(language)]; }
+
 }  // namespace
 
 Language LanguageOfLocaleName(std::string_view name) {
     // language[_territory][.codeset][@modifier]; Windows-style names use '-' (ru-RU).
     const std::string_view code = name.substr(0, name.find_first_of("_.@-"));
-    if (EqualsIgnoringCase(code, "ru") || code == "C" || name == "POSIX") {
-        return Language::Russian;
+    if (code == "C" || name == "POSIX") return kSourceLanguage;
+    for (const LanguageInfo& known : kLanguages) {
+        if (EqualsIgnoringCase(code, known.code)) return known.language;
     }
-    return Language::English;
+    return kLanguageOfOtherLocales;
 }
+
+std::string_view LanguageCode(Language language) { return Info(language).code; }
+
+std::string_view LanguageName(Language language) { return Info(language).name; }
 
 Language LanguageFromEnvironment(const EnvironmentLookup& lookup) {
     for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
@@ -39,7 +45,7 @@ Language LanguageFromEnvironment(const EnvironmentLookup& lookup) {
         const std::string_view list = value;
         return LanguageOfLocaleName(list.substr(0, list.find(':')));
     }
-    return Language::Russian;
+    return kSourceLanguage;
 }
 
 Language CurrentLanguage() { return current.load(); }

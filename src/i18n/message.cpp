@@ -1,5 +1,6 @@
 #include "message.h"
 
+#include <atomic>
 #include <utility>
 
 #include "catalogue.h"
@@ -7,6 +8,8 @@
 namespace lomvara {
 
 namespace {
+
+std::atomic<UnfilledPlaceholderHandler> unfilledPlaceholderHandler{nullptr};
 
 bool IsNameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 bool IsNameChar(char c) { return IsNameStart(c) || (c >= '0' && c <= '9'); }
@@ -37,6 +40,10 @@ std::string RenderArgument(const Argument& argument, Language language) {
     return joined;
 }
 
+void ReportUnfilled(MessageId id, std::string_view placeholder) {
+    if (const UnfilledPlaceholderHandler handler = unfilledPlaceholderHandler.load()) handler(id, placeholder);
+}
+
 }  // namespace
 
 Argument::Argument(std::string name, std::string text) : name(std::move(name)), value(std::move(text)) {}
@@ -64,9 +71,9 @@ Message Lines(std::vector<Message> lines) {
 Message Verbatim(std::string text) { return Message(MessageId::Lines, {Argument("lines", std::move(text))}); }
 
 std::string_view CatalogueText(MessageId id, Language language) {
-    const CatalogueEntry& entry = kCatalogue[static_cast<std::size_t>(id)];
-    if (language == Language::English && !entry.english.empty()) return entry.english;
-    return entry.russian;
+    const auto& texts = kCatalogue[static_cast<std::size_t>(id)].texts;
+    const std::string_view translation = texts[static_cast<std::size_t>(language)];
+    return translation.empty() ? texts[static_cast<std::size_t>(kSourceLanguage)] : translation;
 }
 
 std::string Render(const Message& message, Language language) {
@@ -77,13 +84,14 @@ std::string Render(const Message& message, Language language) {
         const std::size_t open = text.find('{', at);
         if (open == std::string_view::npos) break;
         const std::size_t length = PlaceholderLength(text, open);
-        const Argument* argument =
-            length == 0 ? nullptr : FindArgument(message, text.substr(open + 1, length - 2));
+        const std::string_view name = length == 0 ? std::string_view() : text.substr(open + 1, length - 2);
+        const Argument* argument = length == 0 ? nullptr : FindArgument(message, name);
         rendered += text.substr(at, open - at);
         if (argument != nullptr) {
             rendered += RenderArgument(*argument, language);
             at = open + length;
         } else {
+            if (length != 0) ReportUnfilled(message.id, name);
             rendered += '{';
             at = open + 1;
         }
@@ -93,6 +101,10 @@ std::string Render(const Message& message, Language language) {
 }
 
 std::string Render(const Message& message) { return Render(message, CurrentLanguage()); }
+
+UnfilledPlaceholderHandler SetUnfilledPlaceholderHandler(UnfilledPlaceholderHandler handler) {
+    return unfilledPlaceholderHandler.exchange(handler);
+}
 
 std::vector<std::string_view> Placeholders(std::string_view text) {
     std::vector<std::string_view> names;

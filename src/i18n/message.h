@@ -52,10 +52,15 @@ Message Verbatim(std::string text);
 // The text in the given language, each {name} replaced by its argument. A placeholder
 // without an argument stays as written, so a fault shows in the text instead of hiding.
 std::string Render(const Message& message, Language language);
+
+// Told of each placeholder Render leaves unfilled: nothing by default (the user sees the
+// placeholder); the tests install one that fails the test. Returns the one it replaces.
+using UnfilledPlaceholderHandler = void (*)(MessageId message, std::string_view placeholder);
+UnfilledPlaceholderHandler SetUnfilledPlaceholderHandler(UnfilledPlaceholderHandler handler);
 std::string Render(const Message& message);  // in CurrentLanguage()
 
-// The catalogue text of one message, without arguments: English falls back to Russian
-// while a translation is missing.
+// The catalogue text of one message, without arguments: the program's own (Russian) text
+// while the language's translation is missing.
 std::string_view CatalogueText(MessageId id, Language language);
 
 // The {name} placeholders of a text, in order of appearance. Braces around anything but a

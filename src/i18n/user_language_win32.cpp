@@ -26,8 +26,11 @@ Language UserLanguage() {
     if (AnyLocaleVariableSet()) {
         return LanguageFromEnvironment([](const char* name) { return std::getenv(name); });
     }
-    return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_RUSSIAN ? Language::Russian
-                                                                     : Language::English;
+    // "ru", "en": the code a catalogue names its language by (empty should Windows not know it).
+    char code[LOCALE_NAME_MAX_LENGTH] = "";
+    GetLocaleInfoA(MAKELCID(GetUserDefaultUILanguage(), SORT_DEFAULT), LOCALE_SISO639LANGNAME, code,
+                   sizeof code);
+    return LanguageOfLocaleName(code);
 }
 
 }  // namespace lomvara

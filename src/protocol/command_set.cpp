@@ -53,8 +53,6 @@ struct LeadingNumber {
     std::int64_t value;
 };
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
 LeadingNumber parseLeadingNumber(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size() && IsBlank(text[i])) ++i;
@@ -63,12 +61,12 @@ LeadingNumber parseLeadingNumber(std::string_view text) {
         negative = text[i] == '-';
         ++i;
     }
-    if (i == text.size() || !isDigit(text[i])) return {NumberStatus::NoDigits, 0};
+    if (i == text.size() || !IsAsciiDigit(text[i])) return {NumberStatus::NoDigits, 0};
 
     // One past the int32 range either way is enough to tell an overflow.
     constexpr std::int64_t kLimit = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
     std::int64_t magnitude = 0;
-    for (; i < text.size() && isDigit(text[i]); ++i) {
+    for (; i < text.size() && IsAsciiDigit(text[i]); ++i) {
         magnitude = magnitude * 10 + (text[i] - '0');
         if (magnitude > kLimit) return {NumberStatus::Overflow, 0};
     }
@@ -92,14 +90,7 @@ struct ListEntry {
     std::uint8_t value;
 };
 
-std::string acceptedList(std::span<const ListEntry> entries) {
-    std::string list;
-    for (const ListEntry& entry : entries) {
-        if (!list.empty()) list += ", ";
-        list += entry.text;
-    }
-    return list;
-}
+std::string acceptedList(std::span<const ListEntry> entries) { return Join(entries, ", ", &ListEntry::text); }
 
 constexpr ListEntry kSpeeds[] = {{"2400", 0x18},  {"4800", 0x30},  {"9600", 0x60},
                                  {"19200", 0x13}, {"38400", 0x26}, {"57600", 0x39},
@@ -194,21 +185,13 @@ bool isHexPrefix(std::string_view text, std::size_t index) {
            (text[index + 1] == 'x' || text[index + 1] == 'X');
 }
 
-bool isUtf8Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
-// The whole character at the index, so a Cyrillic letter shows as itself in the message.
-std::string_view characterAt(std::string_view text, std::size_t index) {
-    std::size_t end = index + 1;
-    while (end < text.size() && isUtf8Continuation(text[end])) ++end;
-    return text.substr(index, end - index);
-}
-
 // Every character before a fault is ASCII (anything else is itself a fault), so the
 // byte index plus one is the position the user counts.
 Argument position(std::size_t index) { return {"position", static_cast<long long>(index + 1)}; }
 
 Error notHexDigit(std::string_view text, std::size_t index) {
-    return invalidInput({MessageId::HexNotDigit, {{"character", characterAt(text, index)}, position(index)}});
+    // The whole character, so a Cyrillic letter shows as itself in the message.
+    return invalidInput({MessageId::HexNotDigit, {{"character", Utf8CharacterAt(text, index)}, position(index)}});
 }
 
 Error lonelyDigit(std::string_view text, std::size_t index) {
@@ -241,11 +224,7 @@ std::optional<PrinterSetting> SettingByKey(std::string_view key) {
     return std::nullopt;
 }
 
-std::string LineSpeedList() {
-    std::string list;
-    for (int speed : kLineSpeeds) list += (list.empty() ? "" : ", ") + std::to_string(speed);
-    return list;
-}
+std::string LineSpeedList() { return Join(kLineSpeeds, ", "); }
 
 std::optional<std::int32_t> ExactDecimalNumber(std::string_view text) {
     if (text.empty() || text.front() < '0' || text.front() > '9') return std::nullopt;  // no sign
@@ -319,25 +298,13 @@ Result<Bytes> ParseHexCommand(std::string_view text) {
 }
 
 std::string FormatHex(const Bytes& bytes) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string text;
-    for (std::uint8_t byte : bytes) {
-        if (!text.empty()) text += ' ';
-        text += kDigits[byte >> 4];
-        text += kDigits[byte & 0x0F];
-    }
-    return text;
+    return Join(bytes, " ", HexByte);
 }
 
 void PrintTo(const Bytes& bytes, std::ostream* out) { *out << FormatHex(bytes); }
 
 std::string JoinSettingKeys(const std::vector<PrinterSetting>& settings) {
-    std::string text;
-    for (PrinterSetting setting : settings) {
-        if (!text.empty()) text += ", ";
-        text += SettingInfo(setting).key;
-    }
-    return text;
+    return Join(settings, ", ", [](PrinterSetting setting) { return SettingInfo(setting).key; });
 }
 
 Argument SettingLabels(std::string name, const std::vector<PrinterSetting>& settings) {

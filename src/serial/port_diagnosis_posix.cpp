@@ -12,6 +12,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "base/text.h"
+
 namespace lomvara {
 
 namespace {
@@ -32,7 +34,7 @@ std::string FirstLine(const fs::path& path) {
 
 std::optional<int> ProcessId(const fs::path& entry) {
     const std::string name = entry.filename().string();
-    if (name.empty() || !std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    if (name.empty() || !std::all_of(name.begin(), name.end(), IsAsciiDigit))
         return std::nullopt;
     return std::stoi(name);
 }

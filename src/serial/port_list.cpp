@@ -1,16 +1,15 @@
 #include "serial/port_list.h"
 
 #include <algorithm>
-#include <cctype>
+
+#include "base/text.h"
 
 namespace lomvara {
 namespace {
 
-bool IsDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
-
 std::string_view DigitRun(std::string_view text, std::size_t from) {
     std::size_t end = from;
-    while (end < text.size() && IsDigit(text[end])) ++end;
+    while (end < text.size() && IsAsciiDigit(text[end])) ++end;
     return text.substr(from, end - from);
 }
 
@@ -28,7 +27,7 @@ bool NaturalLess(std::string_view a, std::string_view b) {
     std::size_t i = 0;
     std::size_t j = 0;
     while (i < a.size() && j < b.size()) {
-        if (IsDigit(a[i]) && IsDigit(b[j])) {
+        if (IsAsciiDigit(a[i]) && IsAsciiDigit(b[j])) {
             const auto runA = DigitRun(a, i);
             const auto runB = DigitRun(b, j);
             if (const int order = CompareNumbers(runA, runB); order != 0) return order < 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/text.h"
 #include "protocol/command_set.h"
 
 namespace lomvara {
@@ -15,11 +16,7 @@ bool includesPortSetting(const std::vector<PrinterSetting>& settings) {
     return false;
 }
 
-std::string JoinedNames(std::span<const std::string> names) {
-    std::string joined;
-    for (const std::string& name : names) joined += (joined.empty() ? "" : ", ") + name;
-    return joined;
-}
+std::string JoinedNames(std::span<const std::string> names) { return Join(names, ", "); }
 
 // The ports the search went through: the tried ones but those that failed, which were not
 // searched (most never opened) and are told apart with their reasons.

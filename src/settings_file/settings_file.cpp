@@ -61,16 +61,6 @@ std::string_view withoutSurroundingQuotes(std::string_view value) {
     return value;
 }
 
-std::string_view firstCharacters(std::string_view utf8, std::size_t count) {
-    std::size_t index = 0;
-    for (std::size_t characters = 0; index < utf8.size(); ++characters) {
-        if (characters == count) return utf8.substr(0, index);
-        ++index;
-        while (index < utf8.size() && IsUtf8Continuation(utf8[index])) ++index;
-    }
-    return utf8;
-}
-
 // Windows keeps names and values as C strings, so a NUL ends them.
 std::string_view upToNul(std::string_view text) { return text.substr(0, text.find('\0')); }
 
@@ -110,7 +100,7 @@ std::optional<std::string> lookUp(std::string_view content, std::string_view sec
 
         const std::string_view value =
             withoutSurroundingQuotes(upToNul(trim(line.substr(equals + 1), kBlanks)));
-        return std::string(firstCharacters(value, kMaxValueCharacters));
+        return std::string(FirstUtf8Characters(value, kMaxValueCharacters));
     }
     return std::nullopt;
 }

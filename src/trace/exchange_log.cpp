@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <span>
 #include <string_view>
 
+#include "base/text.h"
 #include "base/visible_text.h"
 
 namespace lomvara {
@@ -58,16 +60,10 @@ std::string FailureText(const ExchangeFailure& failure) {
 
 // 16 bytes at most: the hex column padded to its full width, then the printable ones.
 std::string HexRow(const std::vector<std::uint8_t>& bytes, std::size_t from) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    const std::size_t to = std::min(bytes.size(), from + kBytesPerRow);
-    std::string hex;
+    const auto row = std::span(bytes).subspan(from, std::min(bytes.size() - from, kBytesPerRow));
+    std::string hex = Join(row, " ", HexByte);
     std::string readable;
-    for (std::size_t i = from; i < to; ++i) {
-        if (!hex.empty()) hex += ' ';
-        hex += kDigits[bytes[i] >> 4];
-        hex += kDigits[bytes[i] & 0x0F];
-        readable += (bytes[i] >= 0x20 && bytes[i] < 0x7F) ? static_cast<char>(bytes[i]) : '.';
-    }
+    for (std::uint8_t byte : row) readable += (byte >= 0x20 && byte < 0x7F) ? static_cast<char>(byte) : '.';
     hex.resize(kBytesPerRow * 3 - 1, ' ');
     return hex + "  |" + readable + "|";
 }

@@ -24,6 +24,7 @@
 #include "sim/pty_printer.h"
 #include "support/child_process.h"
 #include "support/exclusive_flag.h"
+#include "support/message_check.h"
 #include "termination_signals.h"
 
 namespace lomvara::test {
@@ -138,5 +139,6 @@ int main(int argc, char** argv) {
     if (argc == 3 && argv[1] == lomvara::test::kHoldPortOption)
         return lomvara::test::HoldPortInTheWindow(argc, argv, argv[2]);
     ::testing::InitGoogleTest(&argc, argv);
+    lomvara::test::FailTestsOnUnfilledPlaceholders();
     return RUN_ALL_TESTS();
 }

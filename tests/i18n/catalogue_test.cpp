@@ -1,5 +1,6 @@
 // The catalogue is edited by hand and by translators' tools; these catch what the compiler
 // cannot: an untranslated entry, and a translation that lost or invented an argument.
+// (tests/CMakeLists.txt also has gettext's msgfmt check each catalogue file.)
 
 #include "i18n/catalogue.h"
 
@@ -21,12 +22,16 @@ std::vector<std::string_view> SortedPlaceholders(std::string_view text) {
     return names;
 }
 
-TEST(Catalogue, EveryEntryHasAnEnglishTranslationWithTheSamePlaceholders) {
+TEST(Catalogue, EveryEntryIsTranslatedWithTheSamePlaceholders) {
     for (const CatalogueEntry& entry : kCatalogue) {
         SCOPED_TRACE(std::string(entry.identity));
-        EXPECT_FALSE(entry.russian.empty());
-        EXPECT_FALSE(entry.english.empty()) << "no English translation";
-        EXPECT_EQ(SortedPlaceholders(entry.english), SortedPlaceholders(entry.russian));
+        const std::string_view source = entry.texts[static_cast<std::size_t>(kSourceLanguage)];
+        EXPECT_FALSE(source.empty());
+        for (const LanguageInfo& language : kLanguages) {
+            const std::string_view text = entry.texts[static_cast<std::size_t>(language.language)];
+            EXPECT_FALSE(text.empty()) << "no " << language.name << " translation";
+            EXPECT_EQ(SortedPlaceholders(text), SortedPlaceholders(source)) << language.name;
+        }
     }
 }
 

@@ -77,5 +77,15 @@ TEST(LanguageOfLocaleName, ReadsWindowsStyleNames) {
     EXPECT_EQ(LanguageOfLocaleName("en-US"), Language::English);
 }
 
+// The generated enum and the table of codes agree: each language is found by its own code.
+TEST(LanguageOfLocaleName, FindsEveryCatalogueLanguageByItsCode) {
+    for (const LanguageInfo& known : kLanguages) {
+        SCOPED_TRACE(std::string(known.name));
+        EXPECT_EQ(LanguageOfLocaleName(std::string(known.code) + "_XX.UTF-8"), known.language);
+        EXPECT_EQ(LanguageCode(known.language), known.code);
+        EXPECT_EQ(LanguageName(known.language), known.name);
+    }
+}
+
 }  // namespace
 }  // namespace lomvara

@@ -1,6 +1,9 @@
 #include "i18n/message.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+
+#include "support/message_check.h"
 
 namespace lomvara {
 namespace {
@@ -27,7 +30,19 @@ TEST(Render, JoinsLinesWithTheirOwnSeparator) {
 }
 
 TEST(Render, LeavesAPlaceholderWithoutArgumentVisible) {
+    const test::ScopedUnfilledPlaceholderHandler asInTheProgram(nullptr);
     EXPECT_EQ(Render(Message(MessageId::PortNotFound), Language::English), "Port {port} not found");
+}
+
+// The handler every test program installs: an argument forgotten or misspelt fails the test
+// that renders the message, whichever language it is rendered in.
+TEST(Render, FailsTheTestOnAPlaceholderLeftUnfilled) {
+    EXPECT_NONFATAL_FAILURE(Render(Message(MessageId::PortNotFound), Language::English),
+                            "PortNotFound rendered without an argument for {port}");
+    EXPECT_NONFATAL_FAILURE(Render(Message(MessageId::PortNotFound, {{"prot", "COM3"}}), Language::Russian),
+                            "{port}");
+    EXPECT_NONFATAL_FAILURE(Render(Lines({Message(MessageId::PortNotFound)}), Language::English),
+                            "{port}");
 }
 
 TEST(Render, FollowsTheCurrentLanguage) {

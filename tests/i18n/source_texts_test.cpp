@@ -91,7 +91,7 @@ TEST(SourceTexts, NoCyrillicStringLiteralOutsideTheCatalogue) {
         for (const Literal& literal : StringLiterals(source)) {
             EXPECT_FALSE(HasCyrillic(literal.text))
                 << entry.path().string() << ':' << literal.line << ": \"" << literal.text
-                << "\" belongs in the catalogue (src/i18n/en.po)";
+                << "\" belongs in the catalogue (src/i18n/po/en.po)";
         }
     }
 }

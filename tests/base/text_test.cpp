@@ -1,0 +1,55 @@
+#include "base/text.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace lomvara {
+namespace {
+
+TEST(Join, PutsTheSeparatorOnlyBetweenItems) {
+    EXPECT_EQ(Join(std::vector<std::string>{}, ", "), "");
+    EXPECT_EQ(Join(std::vector<std::string>{"COM1"}, ", "), "COM1");
+    EXPECT_EQ(Join(std::vector<std::string>{"COM1", "", "COM3"}, ", "), "COM1, , COM3");
+    EXPECT_EQ(Join(std::array{7, 8}, " or "), "7 or 8");
+    struct Named {
+        std::string_view name;
+    };
+    EXPECT_EQ(Join(std::array{Named{"a"}, Named{"b"}}, "+", &Named::name), "a+b");
+    EXPECT_EQ(Join(std::array{1, 2}, "", [](int n) { return std::string(n, '*'); }), "***");
+}
+
+TEST(HexByte, IsTwoUpperCaseDigits) {
+    EXPECT_EQ(HexByte(0x00), "00");
+    EXPECT_EQ(HexByte(0x1B), "1B");
+    EXPECT_EQ(HexByte(0xFF), "FF");
+}
+
+TEST(IsAsciiDigit, AcceptsZeroToNineOnly) {
+    for (char c : std::string_view("0123456789")) EXPECT_TRUE(IsAsciiDigit(c)) << c;
+    // Neighbours in ASCII, and the bytes of "²" and "٣" (digits to some locales).
+    for (char c : std::string_view("/:aA \xC2\xB2\xD9\xA3")) EXPECT_FALSE(IsAsciiDigit(c)) << int(c);
+}
+
+TEST(Utf8Characters, WalkWholeCharacters) {
+    struct Case {
+        std::string_view text;
+        std::size_t at;
+        std::string_view character;
+    };
+    for (const Case& c : {Case{"ab", 0, "a"}, Case{"aЖb", 1, "Ж"}, Case{"€", 0, "€"},
+                          Case{"x\xF0\x9F\x98\x80y", 1, "\xF0\x9F\x98\x80"},
+                          // A broken text: a character ends after four bytes, or where the text does.
+                          Case{"\xF0\x80\x80\x80\x80", 0, "\xF0\x80\x80\x80"}, Case{"a\xD0", 1, "\xD0"},
+                          Case{"\x80\x80", 0, "\x80\x80"}}) {
+        EXPECT_EQ(Utf8CharacterAt(c.text, c.at), c.character) << c.text;
+    }
+    EXPECT_EQ(FirstUtf8Characters("ЖЖaЖ", 3), "ЖЖa");
+    EXPECT_EQ(FirstUtf8Characters("ЖЖ", 5), "ЖЖ");
+    EXPECT_EQ(FirstUtf8Characters("ЖЖ", 0), "");
+}
+
+}  // namespace
+}  // namespace lomvara
