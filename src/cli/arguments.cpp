@@ -23,6 +23,7 @@ enum OptionSet : unsigned {
     kDefaultsOption = 1U << 5,
     kFirstOption = 1U << 6,
     kCheckOption = 1U << 7,
+    kReadOption = 1U << 8,
 };
 
 constexpr std::size_t kAny = std::numeric_limits<std::size_t>::max();
@@ -41,7 +42,7 @@ constexpr std::array<Syntax, 10> kSyntax = {{
     {Command::Probe, "probe", kConnectionOptions | kTraceOption, 0, 0},
     {Command::Write, "write", kConnectionOptions | kFileOption | kDryRunOption | kTraceOption, 0, kAny},
     {Command::Cut, "cut", kConnectionOptions | kTraceOption, 0, 0},
-    {Command::Send, "send", kConnectionOptions | kDryRunOption | kTraceOption, 0, kAny},
+    {Command::Send, "send", kConnectionOptions | kDryRunOption | kReadOption | kTraceOption, 0, kAny},
     {Command::Provision, "provision", kJsonOption | kFileOption | kDryRunOption | kTraceOption, 0, kAny},
     {Command::IniShow, "ini show", kJsonOption, 1, 1},
     {Command::IniSave, "ini save", kDefaultsOption, 1, kAny},
@@ -86,11 +87,12 @@ struct FlagOption {
     bool Arguments::*field;
 };
 
-constexpr std::array<FlagOption, 4> kFlagOptions = {{
+constexpr std::array<FlagOption, 5> kFlagOptions = {{
     {"--json", kJsonOption, &Arguments::json},
     {"--dry-run", kDryRunOption, &Arguments::dryRun},
     {"--check", kCheckOption, &Arguments::check},
     {"--defaults", kDefaultsOption, &Arguments::defaults},
+    {"--read", kReadOption, &Arguments::read},
 }};
 
 struct ValueOption {
