@@ -37,7 +37,7 @@
 #include "session/search.h"
 #include "main_window.h"
 #include "search_dialog.h"
-#include "session/exchange_log.h"
+#include "serial/link.h"
 #include "window/last_printer.h"
 #include "sim/pty_printer.h"
 

@@ -15,9 +15,9 @@
 #include <QVBoxLayout>
 
 #include "language_setup.h"
-#include "session/log_header.h"
+#include "trace/log_header.h"
 #include "plain_text.h"
-#include "session/exchange_log.h"
+#include "trace/exchange_log.h"
 #include "settings_file/file_io.h"
 #include "window_keys.h"
 

@@ -14,7 +14,7 @@
 #include "protocol/command_set.h"
 #include "serial/serial_port.h"
 #include "system_ports/system_ports.h"
-#include "session/log_header.h"
+#include "trace/log_header.h"
 #include "session/messages.h"
 #include "session/status_texts.h"
 #include "terminal_text.h"

@@ -10,8 +10,8 @@
 #include "base/result.h"
 #include "serial/link.h"
 #include "serial/serial_port.h"
-#include "session/exchange_log.h"
-#include "session/recording_link.h"
+#include "trace/exchange_log.h"
+#include "trace/recording_link.h"
 #include "trace.h"
 
 namespace lomvara::cli {

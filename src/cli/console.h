@@ -1,5 +1,5 @@
 #pragma once
-// The terminal the CLI talks to, per platform: console.cpp (POSIX), console_win32.cpp.
+// The terminal the CLI talks to, per platform: console_posix.cpp, console_win32.cpp.
 // The program works in UTF-8 throughout; Windows hands over arguments and shows output in
 // its own encodings unless asked.
 

@@ -5,7 +5,7 @@
 // would refuse every later open), the command says what it got done, and the program ends with
 // the status a shell gives a program the signal ended. A command that has not come to its end
 // within kEndingTimeLimit of the signal (its report stuck on a pipe nobody reads) is ended
-// there, its ports released first. How the signals are taken is the platform's: interrupt.cpp
+// there, its ports released first. How the signals are taken is the platform's: interrupt_posix.cpp
 // (signals on POSIX), interrupt_win32.cpp (a console control handler).
 
 #include <chrono>

@@ -19,7 +19,7 @@
 #include "protocol/command_set.h"
 #include "serial/stable_port_name.h"
 #include "session/connection.h"
-#include "session/exchange_log.h"
+#include "serial/link.h"
 #include "session/messages.h"
 #include "session/search.h"
 #include "session/settings_write.h"

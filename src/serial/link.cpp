@@ -22,4 +22,12 @@ std::string_view ParityText(Parity parity) {
     return "No";
 }
 
+std::string LineSettingsText(const LineSettings& settings) {
+    const char parity = settings.parity == Parity::Odd    ? 'O'
+                        : settings.parity == Parity::Even ? 'E'
+                                                          : 'N';
+    return std::to_string(settings.baudRate) + ' ' + std::to_string(settings.dataBits) + '-' +
+           parity + "-1";
+}
+
 }  // namespace lomvara

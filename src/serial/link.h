@@ -27,6 +27,9 @@ struct LineSettings {
     friend bool operator==(const LineSettings&, const LineSettings&) = default;
 };
 
+// "9600 8-N-1": line settings as serial tools write them.
+std::string LineSettingsText(const LineSettings& settings);
+
 // A one-byte read waits at most this long for the printer's answer, unless the link was opened
 // with another read time-out.
 inline constexpr std::chrono::milliseconds kReadTimeout{200};

@@ -6,8 +6,6 @@
 #include "serial/serial_port.h"
 
 #include <fcntl.h>
-#include <grp.h>
-#include <pwd.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/eventfd.h>
@@ -29,7 +27,7 @@
 
 #include "base/system_error_text.h"
 #include "base/unique_fd.h"
-#include "serial/permission_advice.h"
+#include "serial/permission_advice_posix.h"
 #include "serial/port_diagnosis_posix.h"
 #include "serial/terminal_posix.h"
 
@@ -124,56 +122,6 @@ using SteadyClock = std::chrono::steady_clock;
 // Opening and transferring give some error numbers different meanings: ENXIO on open is a
 // device node without a device, during a transfer it is an adapter that was pulled out.
 enum class Stage { Open, Transfer };
-
-std::string GroupName(gid_t id) {
-    group entry{};
-    group* found = nullptr;
-    std::vector<char> buffer(16384);
-    if (::getgrgid_r(id, &entry, buffer.data(), buffer.size(), &found) != 0 || !found) return {};
-    return found->gr_name;
-}
-
-std::optional<passwd> UserEntry(uid_t id, std::vector<char>& buffer) {
-    passwd entry{};
-    passwd* found = nullptr;
-    if (::getpwuid_r(id, &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
-        return std::nullopt;
-    return entry;
-}
-
-bool ProgramHasGroup(gid_t id) {
-    if (::getegid() == id) return true;
-    const int count = ::getgroups(0, nullptr);
-    if (count <= 0) return false;
-    std::vector<gid_t> groups(static_cast<std::size_t>(count));
-    groups.resize(static_cast<std::size_t>(std::max(::getgroups(count, groups.data()), 0)));
-    return std::ranges::find(groups, id) != groups.end();
-}
-
-// The groups the user database gives the user: what the next login will hold.
-bool UserListedInGroup(gid_t id) {
-    std::vector<char> buffer(16384);
-    const auto user = UserEntry(::getuid(), buffer);
-    if (!user) return false;
-    int count = 64;
-    std::vector<gid_t> groups(static_cast<std::size_t>(count));
-    if (::getgrouplist(user->pw_name, user->pw_gid, groups.data(), &count) < 0) {
-        groups.resize(static_cast<std::size_t>(count));
-        if (::getgrouplist(user->pw_name, user->pw_gid, groups.data(), &count) < 0) return false;
-    }
-    groups.resize(static_cast<std::size_t>(count));
-    return std::ranges::find(groups, id) != groups.end();
-}
-
-Error PermissionError(const std::string& path) {
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) return NoAccessError({path, {}, {}, false, false, false});
-    std::vector<char> buffer(16384);
-    const auto owner = UserEntry(status.st_uid, buffer);
-    return NoAccessError({path, owner ? owner->pw_name : std::string(), GroupName(status.st_gid),
-                          (status.st_mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP),
-                          ProgramHasGroup(status.st_gid), UserListedInGroup(status.st_gid)});
-}
 
 PortScene SceneOf(const std::string& path) {
     return ReadPortScene("/", path, ::geteuid() == 0, static_cast<int>(::getpid()));

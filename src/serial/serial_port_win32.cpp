@@ -1,5 +1,5 @@
-// All Win32 communications code of the program lives in this file, as the termios code lives
-// in serial_port.cpp: the rest of the program sees a port only through Link.
+// The Win32 communications calls of the program, as the termios calls are in
+// serial_port_posix.cpp: the rest of the program sees a port only through Link.
 //
 // The port is opened without overlapped I/O; COMMTIMEOUTS bound every read and write, so a
 // printer that never answers or stops reading cannot hold the program.

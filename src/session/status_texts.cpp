@@ -1,6 +1,6 @@
 #include "session/status_texts.h"
 
-#include "session/exchange_log.h"
+#include "serial/link.h"
 
 namespace lomvara {
 

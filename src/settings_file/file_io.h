@@ -1,5 +1,6 @@
 #pragma once
-// Reading and writing whole files, with failures told in Russian and naming the file.
+// Reading and writing whole files, with failures that name the file and the reason, in the
+// user's language.
 // A settings file is small, so it is read at once and replaced at once.
 
 #include <cstddef>

@@ -1,6 +1,6 @@
 #pragma once
 // The system's conversion between the encodings, one file per platform: iconv on POSIX
-// (text_encoding_iconv.cpp), the code page functions on Windows (text_encoding_win32.cpp).
+// (text_encoding_posix.cpp), the code page functions on Windows (text_encoding_win32.cpp).
 // text_encoding.cpp words its failures.
 
 #include <cstddef>

@@ -1,5 +1,5 @@
 // What a failed conversion tells the user; the conversion itself is the platform's
-// (text_encoding_iconv.cpp, text_encoding_win32.cpp).
+// (text_encoding_posix.cpp, text_encoding_win32.cpp).
 #include "settings_file/text_encoding.h"
 
 #include "base/text.h"

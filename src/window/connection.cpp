@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "session/connection.h"
-#include "session/exchange_log.h"
+#include "serial/link.h"
 #include "session/messages.h"
 #include "session/status_texts.h"
 #include "window/last_printer.h"

@@ -2,7 +2,7 @@
 
 #include "serial/stable_port_name.h"
 #include "session/connection.h"
-#include "session/exchange_log.h"
+#include "serial/link.h"
 #include "window/connection.h"
 #include "window/states.h"
 

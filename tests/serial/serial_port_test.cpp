@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "session/connection.h"
-#include "session/recording_link.h"
+#include "trace/recording_link.h"
 #include "session/search.h"
 #include "serial/serial_port.h"
 #include "protocol/command_set.h"

@@ -13,7 +13,7 @@
 
 #include "serial/serial_port.h"
 #include "session/connection.h"
-#include "session/exchange_log.h"
+#include "serial/link.h"
 #include "session/search.h"
 #include "sim/pty_printer.h"
 #include "support/forwarding_link.h"

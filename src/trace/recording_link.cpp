@@ -1,4 +1,4 @@
-#include "session/recording_link.h"
+#include "trace/recording_link.h"
 
 #include <utility>
 

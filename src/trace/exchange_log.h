@@ -57,9 +57,6 @@ struct ExchangeEntry {
 
 ExchangeFailure FailureOf(const Error& error);
 
-// "9600 8-N-1": line settings as serial tools write them.
-std::string LineSettingsText(const LineSettings& settings);
-
 // One entry as one or more lines (chunks longer than 16 bytes take a line per 16), without
 // line breaks, control characters in the port's name escaped:
 //     12.345 ms  /dev/ttyUSB0  write    1B 76                                            |.v|

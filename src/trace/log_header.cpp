@@ -1,4 +1,4 @@
-#include "session/log_header.h"
+#include "trace/log_header.h"
 
 #include "base/version.h"
 

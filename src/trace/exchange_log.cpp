@@ -1,4 +1,4 @@
-#include "session/exchange_log.h"
+#include "trace/exchange_log.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -110,14 +110,6 @@ void Append(std::string& line, const std::string& part) {
 }  // namespace
 
 ExchangeFailure FailureOf(const Error& error) { return {error.kind, error.systemError}; }
-
-std::string LineSettingsText(const LineSettings& settings) {
-    const char parity = settings.parity == Parity::Odd    ? 'O'
-                        : settings.parity == Parity::Even ? 'E'
-                                                          : 'N';
-    return std::to_string(settings.baudRate) + ' ' + std::to_string(settings.dataBits) + '-' +
-           parity + "-1";
-}
 
 std::vector<std::string> FormatExchangeEntry(const ExchangeEntry& entry) {
     std::vector<std::string> bodies;

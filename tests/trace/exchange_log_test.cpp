@@ -1,4 +1,4 @@
-#include "session/exchange_log.h"
+#include "trace/exchange_log.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "session/connection.h"
-#include "session/recording_link.h"
+#include "trace/recording_link.h"
 #include "session/settings_write.h"
 #include "support/fake_link.h"
 

@@ -10,7 +10,7 @@
 
 #include "base/clock.h"
 #include "serial/link.h"
-#include "session/exchange_log.h"
+#include "trace/exchange_log.h"
 
 namespace lomvara {
 
