@@ -192,7 +192,7 @@ void reportMemory(int portCount) {
 // 25): found by the first pass plus their own port's patient pass, each searched on its own.
 void reportLatePrinters() {
     const std::vector<int> delaysMs = {300, 600, 900};
-    const Printers printers = makePrinters(static_cast<int>(delaysMs.size()), true);
+    const Printers printers = makePrinters(static_cast<int>(delaysMs.size()), false);
     SerialPortOpener opener;
     std::vector<SearchResult> results(delaysMs.size());
     std::vector<double> seconds(delaysMs.size());
@@ -233,16 +233,17 @@ void reportSilentPorts(int portCount) {
 
 // A cancel during the patient pass of a printer answering after 900 ms.
 void reportPatientCancel() {
-    const Printers printers = makePrinters(1, true);
+    const Printers printers = makePrinters(0, true);
     printers.all[0]->setAnswerDelay(std::chrono::milliseconds(900));
     SerialPortOpener opener;
     Millis longest{0};
     for (int offsetMs : {300, 700, 1100}) {
         std::stop_source stop;
         std::atomic<bool> patient{false};
+        std::atomic<bool> searched{false};  // a search that ended before its patient pass is reported below
         Clock::time_point cancelledAt;
         std::jthread canceller([&] {
-            while (!patient) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            while (!patient && !searched) std::this_thread::sleep_for(std::chrono::milliseconds(5));
             std::this_thread::sleep_for(std::chrono::milliseconds(offsetMs));
             cancelledAt = Clock::now();
             stop.request_stop();
@@ -252,6 +253,7 @@ void reportPatientCancel() {
             [&](const SearchProgress& progress) { patient = patient || !progress.patientPorts.empty(); },
             stop.get_token());
         const auto returned = Clock::now();
+        searched = true;
         canceller.join();
         if (!std::holds_alternative<SearchCancelled>(result)) {
             std::fprintf(stderr, "the patient pass was not cancelled\n");

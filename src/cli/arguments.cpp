@@ -49,7 +49,7 @@ using enum OptionValue;
 
 // Every option of every command, one row each: a new option is a new row, and the help of
 // each command that takes it and both man pages must name it (a test holds them to it).
-constexpr std::array<OptionSpec, 12> kOptions = {{
+constexpr std::array<OptionSpec, 13> kOptions = {{
     {"--port", Required, kConnecting, nullptr, &Arguments::port},
     {"--speed", Required, kConnecting, nullptr, &Arguments::speed},
     {"--parity", Required, kConnecting, nullptr, &Arguments::parity},
@@ -60,6 +60,7 @@ constexpr std::array<OptionSpec, 12> kOptions = {{
      &Arguments::json, nullptr},
     {"--dry-run", None, TakenBy(Command::Write, Command::Send, Command::Provision), &Arguments::dryRun, nullptr},
     {"--check", None, TakenBy(Command::Ports), &Arguments::check, nullptr},
+    {"--lines", None, TakenBy(Command::Probe), &Arguments::lines, nullptr},
     {"--defaults", None, TakenBy(Command::IniSave), &Arguments::defaults, nullptr},
     {"--read", None, TakenBy(Command::Send), &Arguments::read, nullptr},
     // Its value is optional, so it never takes the next argument: that may be a command's word.

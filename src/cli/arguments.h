@@ -28,6 +28,7 @@ struct Arguments {
     bool json = false;
     bool dryRun = false;
     bool check = false;     // ports --check
+    bool lines = false;     // probe --lines
     bool defaults = false;  // ini save --defaults: start from the window's load defaults
     bool read = false;      // send --read: print what the printer sends back
     // --trace: the exchange log on standard error (an empty text; also --trace=-) or, with

@@ -231,8 +231,14 @@ int RunPorts(const Arguments& arguments) {
     return kExitSuccess;
 }
 
+// With --lines, the lines are told before the probe, so they are there when the printer is silent.
 int RunProbe(const Arguments& arguments, PortAccess& access) {
-    auto link = ConnectPrinter(arguments, access);
+    auto opened = OpenConnection(arguments, access);
+    if (!opened.ok()) return Fail(StatusFor(opened.error()), opened.error().message);
+    if (arguments.lines)
+        std::cout << ForTerminal(Render(HandshakeLinesMessage(*arguments.port, (*opened)->handshakeLines()))) << '\n'
+                  << std::flush;
+    auto link = ProbeConnection(std::move(*opened));
     if (!link.ok()) return Fail(StatusFor(link.error()), link.error().message);
     std::cout << Render(MessageId::CliPrinterAnswered) << '\n';
     return kExitSuccess;

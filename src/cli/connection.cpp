@@ -101,14 +101,22 @@ PortAccess::PortAccess(TraceWriter* trace, bool traceOnStandardError, std::stop_
     log_.setListener([trace](const ExchangeEntry& entry) { trace->add(FormatExchangeEntry(entry)); });
 }
 
-Result<std::unique_ptr<Link>> ConnectPrinter(const Arguments& arguments, PortAccess& access) {
+Result<std::unique_ptr<Link>> OpenConnection(const Arguments& arguments, PortAccess& access) {
     if (auto checked = CheckConnectionOptions(arguments); !checked.ok()) return checked.error();
-    auto link = OpenPortFromFields(access.opener(), arguments.connectionTexts());
-    if (!link.ok()) return link.error();
-    const Result<ProbeAnswer> answer = ProbePrinter(**link);
+    return OpenPortFromFields(access.opener(), arguments.connectionTexts());
+}
+
+Result<std::unique_ptr<Link>> ProbeConnection(std::unique_ptr<Link> link) {
+    const Result<ProbeAnswer> answer = ProbePrinter(*link);
     if (!answer.ok()) return answer.error();
-    if (*answer == ProbeAnswer::Silent) return Error{ErrorKind::Timeout, {MessageId::WrongPortSettings}};
-    return std::move(*link);
+    if (*answer == ProbeAnswer::Silent) return Error{ErrorKind::Timeout, NoAnswerMessage(link->handshakeLines())};
+    return link;
+}
+
+Result<std::unique_ptr<Link>> ConnectPrinter(const Arguments& arguments, PortAccess& access) {
+    auto link = OpenConnection(arguments, access);
+    if (!link.ok()) return link.error();
+    return ProbeConnection(std::move(*link));
 }
 
 }  // namespace lomvara::cli

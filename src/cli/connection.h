@@ -59,8 +59,12 @@ Result<LineSettings> CheckConnectionOptions(const Arguments& arguments);
 // same, so a dry run catches the typo the real run would meet.
 Status CheckGivenConnectionOptions(const Arguments& arguments);
 
-// Opens the port at the options and sends the status probe: the link once the printer
-// answered, else the window's message for the same situation.
+// Opens the port at the options, without a probe.
+Result<std::unique_ptr<Link>> OpenConnection(const Arguments& arguments, PortAccess& access);
+// Sends the status probe: the link once the printer answered, else the window's message for
+// the same situation.
+Result<std::unique_ptr<Link>> ProbeConnection(std::unique_ptr<Link> link);
+// Both: a connect as the window's.
 Result<std::unique_ptr<Link>> ConnectPrinter(const Arguments& arguments, PortAccess& access);
 
 }  // namespace lomvara::cli

@@ -9,7 +9,9 @@ std::string JsonText(const Json& json) {
 std::string_view JsonErrorKind(const Error& error) {
     // Two failures a script treats apart share their kind with others: a printer that stayed
     // silent, and line settings the port would not take.
-    if (error.message.id == MessageId::WrongPortSettings || error.message.id == MessageId::ResultPrinterSilent)
+    const MessageId id = error.message.id;
+    if (id == MessageId::WrongPortSettings || id == MessageId::WrongPortSettingsLinesLow ||
+        id == MessageId::ResultPrinterSilent)
         return "no_answer";
     if (error.message.id == MessageId::PortRefusesSettings) return "refused_settings";
     switch (error.kind) {

@@ -39,6 +39,16 @@ inline constexpr std::chrono::milliseconds kReadTimeout{200};
 // seconds rather than hours.
 std::chrono::milliseconds WriteTimeout(std::size_t byteCount, const LineSettings& settings);
 
+// The input lines of the port's handshake as the device sees them: on while the other side
+// drives them. A printer that is switched on usually raises DSR and CTS.
+struct HandshakeLines {
+    bool cts = false;
+    bool dsr = false;
+    bool dcd = false;  // carrier detect
+    bool ri = false;   // ring indicator
+    friend bool operator==(const HandshakeLines&, const HandshakeLines&) = default;
+};
+
 class Link {
 public:
     virtual ~Link() = default;
@@ -57,6 +67,9 @@ public:
     // Whether opening found the port's exclusive flag left behind by a program that ended
     // without closing it (killed outright), and cleared it.
     virtual bool clearedAbandonedFlag() const { return false; }
+    // The lines as they are now; nothing where the port cannot tell (a pseudo-terminal, some
+    // adapters).
+    virtual std::optional<HandshakeLines> handshakeLines() { return std::nullopt; }
 };
 
 // What a link is opened with besides its port.

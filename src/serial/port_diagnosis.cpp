@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 #include <optional>
 #include <sstream>
 #include <string_view>
@@ -75,6 +76,22 @@ Error MissingPortError(const std::string& port, const PortScene& scene) {
         return {ErrorKind::NotFound,
                 {MessageId::PortTakenByBrltty, {{"port", port}, {"adapter", scene.brlttyClaimedAdapter}}}};
     return {ErrorKind::NotFound, {MessageId::PortNotFound, {{"port", port}}}};
+}
+
+std::optional<Error> WindowsOpenFailure(const std::string& port, unsigned long systemError,
+                                        bool listedInRegistry) {
+    using namespace windows_error;
+    const auto oneOf = [&](std::initializer_list<unsigned long> errors) {
+        return std::find(errors.begin(), errors.end(), systemError) != errors.end();
+    };
+    const bool noSuchName = oneOf({kFileNotFound, kPathNotFound, kInvalidName, kBadNetPath});
+    const bool deviceFailed = oneOf({kGenFailure, kDeviceNotConnected, kDeviceRemoved, kDevNotExist, kNotReady,
+                                     kBadCommand});
+    if (!noSuchName && !deviceFailed) return std::nullopt;
+    if (!listedInRegistry) return Error{ErrorKind::NotFound, {MessageId::PortNotListedWindows, {{"port", port}}}};
+    // Listed and no such name: the port went in the moment between the list and the open.
+    if (noSuchName) return std::nullopt;
+    return Error{ErrorKind::NotFound, {MessageId::PortDriverFailedWindows, {{"port", port}}}};
 }
 
 // udev gives a USB device's PRODUCT as "vendor/product/release" in hex without leading zeros;

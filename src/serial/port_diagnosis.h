@@ -42,6 +42,28 @@ Error BusyPortError(const std::string& port, const PortScene& scene);
 // A missing port while brltty holds a USB serial adapter it claims, or plainly not found.
 Error MissingPortError(const std::string& port, const PortScene& scene);
 
+// The Windows error numbers an open of a port that is not there, or not working, ends with.
+// Plain numbers, so that the decision below is tested on every platform.
+namespace windows_error {
+inline constexpr unsigned long kFileNotFound = 2;
+inline constexpr unsigned long kPathNotFound = 3;
+inline constexpr unsigned long kNotReady = 21;
+inline constexpr unsigned long kBadCommand = 22;
+inline constexpr unsigned long kGenFailure = 31;
+inline constexpr unsigned long kBadNetPath = 53;
+inline constexpr unsigned long kDevNotExist = 55;
+inline constexpr unsigned long kInvalidName = 123;
+inline constexpr unsigned long kDeviceNotConnected = 1167;
+inline constexpr unsigned long kDeviceRemoved = 1617;
+}  // namespace windows_error
+
+// Why a Windows port would not open, from the error number and whether the system's list of
+// serial ports (the registry's SERIALCOMM, where drivers enter every port they serve) names it:
+// listed but failing as a device → its driver did not start or the device is gone; not listed
+// → not plugged in, or no driver. Nothing for any other error (a port another program holds).
+std::optional<Error> WindowsOpenFailure(const std::string& port, unsigned long systemError,
+                                        bool listedInRegistry);
+
 // The USB ids ("1a86:7523", lower case, four digits each) that brltty's udev rules claim.
 std::vector<std::string> BrlttyClaimedIds(const std::string& rules);
 

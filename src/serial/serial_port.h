@@ -44,6 +44,7 @@ public:
     Status discardInput() override;
     Status drainOutput() override;
     bool clearedAbandonedFlag() const override;
+    std::optional<HandshakeLines> handshakeLines() override;
 
 private:
     struct Device;  // what the platform's file keeps of the open device

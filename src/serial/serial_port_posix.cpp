@@ -308,6 +308,14 @@ SerialPort::~SerialPort() {
 
 bool SerialPort::clearedAbandonedFlag() const { return device_->clearedAbandonedFlag; }
 
+// A pseudo-terminal has no modem lines: the kernel refuses the question (ENOTTY, EINVAL).
+std::optional<HandshakeLines> SerialPort::handshakeLines() {
+    int bits = 0;
+    if (::ioctl(device_->fd, TIOCMGET, &bits) != 0) return std::nullopt;
+    return HandshakeLines{(bits & TIOCM_CTS) != 0, (bits & TIOCM_DSR) != 0, (bits & TIOCM_CAR) != 0,
+                          (bits & TIOCM_RNG) != 0};
+}
+
 Result<LineSettings> SerialPort::lineSettings() {
     termios attrs{};
     if (::tcgetattr(device_->fd, &attrs) != 0) return PortError(errno, path_, Stage::Transfer);

@@ -14,6 +14,8 @@
 #include <utility>
 
 #include "base/text_win32.h"
+#include "serial/port_diagnosis.h"
+#include "serial/serial_comm_win32.h"
 
 namespace lomvara {
 
@@ -36,8 +38,18 @@ enum class Stage { Open, Transfer };
 
 constexpr std::string_view kDevicePrefix = "\\\\.\\";
 
+static_assert(windows_error::kFileNotFound == ERROR_FILE_NOT_FOUND && windows_error::kPathNotFound == ERROR_PATH_NOT_FOUND &&
+              windows_error::kNotReady == ERROR_NOT_READY && windows_error::kBadCommand == ERROR_BAD_COMMAND &&
+              windows_error::kGenFailure == ERROR_GEN_FAILURE && windows_error::kBadNetPath == ERROR_BAD_NETPATH &&
+              windows_error::kDevNotExist == ERROR_DEV_NOT_EXIST && windows_error::kInvalidName == ERROR_INVALID_NAME &&
+              windows_error::kDeviceNotConnected == ERROR_DEVICE_NOT_CONNECTED &&
+              windows_error::kDeviceRemoved == ERROR_DEVICE_REMOVED);
+
 // The one place where the system's error numbers become errors the user can act on.
 Error PortErrorText(DWORD err, const std::string& name, Stage stage) {
+    if (stage == Stage::Open) {
+        if (auto cause = WindowsOpenFailure(name, err, SerialCommListsPort(name))) return *cause;
+    }
     switch (err) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
@@ -249,6 +261,14 @@ Status SerialPort::drainOutput() {
 // A handle opened with share mode 0 is all the exclusivity there is, and it ends with the
 // program however it ends: no flag outlives it, none is ever found left behind.
 bool SerialPort::clearedAbandonedFlag() const { return false; }
+
+// Drivers without modem lines (some virtual ports) refuse the question.
+std::optional<HandshakeLines> SerialPort::handshakeLines() {
+    DWORD status = 0;
+    if (!::GetCommModemStatus(device_->handle, &status)) return std::nullopt;
+    return HandshakeLines{(status & MS_CTS_ON) != 0, (status & MS_DSR_ON) != 0, (status & MS_RLSD_ON) != 0,
+                          (status & MS_RING_ON) != 0};
+}
 
 void ReleaseOpenPortsNow() {}
 

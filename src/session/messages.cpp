@@ -33,6 +33,20 @@ std::vector<std::string> SearchedPorts(const SearchNotFound& notFound) {
 
 }  // namespace
 
+Message NoAnswerMessage(const std::optional<HandshakeLines>& lines) {
+    const Message noAnswer = MessageId::WrongPortSettings;
+    if (!lines || lines->dsr || lines->cts) return noAnswer;
+    return {MessageId::WrongPortSettingsLinesLow, {{"noAnswer", noAnswer}}};
+}
+
+Message HandshakeLinesMessage(const std::string& port, const std::optional<HandshakeLines>& lines) {
+    if (!lines) return {MessageId::HandshakeLinesNotReported, {{"port", port}}};
+    const auto state = [](bool on) { return Message(on ? MessageId::HandshakeLineOn : MessageId::HandshakeLineOff); };
+    return {MessageId::HandshakeLinesReported,
+            {{"port", port}, {"cts", state(lines->cts)}, {"dsr", state(lines->dsr)}, {"dcd", state(lines->dcd)},
+             {"ri", state(lines->ri)}}};
+}
+
 Message SearchPatientPassMessage(std::span<const std::string> ports) {
     return {MessageId::SearchPatientPass, {{"ports", JoinedNames(ports)}}};
 }

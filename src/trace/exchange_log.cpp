@@ -16,6 +16,7 @@ std::string_view EventWord(ExchangeEvent event) {
     switch (event) {
     case ExchangeEvent::Open:
     case ExchangeEvent::OpenFailed: return "open";
+    case ExchangeEvent::Lines: return "lines";
     case ExchangeEvent::Close: return "close";
     case ExchangeEvent::Settings: return "set";
     case ExchangeEvent::Write: return "write";
@@ -80,6 +81,13 @@ std::string LinePrefix(const ExchangeEntry& entry, std::string_view word) {
     return time + EscapeControlCharacters(entry.port, LineBreaks::Escape) + "  " + column + ' ';
 }
 
+std::string LinesText(const std::optional<HandshakeLines>& lines) {
+    if (!lines) return "not reported by the port";
+    const auto state = [](bool on) { return on ? "on" : "off"; };
+    return std::string("CTS ") + state(lines->cts) + "  DSR " + state(lines->dsr) + "  DCD " +
+           state(lines->dcd) + "  RI " + state(lines->ri);
+}
+
 // What follows the event word on the entry's one line (chunks of bytes are laid out apart).
 std::string Details(const ExchangeEntry& entry) {
     switch (entry.event) {
@@ -87,6 +95,7 @@ std::string Details(const ExchangeEntry& entry) {
         if (entry.clearedAbandonedFlag)
             return LineSettingsText(entry.settings) + "  exclusive flag left by an ended program cleared";
         return LineSettingsText(entry.settings);
+    case ExchangeEvent::Lines: return LinesText(entry.lines);
     case ExchangeEvent::Close:
     case ExchangeEvent::Settings: return LineSettingsText(entry.settings);
     case ExchangeEvent::NoAnswer: return "no byte within " + Milliseconds(entry.duration);

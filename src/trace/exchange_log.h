@@ -27,6 +27,7 @@ namespace lomvara {
 enum class ExchangeEvent {
     Open,        // the port opened; settings: what it reported then
     OpenFailed,  // the port could not be opened
+    Lines,       // the handshake lines as the port reported them on open
     Close,       // settings: the last in force
     Settings,    // line settings asked for
     Write,       // bytes handed to the port
@@ -52,6 +53,7 @@ struct ExchangeEntry {
     std::optional<ExchangeFailure> failure;
     std::string wallTime;                    // Open, OpenFailed: "2026-12-16 13:05:02 +03:00"
     bool clearedAbandonedFlag = false;       // Open: the flag a killed program left was cleared
+    std::optional<HandshakeLines> lines;     // Lines: none when the port cannot report them
     std::uint64_t number = 0;                // 1, 2, ... in the order recorded; set by the log
 };
 

@@ -57,6 +57,7 @@ public:
     }
 
     std::chrono::milliseconds readTimeout() const override { return inner_->readTimeout(); }
+    std::optional<HandshakeLines> handshakeLines() override { return inner_->handshakeLines(); }
 
     Status discardInput() override {
         const TimePoint began = log_.now();
@@ -115,6 +116,14 @@ Result<std::unique_ptr<Link>> RecordingPortOpener::openLink(const std::string& p
     record.settings = settings;
     record.clearedAbandonedFlag = (*link)->clearedAbandonedFlag();
     log_.record(std::move(record), began);
+    // Whether the other side drives the lines tells a printer that is off, or a cable without
+    // them, from one that is on at other settings.
+    ExchangeEntry lines;
+    lines.event = ExchangeEvent::Lines;
+    lines.port = portName;
+    const TimePoint asked = log_.now();
+    lines.lines = (*link)->handshakeLines();
+    log_.record(std::move(lines), asked);
     return std::unique_ptr<Link>(
         std::make_unique<RecordingLink>(std::move(*link), portName, log_, settings));
 }

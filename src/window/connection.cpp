@@ -44,7 +44,7 @@ void ConnectPrinter(WindowContext& context) {
         return;
     }
     if (*answer == ProbeAnswer::Silent) {
-        form.showMessage(MessageId::WrongPortSettings);
+        form.showMessage(NoAnswerMessage((*port)->handshakeLines()));
         port->reset();
         ClearConnectionFields(form);
         return;

@@ -199,6 +199,7 @@ TEST_F(StatusAndLog, LogWindowListsTheExchangeAndSavesIt) {
         return QString();
     };
     EXPECT_TRUE(lineWith(QStringLiteral("open ")).contains(port));
+    EXPECT_TRUE(lineWith(QStringLiteral("lines    not reported by the port")).contains(port));  // a pty has none
     EXPECT_TRUE(lineWith(QStringLiteral("set      19200 8-N-1")).contains(port));
     EXPECT_TRUE(lineWith(QStringLiteral("write    1B 76")).endsWith(QStringLiteral("|.v|")));
     EXPECT_TRUE(lineWith(QStringLiteral("read     12")).contains(QStringLiteral("after ")));

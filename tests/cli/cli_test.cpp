@@ -302,6 +302,26 @@ TEST(CliPrinter, VanishedDeviceIsADeviceFailure) {
     EXPECT_THAT(run.err, HasSubstr(printer->path()));
 }
 
+// The lines come before the probe, so they are there when the printer is silent; a pty has none.
+TEST(CliPrinter, ProbeLinesTellsThePortsHandshakeLinesBeforeTheProbe) {
+    auto printer = MakePrinter();
+    printer->answerAtSpeeds({9600});
+    const std::string notReported = "Порт " + printer->path() +
+                                    " не сообщает состояние линий CTS, DSR, DCD и RI (так у псевдотерминалов и "
+                                    "некоторых адаптеров).\n";
+
+    const Finished answered = RunCli(Joined({"probe", "--lines"}, Connection(*printer, "9600")));
+    EXPECT_EQ(answered.status, 0) << answered.err;
+    EXPECT_EQ(answered.out, notReported + "Принтер ответил.\n");
+
+    const Finished silent = RunCli(Joined({"probe", "--lines"}, Connection(*printer, "19200")));
+    EXPECT_EQ(silent.status, 1);
+    EXPECT_EQ(silent.out, notReported);
+    EXPECT_EQ(silent.err, kNoAnswer + "\n");  // lines it cannot see add nothing
+
+    EXPECT_EQ(RunCli(Joined({"cut", "--lines"}, Connection(*printer, "9600"))).status, 2);
+}
+
 TEST(CliDetect, PrintsTheFirstAnsweringPortOfTheList) {
     auto answering = MakePrinter();
     answering->answerAtSpeeds({57600});
@@ -426,11 +446,12 @@ std::vector<std::string> TracedEvents(const std::string& trace, const std::strin
 TEST(CliTrace, ShowsTheProbeAndTheAnswerOnStandardErrorOrInAFile) {
     auto printer = MakePrinter();
     printer->answerAtSpeeds({9600});
-    const std::vector<std::string> exchange = {"open", "set", "discard", "write", "read", "write", "close"};
+    const std::vector<std::string> exchange = {"open", "lines", "set", "discard", "write", "read", "write", "close"};
 
     const Finished traced = RunCli(Joined({"cut", "--trace"}, Connection(*printer, "9600")));
     EXPECT_EQ(traced.status, 0) << traced.err;
     EXPECT_EQ(TracedEvents(traced.err, printer->path()), exchange);
+    EXPECT_THAT(traced.err, HasSubstr("  " + printer->path() + "  lines    not reported by the port\n"));
     EXPECT_THAT(traced.err, HasSubstr("  " + printer->path() + "  set      9600 8-N-1\n"));
     EXPECT_THAT(traced.err, HasSubstr("  write    1B 76 "));
     EXPECT_THAT(traced.err, HasSubstr("|.v|\n"));
@@ -445,7 +466,7 @@ TEST(CliTrace, ShowsTheProbeAndTheAnswerOnStandardErrorOrInAFile) {
     std::ifstream saved(file);
     const std::string trace((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
     EXPECT_EQ(TracedEvents(trace, printer->path()),
-              (std::vector<std::string>{"open", "set", "discard", "write", "timeout", "close"}));
+              (std::vector<std::string>{"open", "lines", "set", "discard", "write", "timeout", "close"}));
     EXPECT_THAT(trace, HasSubstr("  timeout  no byte within "));
 }
 

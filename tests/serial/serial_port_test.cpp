@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "session/connection.h"
@@ -47,6 +48,14 @@ protected:
     }
 
     std::unique_ptr<PtyPrinter> printer;
+};
+
+// Ports opened through the exchange log, as the window and --trace open them.
+struct RecordedPorts {
+    SerialPortOpener ports;
+    SystemClock clock;
+    ExchangeLog log{clock};
+    RecordingPortOpener opener{ports, log};
 };
 
 TEST_F(SerialPortOnPty, IsExclusiveWhileOpenAndFreeAfterClose) {
@@ -99,14 +108,11 @@ TEST_F(SerialPortOnPty, RootClearsTheFlagAKilledProgramLeftAndSaysSo) {
     ASSERT_EQ(::ioctl(killed, TIOCEXCL), 0);
     ::close(killed);
 
-    SerialPortOpener ports;
-    SystemClock clock;
-    ExchangeLog log(clock);
-    RecordingPortOpener recorded(ports, log);
-    auto port = recorded.open(printer->path());
+    RecordedPorts recorded;
+    auto port = recorded.opener.open(printer->path());
     ASSERT_TRUE(port.ok()) << port.error().text();
-    const auto entries = log.entriesAfter(0);
-    ASSERT_EQ(entries.size(), 1u);
+    const auto entries = recorded.log.entriesAfter(0);
+    ASSERT_EQ(entries.size(), 2u);  // the open, then its handshake lines
     EXPECT_TRUE(entries[0].clearedAbandonedFlag);
     port.value().reset();
 
@@ -119,6 +125,18 @@ TEST_F(SerialPortOnPty, RootClearsTheFlagAKilledProgramLeftAndSaysSo) {
     auto again = SerialPort::open(printer->path());
     ASSERT_TRUE(again.ok());
     EXPECT_FALSE(again.value()->clearedAbandonedFlag());
+}
+
+// A pty has no modem lines: the kernel refuses TIOCMGET, and the log says the port cannot tell.
+TEST_F(SerialPortOnPty, HasNoHandshakeLinesToReportAndTheLogSaysSo) {
+    RecordedPorts recorded;
+    auto port = recorded.opener.open(printer->path());
+    ASSERT_TRUE(port.ok()) << port.error().text();
+    EXPECT_EQ((*port)->handshakeLines(), std::nullopt);
+    const auto entries = recorded.log.entriesAfter(0);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[1].event, ExchangeEvent::Lines);
+    EXPECT_THAT(FormatExchangeEntry(entries[1])[0], testing::EndsWith("  lines    not reported by the port"));
 }
 
 TEST(SerialPortOpen, TellsWhyAPathIsNoPort) {

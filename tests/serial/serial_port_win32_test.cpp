@@ -76,7 +76,11 @@ TEST(SerialPortWin32, WhatCannotBeOpenedIsNamed) {
         ErrorKind kind;
         const char* message;
     };
-    for (const Case& c : {Case{"COM231", ErrorKind::NotFound, "Порт COM231 не найден"},
+    // No port of that name in the system's list: not plugged in, or no driver.
+    for (const Case& c : {Case{"COM231", ErrorKind::NotFound,
+                               "Порта COM231 нет в списке последовательных портов Windows: адаптер не подключён "
+                               "или для него не установлен драйвер. Подключите адаптер; если порт так и не "
+                               "появится, установите драйвер адаптера."},
                           Case{"NUL", ErrorKind::NotSerial, "NUL не является последовательным портом"}}) {
         const auto port = SerialPort::open(c.port);
         ASSERT_FALSE(port.ok()) << c.port;

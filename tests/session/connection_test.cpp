@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "session/connection.h"
+#include "session/messages.h"
 #include "support/fake_link.h"
 
 namespace lomvara {
@@ -120,6 +121,45 @@ TEST(ProbePrinter, AFailedWriteIsAnErrorNotASilentPrinter) {
     const auto answered = ProbePrinter(link);
     ASSERT_FALSE(answered.ok());
     EXPECT_EQ(answered.error().kind, ErrorKind::Vanished);
+}
+
+// A printer that is on raises DSR and CTS; only both low points away from wrong settings.
+TEST(NoAnswerMessage, AddsThatThePrinterMayBeOffOnlyWhenDsrAndCtsAreBothLow) {
+    const std::string noAnswer = Render(MessageId::WrongPortSettings, Language::English);
+    const std::string linesLow = noAnswer +
+        "\nThe port's DSR and CTS lines are both low: the printer may be off, or the cable or adapter "
+        "carries no handshake lines.";
+    struct Case {
+        std::optional<HandshakeLines> lines;
+        std::string message;
+    };
+    const Case cases[] = {
+        {std::nullopt, noAnswer},  // a pty, or an adapter that cannot tell
+        {HandshakeLines{}, linesLow},
+        {HandshakeLines{.dcd = true, .ri = true}, linesLow},
+        {HandshakeLines{.dsr = true}, noAnswer},
+        {HandshakeLines{.cts = true}, noAnswer},
+        {HandshakeLines{true, true, true, true}, noAnswer},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        EXPECT_EQ(Render(NoAnswerMessage(c.lines), Language::English), c.message);
+    }
+    EXPECT_EQ(Render(NoAnswerMessage(HandshakeLines{}), Language::Russian),
+              "Неправильные настройки порта или принтер не подключен!\n"
+              "Линии DSR и CTS порта обе неактивны: возможно, принтер выключен или кабель либо адаптер не "
+              "передаёт линии квитирования.");
+}
+
+TEST(HandshakeLinesMessage, NamesEachLineOrSaysThePortCannotTell) {
+    EXPECT_EQ(Render(HandshakeLinesMessage("/dev/ttyUSB0", HandshakeLines{.cts = true, .dcd = true}),
+                     Language::English),
+              "Lines of port /dev/ttyUSB0: CTS on, DSR off, DCD on, RI off");
+    EXPECT_EQ(Render(HandshakeLinesMessage("COM3", HandshakeLines{.dsr = true, .ri = true}), Language::Russian),
+              "Линии порта COM3: CTS выкл, DSR вкл, DCD выкл, RI вкл");
+    EXPECT_EQ(Render(HandshakeLinesMessage("/dev/pts/3", std::nullopt), Language::English),
+              "Port /dev/pts/3 does not report the state of its CTS, DSR, DCD and RI lines "
+              "(pseudo-terminals and some adapters do not).");
 }
 
 TEST(ChangeLineSetting, DrainsFirstThenChangesOneField) {

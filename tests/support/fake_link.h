@@ -49,6 +49,8 @@ struct FakeLinkState {
     // An answer later than the link's read time-out is not read by the probe's own read but
     // by the next one, as a late byte is.
     std::chrono::milliseconds answerDelay{0};
+    // What the link reports of its handshake lines; none: it cannot tell, as a pty.
+    std::optional<HandshakeLines> handshakeLines;
     // Of every open, in order.
     std::vector<std::chrono::milliseconds> readTimeouts;
     const Clock* clock = nullptr;  // stamps events when set
@@ -70,6 +72,7 @@ public:
     std::chrono::milliseconds readTimeout() const override { return readTimeout_; }
     Status discardInput() override;
     Status drainOutput() override;
+    std::optional<HandshakeLines> handshakeLines() override { return state_->handshakeLines; }
 
 private:
     void record(LinkEvent event);

@@ -56,11 +56,15 @@ TEST(ExchangeLogFormat, EveryEventHasOneReadableLine) {
     ExchangeEntry takenOver = open;
     takenOver.clearedAbandonedFlag = true;
     // A name typed with ESC, BEL or a line break can neither drive the terminal nor forge a line.
+    ExchangeEntry lines = Entry(ExchangeEvent::Lines, 10us);
+    lines.lines = HandshakeLines{.cts = true, .ri = true};
     ExchangeEntry oddName = Entry(ExchangeEvent::Discard, 0us);
     oddName.port = "/dev/tty\x1B[2J\a\n     9.000 ms  /dev/ttyS0  read\xC2\x9B";
 
     const std::pair<ExchangeEntry, std::string> cases[] = {
         {open, "     0.000 ms  /dev/ttyUSB0  open     9600 8-N-1"},
+        {lines, "     0.010 ms  /dev/ttyUSB0  lines    CTS on  DSR off  DCD off  RI on"},
+        {Entry(ExchangeEvent::Lines, 10us), "     0.010 ms  /dev/ttyUSB0  lines    not reported by the port"},
         {set, "     0.120 ms  /dev/ttyUSB0  set      115200 7-E-1"},
         {refused, "     0.120 ms  /dev/ttyUSB0  set      115200 7-E-1  failed: refused"},
         {Entry(ExchangeEvent::Discard, 1'000us), "     1.000 ms  /dev/ttyUSB0  discard"},
@@ -130,6 +134,7 @@ protected:
 TEST_F(RecordedExchange, ConnectShowsTheProbeAndTheAnswer) {
     auto printer = ports.addPort("/dev/ttyUSB0");
     printer->answers = [](const LineSettings& settings) { return settings.baudRate == 19200; };
+    printer->handshakeLines = HandshakeLines{.cts = true, .dsr = true};
     {
         auto link = OpenPortFromFields(opener, {"/dev/ttyUSB0", "19200", "8", "No"});
         ASSERT_TRUE(link.ok());
@@ -139,6 +144,7 @@ TEST_F(RecordedExchange, ConnectShowsTheProbeAndTheAnswer) {
     }
     EXPECT_THAT(lines(),
                 ElementsAre("     0.000 ms  /dev/ttyUSB0  open     9600 8-N-1",
+                            "     0.000 ms  /dev/ttyUSB0  lines    CTS on  DSR on  DCD off  RI off",
                             "     0.000 ms  /dev/ttyUSB0  set      19200 8-N-1",
                             "     0.000 ms  /dev/ttyUSB0  discard",
                             "     0.000 ms  /dev/ttyUSB0  write    " + Chunk("1B 76", ".v"),
@@ -154,10 +160,11 @@ TEST_F(RecordedExchange, EachOpenCarriesTheDateAndTimeOfDay) {
     ASSERT_TRUE(opener.open("/dev/ttyUSB0").ok());
     ASSERT_FALSE(opener.open("/dev/ttyUSB1").ok());
     const std::vector<std::string> shown = lines();
-    ASSERT_EQ(shown.size(), 3u);
+    ASSERT_EQ(shown.size(), 4u);
     EXPECT_EQ(shown[0], "     0.000 ms  /dev/ttyUSB0  open     9600 8-N-1  2026-12-16 13:05:02 +03:00");
-    EXPECT_EQ(shown[1], "     0.000 ms  /dev/ttyUSB0  close    9600 8-N-1");
-    EXPECT_TRUE(shown[2].ends_with("  2026-12-16 13:05:02 +03:00")) << shown[2];
+    EXPECT_EQ(shown[1], "     0.000 ms  /dev/ttyUSB0  lines    not reported by the port");
+    EXPECT_EQ(shown[2], "     0.000 ms  /dev/ttyUSB0  close    9600 8-N-1");
+    EXPECT_TRUE(shown[3].ends_with("  2026-12-16 13:05:02 +03:00")) << shown[2];
 }
 
 TEST_F(RecordedExchange, SettingsWriteShowsEveryFrameWithItsTime) {
@@ -173,6 +180,7 @@ TEST_F(RecordedExchange, SettingsWriteShowsEveryFrameWithItsTime) {
 
     EXPECT_THAT(lines(),
                 ElementsAre("     0.000 ms  /dev/ttyUSB0  open     9600 8-N-1",
+                            "     0.000 ms  /dev/ttyUSB0  lines    not reported by the port",
                             "     0.000 ms  /dev/ttyUSB0  write    " + Chunk("1B 26 50 01 0B", ".&P.."),
                             "     0.000 ms  /dev/ttyUSB0  wait     100.000 ms",
                             "   100.000 ms  /dev/ttyUSB0  drain    0.000 ms",
@@ -196,11 +204,11 @@ TEST_F(RecordedExchange, FailuresAreRecordedAndPassedOnUnchanged) {
     EXPECT_EQ(written.error().kind, ErrorKind::Vanished);
 
     const auto entries = log.entriesAfter(0);
-    ASSERT_EQ(entries.size(), 3u);
+    ASSERT_EQ(entries.size(), 4u);
     EXPECT_EQ(entries[0].event, ExchangeEvent::OpenFailed);
     EXPECT_EQ(entries[0].failure->kind, ErrorKind::Busy);
     EXPECT_EQ(entries[0].failure->systemError, 16);
-    EXPECT_EQ(entries[2].failure->kind, ErrorKind::Vanished);
+    EXPECT_EQ(entries[3].failure->kind, ErrorKind::Vanished);
 }
 
 // Ports of a parallel search: each line is timed from its own port's open, and a wait is
@@ -216,8 +224,9 @@ TEST_F(RecordedExchange, EachPortCountsTimeFromItsOwnOpen) {
     ASSERT_TRUE((*second)->discardInput().ok());
     waits.sleepFor(5ms);
 
+    // After each port's open and its lines.
     std::vector<std::pair<std::string, long long>> seen;
-    for (const ExchangeEntry& entry : log.entriesAfter(2))
+    for (const ExchangeEntry& entry : log.entriesAfter(4))
         seen.emplace_back(entry.port, static_cast<long long>(entry.sinceOpen.count()));
     EXPECT_THAT(seen, ElementsAre(std::pair<std::string, long long>{"/dev/ttyS0", 80'000},
                                   std::pair<std::string, long long>{"/dev/ttyS1", 30'000},

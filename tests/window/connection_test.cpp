@@ -166,6 +166,20 @@ TEST_F(ConnectClick, UnansweredProbeShowsTheMessageThenClosesAndEmptiesTheConnec
     EXPECT_EQ(form.text(Control::EditCmd), "1B 69");
 }
 
+// Both lines low: the same message and the same closing, with the likelier cause added.
+TEST_F(ConnectClick, UnansweredProbeOnAPortWithDsrAndCtsLowAddsThatThePrinterMayBeOff) {
+    line->handshakeLines = HandshakeLines{.dcd = true};
+    fillConnectionFields(kPortName, "9600", "8", "No");
+
+    ConnectPrinter(context);
+
+    ASSERT_EQ(form.messages.size(), 1u);
+    EXPECT_THAT(form.messages[0], testing::StartsWith(std::string(kNoAnswer) + "\n"));
+    EXPECT_THAT(form.messages[0], HasSubstr("принтер выключен"));
+    EXPECT_FALSE(line->open);
+    EXPECT_EQ(form.text(Control::ComboBoxPorts), "");
+}
+
 // An unplugged adapter is not a wrong setting: say what happened and keep what was typed.
 TEST_F(ConnectClick, DeviceFailingDuringTheProbeIsReportedAndTheFieldsStay) {
     line->failWriteAt = 0;

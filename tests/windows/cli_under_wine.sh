@@ -110,7 +110,8 @@ linux_show=$("$host_cli" ini show "$work/reference.ini")
 
 # English from the table compiled into the program: Windows has neither gettext nor Qt here.
 english=$(LANG=en_US.UTF-8 wine_cli probe --port COM39 "${connection[@]}" 2>&1 | unix_lines)
-[ "$english" = "Port COM39 not found" ] || fail "probe of a missing port under LANG=en_US.UTF-8 said '$english'"
+[ "$english" = "Port COM39 is not in Windows' list of serial ports: the adapter is not plugged in, or it has no driver. Plug the adapter in; if the port still does not appear, install the adapter's driver." ] ||
+  fail "probe of a missing port under LANG=en_US.UTF-8 said '$english'"
 
 [ "$failures" -eq 0 ] && echo "lomvara-cli.exe under Wine: all checks passed"
 exit "$failures"
