@@ -1,5 +1,6 @@
 #include "main_window.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -26,8 +27,10 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <chrono>
 #include <exception>
 #include <thread>
+#include <utility>
 
 #include "about_program.h"
 #include "base/machine.h"
@@ -46,6 +49,7 @@
 #include "window/settings_file_commands.h"
 #include "window/settings_write.h"
 #include "window/states.h"
+#include "window/unplugged_adapter.h"
 
 using lomvara::Control;
 using lomvara::PrinterSetting;
@@ -89,6 +93,12 @@ void labelField(QWidget* field, std::initializer_list<QLabel*> labels) {
     }
     field->setAccessibleName(texts.join(QLatin1Char(' ')).simplified());
 }
+
+// Well within the second in which an unplugged adapter is to be noticed; a look costs one
+// system call.
+constexpr std::chrono::milliseconds kPortWatchInterval{250};
+// Listing the ports costs more (sysfs, udev, or Windows' device registry).
+constexpr std::chrono::milliseconds kPortListWatchInterval{1000};
 
 int textWidth(const QWidget* widget, int digits) {
     return widget->fontMetrics().horizontalAdvance(QString(digits, QLatin1Char('0')));
@@ -138,6 +148,7 @@ TForm1::TForm1(lomvara::PortOpener& opener, PortLister listPorts,
     applyTabOrder();
     lomvara::SetDisconnectedState(*this);
     connectHandlers();
+    startWatches();
     // Not resizable by dragging, yet sized by the layouts to whatever font is in use.
     setFixedSize(sizeHint());
     centreOnScreen();
@@ -173,11 +184,13 @@ void TForm1::runHandler(const std::function<void()>& handler) {
     context_.offer.reset();
     offerConnect_->parentWidget()->hide();
     statusConnection_->show();
+    const bool outer = std::exchange(handlerRunning_, true);
     try {
         handler();
     } catch (const std::exception& error) {
         ShowPlainMessage(this, QString::fromUtf8(error.what()), QMessageBox::Critical);
     }
+    handlerRunning_ = outer;
     // Every change of the port happens inside a handler.
     showConnectionStatus();
 }
@@ -265,15 +278,50 @@ void TForm1::fillPortList() {
         showMessage(ports.error().message);
         return;
     }
+    showPortList(*ports);
+}
+
+// The text in the field, chosen or typed, stays as it is, and so does the place typed at.
+void TForm1::showPortList(const std::vector<lomvara::PortInfo>& ports) {
     const QString typed = ComboBoxPorts->currentText();
+    const int cursor = ComboBoxPorts->lineEdit()->cursorPosition();
     ComboBoxPorts->clear();
-    for (const lomvara::PortInfo& port : *ports) {
+    for (const lomvara::PortInfo& port : ports) {
         ComboBoxPorts->addItem(QString::fromStdString(port.path));
         ComboBoxPorts->setItemData(ComboBoxPorts->count() - 1,
                                    PlainToolTip(QString::fromStdString(port.description)), Qt::ToolTipRole);
     }
     ComboBoxPorts->setCurrentIndex(-1);
     ComboBoxPorts->setEditText(typed);
+    ComboBoxPorts->lineEdit()->setCursorPosition(cursor);
+    listed_ = ports;
+}
+
+// The port list follows adapters plugged in and pulled out, and a connected port's adapter
+// pulled out is noticed at once rather than at the next action.
+void TForm1::startWatches() {
+    auto* portWatch = new QTimer(this);
+    connect(portWatch, &QTimer::timeout, this, &TForm1::watchPort);
+    portWatch->start(kPortWatchInterval);
+    auto* listWatch = new QTimer(this);
+    connect(listWatch, &QTimer::timeout, this, &TForm1::watchPortList);
+    listWatch->start(kPortListWatchInterval);
+}
+
+void TForm1::watchPort() {
+    if (!handlerRunning_ && lomvara::AdapterUnplugged(context_))
+        runHandler(lomvara::DisconnectUnpluggedAdapter);
+}
+
+void TForm1::watchPortList() {
+    if (handlerRunning_) return;
+    const auto ports = listPorts_();
+    // A list that fails is said when the user opens it, not every second.
+    if (!ports.ok()) return;
+    // An open list is not changed under the user's pointer; the next look catches up.
+    if (*ports != listed_ && !ComboBoxPorts->view()->isVisible()) showPortList(*ports);
+    if (const auto back = lomvara::ReturnedAdapter(context_, *ports))
+        runHandler([this, at = *back] { lomvara::WelcomeBackAdapter(context_, at); });
 }
 
 // ---- lomvara::Form ---------------------------------------------------------------------
@@ -488,6 +536,15 @@ void TForm1::addAction(QMenu* menu, const char* name, const QString& caption,
     connect(action, &QAction::triggered, this, slot);
 }
 
+void TForm1::addOption(QMenu* menu, const char* name, const QString& caption, bool on,
+                       const std::function<void(bool)>& set) {
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(QLatin1String(name));
+    action->setCheckable(true);
+    action->setChecked(on);
+    connect(action, &QAction::toggled, this, set);
+}
+
 void TForm1::buildWidgets() {
     auto* central = new QWidget(this);
     auto* columns = new QHBoxLayout(central);
@@ -627,14 +684,15 @@ void TForm1::buildMenu() {
     QMenu* view = bar->addMenu(Text(MessageId::MenuView));
     view->setObjectName(QStringLiteral("N8"));
     addAction(view, "N9", Text(MessageId::MenuExchangeLog), QKeySequence(Qt::CTRL | Qt::Key_L), &TForm1::N9Click);
-    QAction* readAnswer = view->addAction(Text(MessageId::MenuReadAnswer));
-    readAnswer->setObjectName(QStringLiteral("ReadAnswer"));
-    readAnswer->setCheckable(true);
-    readAnswer->setChecked(context_.readAnswer = memory_.readAnswer());
-    connect(readAnswer, &QAction::toggled, this, [this](bool on) {
+    addOption(view, "ReadAnswer", Text(MessageId::MenuReadAnswer), context_.readAnswer = memory_.readAnswer(), [this](bool on) {
         context_.readAnswer = on;
         memory_.setReadAnswer(on);
     });
+    addOption(view, "ReconnectAutomatically", Text(MessageId::MenuReconnectAutomatically),
+              context_.reconnectAutomatically = memory_.reconnectAutomatically(), [this](bool on) {
+                  context_.reconnectAutomatically = on;
+                  memory_.setReconnectAutomatically(on);
+              });
     QMenu* help = bar->addMenu(Text(MessageId::MenuHelp));
     help->setObjectName(QStringLiteral("N1"));
     addAction(help, "N3", Text(MessageId::MenuHelpContents), QKeySequence(Qt::Key_F1), &TForm1::N3Click);

@@ -93,6 +93,9 @@ private:
     void N2Click();
     void N9Click();
     void openRecentFile(const QString& path);
+    // Between handlers, which may hold the port in a transfer.
+    void watchPort();
+    void watchPortList();
     void fillRecentFiles(QMenu* menu);
 
     // Runs a handler so that an escaped exception becomes an error box and the window goes on.
@@ -110,6 +113,8 @@ private:
     void showConnectionStatus();
     void applyTabOrder();
     void fillPortList();
+    void showPortList(const std::vector<lomvara::PortInfo>& ports);
+    void startWatches();
     void centreOnScreen();
 
     // A field named after its control and listing the texts it accepts, if any.
@@ -120,6 +125,9 @@ private:
     QLabel* addLabel(const char* name, const QString& caption);
     void addAction(QMenu* menu, const char* name, const QString& caption,
                    const QKeySequence& shortcut, void (TForm1::*slot)());
+    // A check item, checked as given, that tells `set` of each change.
+    void addOption(QMenu* menu, const char* name, const QString& caption, bool on,
+                   const std::function<void(bool)>& set);
     QWidget* field(lomvara::Control control) const;
     QPushButton* button(lomvara::StateButton button) const;
 
@@ -137,6 +145,8 @@ private:
     WindowMemory& memory_;
     lomvara::WindowContext context_;
     PortLister listPorts_;
+    std::vector<lomvara::PortInfo> listed_;  // what the port field lists
+    bool handlerRunning_ = false;
 
     std::array<QWidget*, 17> fields_{};
     std::array<QPushButton*, 6> buttons_{};

@@ -10,6 +10,7 @@ namespace {
 const QString kRecent = QStringLiteral("files/recent");
 const QString kLogGeometry = QStringLiteral("log/geometry");
 const QString kReadAnswer = QStringLiteral("view/readAnswer");
+const QString kReconnectAutomatically = QStringLiteral("view/reconnectAutomatically");
 const QString kPrinterPort = QStringLiteral("printer/port");
 const QString kPrinterSpeed = QStringLiteral("printer/speed");
 const QString kPrinterBits = QStringLiteral("printer/bits");
@@ -90,6 +91,8 @@ void WindowMemory::setLogWindowGeometry(const QByteArray& geometry) { setValue(k
 
 bool WindowMemory::readAnswer() const { return value(kReadAnswer).toBool(); }
 void WindowMemory::setReadAnswer(bool on) { setValue(kReadAnswer, on); }
+bool WindowMemory::reconnectAutomatically() const { return value(kReconnectAutomatically).toBool(); }
+void WindowMemory::setReconnectAutomatically(bool on) { setValue(kReconnectAutomatically, on); }
 
 std::optional<lomvara::LastPrinter> WindowMemory::read() const {
     const QString port = value(kPrinterPort).toString();

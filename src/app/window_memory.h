@@ -49,6 +49,8 @@ public:
 
     bool readAnswer() const;
     void setReadAnswer(bool on);
+    bool reconnectAutomatically() const;
+    void setReconnectAutomatically(bool on);
 
     // lomvara::LastPrinterStore
     std::optional<lomvara::LastPrinter> read() const override;

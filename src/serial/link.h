@@ -67,6 +67,9 @@ public:
     // Whether opening found the port's exclusive flag left behind by a program that ended
     // without closing it (killed outright), and cleared it.
     virtual bool clearedAbandonedFlag() const { return false; }
+    // Whether the port's device went away (its adapter was unplugged). Reads nothing and
+    // waits for nothing, so it can be asked a few times a second while the port is idle.
+    virtual bool deviceGone() const { return false; }
     // The lines as they are now; nothing where the port cannot tell (a pseudo-terminal, some
     // adapters).
     virtual std::optional<HandshakeLines> handshakeLines() { return std::nullopt; }

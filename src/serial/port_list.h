@@ -10,6 +10,7 @@ namespace lomvara {
 struct PortInfo {
     std::string path;         // /dev/ttyUSB0
     std::string description;  // what the user recognises: adapter, maker, USB ids
+    friend bool operator==(const PortInfo&, const PortInfo&) = default;
 };
 
 // ttyS2 before ttyS10: digit runs compare by value.

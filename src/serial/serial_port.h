@@ -44,6 +44,7 @@ public:
     Status discardInput() override;
     Status drainOutput() override;
     bool clearedAbandonedFlag() const override;
+    bool deviceGone() const override;
     std::optional<HandshakeLines> handshakeLines() override;
 
 private:

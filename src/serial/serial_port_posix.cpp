@@ -308,6 +308,14 @@ SerialPort::~SerialPort() {
 
 bool SerialPort::clearedAbandonedFlag() const { return device_->clearedAbandonedFlag; }
 
+// A tty whose device is gone is hung up for good. Asking for no event reads nothing: the
+// hang-up and error flags come whatever is asked. Safe beside a transfer on another thread.
+bool SerialPort::deviceGone() const {
+    pollfd entry{device_->fd, 0, 0};
+    if (::poll(&entry, 1, 0) < 0) return false;
+    return (entry.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
 // A pseudo-terminal has no modem lines: the kernel refuses the question (ENOTTY, EINVAL).
 std::optional<HandshakeLines> SerialPort::handshakeLines() {
     int bits = 0;

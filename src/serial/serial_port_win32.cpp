@@ -262,6 +262,14 @@ Status SerialPort::drainOutput() {
 // program however it ends: no flag outlives it, none is ever found left behind.
 bool SerialPort::clearedAbandonedFlag() const { return false; }
 
+// A port whose adapter was unplugged answers no question about its line any more. The
+// question waits for a transfer under way on the same handle, and reads nothing.
+bool SerialPort::deviceGone() const {
+    DWORD errors = 0;
+    COMSTAT status{};
+    return !::ClearCommError(device_->handle, &errors, &status);
+}
+
 // Drivers without modem lines (some virtual ports) refuse the question.
 std::optional<HandshakeLines> SerialPort::handshakeLines() {
     DWORD status = 0;

@@ -57,6 +57,7 @@ public:
     }
 
     std::chrono::milliseconds readTimeout() const override { return inner_->readTimeout(); }
+    bool deviceGone() const override { return inner_->deviceGone(); }
     std::optional<HandshakeLines> handshakeLines() override { return inner_->handshakeLines(); }
 
     Status discardInput() override {

@@ -1,7 +1,6 @@
 #include "window/last_printer.h"
 
 #include "serial/stable_port_name.h"
-#include "session/connection.h"
 #include "serial/link.h"
 #include "window/connection.h"
 #include "window/states.h"
@@ -9,14 +8,13 @@
 namespace lomvara {
 
 void RememberPrinter(WindowContext& context) {
-    if (!context.lastPrinter) return;
-    const auto settings = ParseConnectionSettings(ConnectionFieldTexts(context.form));
-    if (!settings.ok()) return;
-    context.lastPrinter->write({StablePortName(context.portName), *settings});
+    if (!context.lastPrinter || !context.connectedAt) return;
+    context.lastPrinter->write({context.connectedAt->port, context.connectedAt->settings});
 }
 
 std::optional<Message> LastPrinterOffer(const WindowContext& context) {
-    if (context.port || !context.lastPrinter) return std::nullopt;
+    // An unplugged adapter is offered by itself once it is back.
+    if (context.port || context.unplugged || !context.lastPrinter) return std::nullopt;
     const auto printer = context.lastPrinter->read();
     if (!printer) return std::nullopt;
     return Message{MessageId::LastPrinterOffer,

@@ -37,11 +37,12 @@ private:
     std::optional<LastPrinter> printer_;
 };
 
-// Notes the connection just made at the fields' settings as the printer last seen.
+// Notes the connection just made (WindowContext::connectedAt) as the printer last seen.
 void RememberPrinter(WindowContext& context);
 
 // "Последний принтер: /dev/ttyUSB0 · 9600 8-N-1 — Подключить", naming today's device of the
-// remembered port; nothing while connected or when no printer was seen.
+// remembered port; nothing while connected, while an unplugged adapter is awaited, or when no
+// printer was seen.
 std::optional<Message> LastPrinterOffer(const WindowContext& context);
 
 // Fills the four connection fields from the printer last seen and connects as the connect

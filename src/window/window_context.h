@@ -21,6 +21,12 @@ struct ConnectOffer {
     LineSettings settings;
 };
 
+// A connection whose adapter was unplugged, kept until the adapter is back.
+struct UnpluggedAdapter {
+    ConnectOffer at;        // the port by its stable name, and the line settings
+    bool seenGone = false;  // missing from a list of ports since: only then can it come back
+};
+
 struct WindowContext {
     Form& form;
     PortOpener& opener;
@@ -30,6 +36,10 @@ struct WindowContext {
     LastPrinterStore* lastPrinter = nullptr;  // none: the printer last seen is not kept
     bool readAnswer = false;     // a raw command then reads what the printer sends back
     std::optional<ConnectOffer> offer{};  // what the offer to connect, while shown, connects to
+    // The open port by its stable name, found while its device is there, and its settings.
+    std::optional<ConnectOffer> connectedAt{};
+    std::optional<UnpluggedAdapter> unplugged{};
+    bool reconnectAutomatically = false;  // once an unplugged adapter is back
 };
 
 }  // namespace lomvara

@@ -63,14 +63,19 @@ TEST_F(RememberedBetweenRuns, FoldersRecentFilesTheReadOptionAndThePrinterButNev
         window->setText(Control::EditIDPrinter, "7");
         modals.chooseFile(settings);
         Named<QAction>(*window, "N6")->trigger();
-        Named<QAction>(*window, "ReadAnswer")->trigger();
+        for (const char* option : {"ReadAnswer", "ReconnectAutomatically"}) {
+            EXPECT_FALSE(Named<QAction>(*window, option)->isChecked()) << option;
+            Named<QAction>(*window, option)->trigger();
+        }
         memory.write({"/dev/serial/by-id/usb-FTDI-port0", {19200, 8, Parity::None}});
     }
     WindowMemory memory(store());
     auto window = run(memory);
     EXPECT_EQ(window->text(Control::EditIDPrinter), "");
-    EXPECT_TRUE(Named<QAction>(*window, "ReadAnswer")->isChecked());
+    for (const char* option : {"ReadAnswer", "ReconnectAutomatically"})
+        EXPECT_TRUE(Named<QAction>(*window, option)->isChecked()) << option;
     EXPECT_TRUE(window->context().readAnswer);
+    EXPECT_TRUE(window->context().reconnectAutomatically);
     EXPECT_EQ(memory.read(), (LastPrinter{"/dev/serial/by-id/usb-FTDI-port0", {19200, 8, Parity::None}}));
     EXPECT_EQ(memory.folder(QStringLiteral("SaveDialog1")), folder.path());
 

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -351,6 +352,26 @@ TEST_F(SerialPortOnPty, UnpluggedDeviceIsAnErrorNotASilentPrinter) {
     const auto written = port->write(FullCutFrame());
     ASSERT_FALSE(written.ok());
     EXPECT_EQ(written.error().kind, ErrorKind::Vanished);
+}
+
+// Asked while the printer's answer waits to be read: the question must not take it.
+TEST_F(SerialPortOnPty, AGoneDeviceIsNoticedWithoutReadingAnything) {
+    auto port = openAt({9600, 8, Parity::None});
+    ASSERT_TRUE(port);
+    ASSERT_TRUE(port->write(StatusProbeFrame()).ok());
+    ASSERT_TRUE(printer->waitForAnswers(1, kPatience));
+    // Asked over and over while the answer reaches our side of the line.
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_FALSE(port->deviceGone());
+        std::this_thread::sleep_for(5ms);
+    }
+    const auto answer = port->readByte();
+    ASSERT_TRUE(answer.ok() && answer->has_value());
+    EXPECT_EQ(**answer, 0x12);
+    EXPECT_FALSE(port->deviceGone());
+
+    printer->vanish();
+    EXPECT_TRUE(port->deviceGone());
 }
 
 TEST_F(SerialPortOnPty, OpensFromTheConnectionFields) {
