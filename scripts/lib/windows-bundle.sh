@@ -30,7 +30,7 @@ windows_bundle() {
   bundle_dir="$out/lomvara-$bundle_version-windows-x86_64"
   bundle_zip="$bundle_dir.zip"
   stage_bundle "$build" "$(windows_qt_prefix)" "$bundle_dir"
-  make_zip "$bundle_dir" "$bundle_zip"
+  make_portable_zip "$bundle_dir" "$bundle_zip"
 }
 
 # stage_bundle BUILD QT DIR: lays out the portable folder DIR from a Windows build.
@@ -93,11 +93,21 @@ EOF
   cp /usr/share/doc/mingw-w64-x86-64-dev/copyright "$dest/mingw-w64/winpthreads-copyright.txt"
 }
 
-# make_zip DIR ZIP: the folder itself is the zip's top level, so unpacking makes one folder.
-make_zip() {
-  local dir=$1 zip=$2
+# make_portable_zip DIR ZIP: the folder itself is the zip's top level, so unpacking makes one
+# folder. The zip alone adds an empty file "portable" beside lomvara.exe: the program unpacked
+# from it keeps its settings in lomvara.ini there instead of the registry. The installer is made
+# from DIR, so it ships no such file.
+make_portable_zip() {
+  local dir=$1 zip name marker
+  zip=$(realpath -m "$2")
+  name=$(basename "$dir")
   rm -f "$zip"
-  (cd "$(dirname "$dir")" && zip -q -r -9 -X "$zip" "$(basename "$dir")")
+  (cd "$(dirname "$dir")" && zip -q -r -9 -X "$zip" "$name")
+  marker=$(mktemp -d)
+  mkdir "$marker/$name"
+  : >"$marker/$name/portable"
+  (cd "$marker" && zip -q -X "$zip" "$name/portable")
+  rm -rf "$marker"
 }
 
 # The installer installs exactly the bundle's files and its uninstaller removes exactly those.

@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 
 #include "language_setup.h"
-#include "log_stamps.h"
+#include "trace/log_header.h"
 #include "plain_text.h"
 #include "trace/exchange_log.h"
 #include "settings_file/file_io.h"
@@ -105,7 +105,7 @@ QString ExchangeLogWindow::linesPassing(bool filtered) const {
 QString ExchangeLogWindow::shownText() const { return linesPassing(true); }
 QString ExchangeLogWindow::allText() const { return linesPassing(false); }
 
-QString ExchangeLogWindow::exported(const QString& lines) { return ExchangeLogHeader() + lines; }
+QString ExchangeLogWindow::exported(const QString& lines) { return QString::fromStdString(lomvara::ExchangeLogHeader()) + lines; }
 
 void ExchangeLogWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);

@@ -33,11 +33,11 @@
 #include <utility>
 
 #include "about_program.h"
+#include "base/machine.h"
 #include "base/version.h"
 #include "language_setup.h"
 #include "exchange_log_window.h"
 #include "help_window.h"
-#include "log_stamps.h"
 #include "plain_text.h"
 #include "port_combo_box.h"
 #include "result_label.h"
@@ -134,7 +134,7 @@ TForm1::TForm1(lomvara::PortOpener& opener, PortLister listPorts,
       context_{*this, recordingOpener_, recordingClock_, nullptr, {}, &lastPrinter},
       listPorts_(std::move(listPorts)) {
     setObjectName(QStringLiteral("Form1"));
-    log_.setWallClock(LocalDateTime);
+    log_.setWallClock(lomvara::LocalDateTime);
     setWindowTitle(Text(MessageId::MainWindowTitle));
     buildWidgets();
     buildMenu();

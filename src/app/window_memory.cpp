@@ -40,8 +40,12 @@ WindowMemory::~WindowMemory() = default;
 WindowMemory::WindowMemory(WindowMemory&&) noexcept = default;
 WindowMemory& WindowMemory::operator=(WindowMemory&&) noexcept = default;
 
-WindowMemory WindowMemory::forUser() {
-    const QDir programFolder(QCoreApplication::applicationDirPath());
+WindowMemory WindowMemory::forUser() { return forProgramIn(QCoreApplication::applicationDirPath()); }
+
+// The zip ships the file "portable" beside the program and the installer does not: a program
+// run from a stick keeps its memory on the stick, and leaves nothing in the registry.
+WindowMemory WindowMemory::forProgramIn(const QString& folder) {
+    const QDir programFolder(folder);
     if (QFileInfo(programFolder.filePath(QStringLiteral("portable"))).isFile())
         return WindowMemory(std::make_unique<QSettings>(programFolder.filePath(QStringLiteral("lomvara.ini")),
                                                         QSettings::IniFormat));

@@ -31,6 +31,8 @@ public:
 
     // The user's own store, as the installed or the portable program keeps it.
     static WindowMemory forUser();
+    // The same for a program in `programFolder`: beside it when it is portable.
+    static WindowMemory forProgramIn(const QString& programFolder);
 
     // The store's path when it could not be read or written; said once in the status bar.
     std::optional<QString> failure() const { return failure_; }

@@ -13,40 +13,58 @@ namespace lomvara::cli {
 
 namespace {
 
-enum OptionSet : unsigned {
-    kNoOptions = 0,
-    kJsonOption = 1U << 0,
-    kDryRunOption = 1U << 1,
-    kConnectionOptions = 1U << 2,  // --port, --speed, --parity, --bits
-    kFileOption = 1U << 3,
-    kTraceOption = 1U << 4,
-    kDefaultsOption = 1U << 5,
-    kFirstOption = 1U << 6,
-    kCheckOption = 1U << 7,
-    kLinesOption = 1U << 8,
-};
-
 constexpr std::size_t kAny = std::numeric_limits<std::size_t>::max();
 
 struct Syntax {
     Command command;
     std::string_view name;
-    unsigned options;
     std::size_t minWords;
     std::size_t maxWords;
 };
 
 constexpr std::array<Syntax, 10> kSyntax = {{
-    {Command::Ports, "ports", kJsonOption | kCheckOption, 0, kAny},
-    {Command::Detect, "detect", kJsonOption | kTraceOption | kFirstOption, 0, kAny},
-    {Command::Probe, "probe", kConnectionOptions | kTraceOption | kLinesOption, 0, 0},
-    {Command::Write, "write", kConnectionOptions | kFileOption | kDryRunOption | kTraceOption, 0, kAny},
-    {Command::Cut, "cut", kConnectionOptions | kTraceOption, 0, 0},
-    {Command::Send, "send", kConnectionOptions | kDryRunOption | kTraceOption, 0, kAny},
-    {Command::Provision, "provision", kJsonOption | kFileOption | kDryRunOption | kTraceOption, 0, kAny},
-    {Command::IniShow, "ini show", kJsonOption, 1, 1},
-    {Command::IniSave, "ini save", kDefaultsOption, 1, kAny},
-    {Command::Ini, "ini", kNoOptions, 0, 0},  // only for `ini --help`
+    {Command::Ports, "ports", 0, kAny},
+    {Command::Detect, "detect", 0, kAny},
+    {Command::Probe, "probe", 0, 0},
+    {Command::Write, "write", 0, kAny},
+    {Command::Cut, "cut", 0, 0},
+    {Command::Send, "send", 0, kAny},
+    {Command::Provision, "provision", 0, kAny},
+    {Command::IniShow, "ini show", 1, 1},
+    {Command::IniSave, "ini save", 1, kAny},
+    {Command::Ini, "ini", 0, 0},  // only for `ini --help`
+}};
+
+constexpr unsigned Bit(Command command) { return 1U << static_cast<unsigned>(command); }
+
+template <typename... Commands>
+constexpr unsigned TakenBy(Commands... commands) {
+    return (Bit(commands) | ...);
+}
+
+constexpr unsigned kConnecting = TakenBy(Command::Probe, Command::Write, Command::Cut, Command::Send);
+constexpr unsigned kExchanging = kConnecting | TakenBy(Command::Detect, Command::Provision);
+
+using enum OptionValue;
+
+// Every option of every command, one row each: a new option is a new row, and the help of
+// each command that takes it and both man pages must name it (a test holds them to it).
+constexpr std::array<OptionSpec, 13> kOptions = {{
+    {"--port", Required, kConnecting, nullptr, &Arguments::port},
+    {"--speed", Required, kConnecting, nullptr, &Arguments::speed},
+    {"--parity", Required, kConnecting, nullptr, &Arguments::parity},
+    {"--bits", Required, kConnecting, nullptr, &Arguments::bits},
+    {"--file", Required, TakenBy(Command::Write, Command::Provision), nullptr, nullptr},
+    {"--first", Required, TakenBy(Command::Detect), nullptr, &Arguments::first},
+    {"--json", None, TakenBy(Command::Ports, Command::Detect, Command::Provision, Command::IniShow),
+     &Arguments::json, nullptr},
+    {"--dry-run", None, TakenBy(Command::Write, Command::Send, Command::Provision), &Arguments::dryRun, nullptr},
+    {"--check", None, TakenBy(Command::Ports), &Arguments::check, nullptr},
+    {"--lines", None, TakenBy(Command::Probe), &Arguments::lines, nullptr},
+    {"--defaults", None, TakenBy(Command::IniSave), &Arguments::defaults, nullptr},
+    {"--read", None, TakenBy(Command::Send), &Arguments::read, nullptr},
+    // Its value is optional, so it never takes the next argument: that may be a command's word.
+    {"--trace", Optional, kExchanging, nullptr, &Arguments::trace},
 }};
 
 const Syntax& SyntaxOf(Command command) {
@@ -81,87 +99,54 @@ Result<std::pair<Command, std::size_t>> ReadCommand(const std::vector<std::strin
     return Usage({MessageId::CliUnknownCommand, {{"command", arguments[0]}}});
 }
 
-struct FlagOption {
-    std::string_view name;
-    unsigned set;
-    bool Arguments::*field;
-};
-
-constexpr std::array<FlagOption, 5> kFlagOptions = {{
-    {"--json", kJsonOption, &Arguments::json},
-    {"--dry-run", kDryRunOption, &Arguments::dryRun},
-    {"--check", kCheckOption, &Arguments::check},
-    {"--lines", kLinesOption, &Arguments::lines},
-    {"--defaults", kDefaultsOption, &Arguments::defaults},
-}};
-
-struct ValueOption {
-    std::string_view name;
-    unsigned set;
-    std::optional<std::string> Arguments::*field;  // nullptr: --file, which is an operand
-};
-
-constexpr std::array<ValueOption, 6> kValueOptions = {{
-    {"--port", kConnectionOptions, &Arguments::port},
-    {"--speed", kConnectionOptions, &Arguments::speed},
-    {"--parity", kConnectionOptions, &Arguments::parity},
-    {"--bits", kConnectionOptions, &Arguments::bits},
-    {"--file", kFileOption, nullptr},
-    {"--first", kFirstOption, &Arguments::first},
-}};
+const OptionSpec* FindOption(std::string_view name) {
+    for (const OptionSpec& option : kOptions)
+        if (option.name == name) return &option;
+    return nullptr;
+}
 
 // One option at arguments[index], with its value if it takes one; index moves past both.
 Status ReadOption(const std::vector<std::string>& arguments, std::size_t& index, const Syntax& syntax,
                   Arguments& parsed) {
     const std::string& argument = arguments[index];
     const std::size_t equals = argument.find('=');
+    const bool valueAttached = equals != std::string::npos;
     const std::string name = argument.substr(0, equals);
-    const auto refused = [&] {
-        return Usage({MessageId::CliOptionNotAccepted, {{"command", syntax.name}, {"option", name}}},
-                     syntax.command);
-    };
-
+    const OptionSpec* option = FindOption(name);
+    if (!option || !option->takes(syntax.command))
+        return Usage({MessageId::CliOptionNotAccepted, {{"command", syntax.name}, {"option", name}}}, syntax.command);
     const auto twice = [&] { return Usage({MessageId::CliOptionTwice, {{"option", name}}}, syntax.command); };
 
-    // Its value is optional, so it never takes the next argument: that may be a command's word.
-    if (name == "--trace") {
-        if (!(syntax.options & kTraceOption)) return refused();
-        if (equals != std::string::npos && equals + 1 == argument.size())
-            return Usage(MessageId::CliTraceNeedsFile, syntax.command);
-        if (parsed.trace) return twice();
-        const std::string target = equals == std::string::npos ? "" : argument.substr(equals + 1);
-        parsed.trace = target == "-" ? "" : target;
+    switch (option->value) {
+    case None:
+        if (valueAttached) return Usage({MessageId::CliOptionTakesNoValue, {{"option", name}}}, syntax.command);
+        if (parsed.*option->flag) return twice();
+        parsed.*option->flag = true;
+        return {};
+    case Optional: {
+        if (valueAttached && equals + 1 == argument.size()) return Usage(MessageId::CliTraceNeedsFile, syntax.command);
+        if (parsed.*option->text) return twice();
+        const std::string target = valueAttached ? argument.substr(equals + 1) : "";
+        parsed.*option->text = target == "-" ? "" : target;
         return {};
     }
-    for (const FlagOption& option : kFlagOptions) {
-        if (option.name != name) continue;
-        if (!(syntax.options & option.set)) return refused();
-        if (equals != std::string::npos)
-            return Usage({MessageId::CliOptionTakesNoValue, {{"option", name}}}, syntax.command);
-        if (parsed.*option.field) return twice();
-        parsed.*option.field = true;
-        return {};
+    case Required: break;
     }
-    for (const ValueOption& option : kValueOptions) {
-        if (option.name != name) continue;
-        if (!(syntax.options & option.set)) return refused();
-        // A second --file is a second file to read; any other option twice is a slip.
-        if (option.field && parsed.*option.field) return twice();
-        std::string value;
-        if (equals != std::string::npos) {
-            value = argument.substr(equals + 1);
-        } else if (index + 1 < arguments.size()) {
-            value = arguments[++index];
-        } else {
-            return Usage({MessageId::CliOptionNeedsValue, {{"option", name}}}, syntax.command);
-        }
-        if (option.field)
-            parsed.*option.field = std::move(value);
-        else
-            parsed.operands.push_back({Operand::Kind::SettingsFile, std::move(value)});
-        return {};
+    // A second --file is a second file to read; any other option twice is a slip.
+    if (option->text && parsed.*option->text) return twice();
+    std::string value;
+    if (valueAttached) {
+        value = argument.substr(equals + 1);
+    } else if (index + 1 < arguments.size()) {
+        value = arguments[++index];
+    } else {
+        return Usage({MessageId::CliOptionNeedsValue, {{"option", name}}}, syntax.command);
     }
-    return refused();
+    if (option->text)
+        parsed.*option->text = std::move(value);
+    else
+        parsed.operands.push_back({Operand::Kind::SettingsFile, std::move(value)});
+    return {};
 }
 
 // Scripts spell the parity as their authors like; the settings file keeps the exact words.
@@ -195,6 +180,10 @@ bool Arguments::anySettingsFile() const {
 ConnectionTexts Arguments::connectionTexts() const {
     return {port.value_or(""), speed.value_or(""), bits.value_or(""), parity.value_or("")};
 }
+
+bool OptionSpec::takes(Command command) const { return (commands & Bit(command)) != 0; }
+
+std::span<const OptionSpec> Options() { return kOptions; }
 
 std::string CommandName(Command command) { return std::string(SyntaxOf(command).name); }
 

@@ -3,7 +3,9 @@
 // refused whole, with nothing opened or written.
 
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/result.h"
@@ -28,6 +30,7 @@ struct Arguments {
     bool check = false;     // ports --check
     bool lines = false;     // probe --lines
     bool defaults = false;  // ini save --defaults: start from the window's load defaults
+    bool read = false;      // send --read: print what the printer sends back
     // --trace: the exchange log on standard error (an empty text; also --trace=-) or, with
     // --trace=FILE, in FILE.
     std::optional<std::string> trace;
@@ -44,6 +47,22 @@ struct Arguments {
     // The four options as the window's connection fields; a missing one is an empty text.
     ConnectionTexts connectionTexts() const;
 };
+
+// How an option takes its value: none (a flag), the next argument or after "=" (required), or
+// only after "=" (optional, so that the next argument stays a word of the command).
+enum class OptionValue { None, Required, Optional };
+
+// One option, for every command that takes it.
+struct OptionSpec {
+    std::string_view name;
+    OptionValue value;
+    unsigned commands;                            // a bit for each Command that takes it
+    bool Arguments::*flag;                        // OptionValue::None
+    std::optional<std::string> Arguments::*text;  // the others; none for --file, kept as an operand
+    bool takes(Command command) const;
+};
+
+std::span<const OptionSpec> Options();
 
 // The name a user types for the command: "ports", "ini show".
 std::string CommandName(Command command);

@@ -15,7 +15,9 @@
 #include "protocol/command_set.h"
 #include "serial/serial_port.h"
 #include "system_ports/system_ports.h"
+#include "trace/log_header.h"
 #include "session/messages.h"
+#include "session/status_texts.h"
 #include "terminal_text.h"
 #include "trace.h"
 #include "trace_file.h"
@@ -27,13 +29,28 @@ namespace {
 // A command's words form one hex text, so `send 1B 69` and `send "1B 69"` send the same.
 std::string JoinedWords(const Arguments& arguments) { return Join(arguments.words(), " "); }
 
+// "Ответ: 12" or "Ответа нет": what came back within the answer window after the last byte left.
+Message AnswerLine(const Bytes& answer) {
+    if (answer.empty()) return MessageId::CliNoAnswer;
+    return {MessageId::CliAnswer, {{"answer", AnswerText(answer)}}};
+}
+
 int SendToPrinter(const Arguments& arguments, PortAccess& access, const Bytes& bytes, SentCommand command) {
     auto link = ConnectPrinter(arguments, access);
     if (!link.ok()) return Fail(StatusFor(link.error()), link.error().message);
+    // Whatever waits unread answered the probe or an earlier command, not this one.
+    if (arguments.read) {
+        if (auto discarded = (*link)->discardInput(); !discarded.ok())
+            return Fail(kExitDeviceFailure, discarded.error().message);
+    }
     if (auto written = (*link)->write(bytes); !written.ok())
         return Fail(kExitDeviceFailure, CommandNotSentMessage(command, written.error()));
     const MessageId sent = command == SentCommand::Cut ? MessageId::CliCutCommandSent : MessageId::CliCommandSent;
     std::cout << Render({sent, {{"bytes", FormatHex(bytes)}}}) << '\n';
+    if (!arguments.read) return kExitSuccess;
+    const auto answer = ReadAnswer(**link, access.clock());
+    if (!answer.ok()) return Fail(kExitDeviceFailure, answer.error().message);
+    std::cout << ForTerminal(Render(AnswerLine(*answer))) << '\n';
     return kExitSuccess;
 }
 
@@ -53,9 +70,19 @@ std::vector<std::string> OwnPorts(const Arguments& arguments) {
     return ports;
 }
 
+// A trace file is read later, away from the run: it starts as a log saved from the window does,
+// with the program, the hour, the system and the language it came from.
+Result<std::unique_ptr<TraceFile>> CreateTraceFileWithHeader(const std::string& target) {
+    auto file = CreateTraceFile(target);
+    if (!file.ok()) return file;
+    if (auto failed = (*file)->write(ExchangeLogHeader()))
+        return Error{ErrorKind::Io, {MessageId::CliTraceIncomplete, {{"reason", *failed}}}};
+    return file;
+}
+
 TraceWriter::Opener TraceOpener(const std::string& target) {
     if (target.empty()) return [] { return Result<std::unique_ptr<TraceFile>>(StandardErrorTrace()); };
-    return [target] { return CreateTraceFile(target); };
+    return [target] { return CreateTraceFileWithHeader(target); };
 }
 
 using PortCommand = int (*)(const Arguments&, PortAccess&);

@@ -4,8 +4,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QSettings>
@@ -104,6 +106,27 @@ TEST_F(RememberedBetweenRuns, AStoreThatCannotBeWrittenIsSaidOnceAndStopsNothing
         << result(*window).toStdString();
     Named<QAction>(*window, "ReadAnswer")->trigger();
     EXPECT_TRUE(memory.readAnswer());  // kept while the window runs
+}
+
+// The zip's program, with the file "portable" beside it, keeps its memory in lomvara.ini there;
+// the installed one keeps it in the user's own store and writes nothing beside itself.
+TEST_F(RememberedBetweenRuns, APortableProgramKeepsItsMemoryBesideItself) {
+    const QString config = folder.filePath(QStringLiteral("config"));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
+    const QString installed = folder.filePath(QStringLiteral("installed"));
+    const QString portable = folder.filePath(QStringLiteral("unpacked"));
+    ASSERT_TRUE(QDir().mkpath(installed) && QDir().mkpath(portable));
+    ASSERT_TRUE(QFile(QDir(portable).filePath(QStringLiteral("portable"))).open(QIODevice::WriteOnly));
+    for (const QString& program : {installed, portable}) {
+        WindowMemory memory = WindowMemory::forProgramIn(program);
+        ASSERT_FALSE(memory.failure().has_value()) << memory.failure()->toStdString();
+        memory.setFolder(QStringLiteral("OpenDialog1"), program);
+    }
+    const QString key = QStringLiteral("folders/OpenDialog1");
+    EXPECT_EQ(QSettings(QDir(portable).filePath(QStringLiteral("lomvara.ini")), QSettings::IniFormat).value(key),
+              portable);
+    EXPECT_FALSE(QFileInfo::exists(QDir(installed).filePath(QStringLiteral("lomvara.ini"))));
+    EXPECT_EQ(QSettings(config + QStringLiteral("/Lomvara/Lomvara.conf"), QSettings::IniFormat).value(key), installed);
 }
 
 }  // namespace

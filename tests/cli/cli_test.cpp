@@ -39,6 +39,7 @@ namespace {
 using namespace std::chrono_literals;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::MatchesRegex;
 using ::testing::Not;
 using ::testing::StartsWith;
 using sim::PtyPrinter;
@@ -265,6 +266,12 @@ INSTANTIATE_TEST_SUITE_P(
                     {{9600, "1B 76"}}},
         PrinterCase{"SendHex", {"send", "1B 40"}, {9600}, "9600", 0, "Команда отправлена: 1B 40\n", "",
                     {{9600, "1B 76 1B 40"}}},
+        // The status request's answer is read and shown; a command the printer keeps quiet
+        // about says so.
+        PrinterCase{"SendReadsTheAnswer", {"send", "--read", "1B 76"}, {9600}, "9600", 0,
+                    "Команда отправлена: 1B 76\nОтвет: 12\n", "", {{9600, "1B 76 1B 76"}}},
+        PrinterCase{"SendReadHearsNoAnswer", {"send", "--read", "1B 40"}, {9600}, "9600", 0,
+                    "Команда отправлена: 1B 40\nОтвета нет\n", "", {{9600, "1B 76 1B 40"}}},
         PrinterCase{"SendBadHexTouchesNoPort", {"send", "1B 4"}, {9600}, "9600", 2, "",
                     "не отправлена", {}},
         // The speed frame goes at the old speed; the batch follows at the new one, and then
@@ -461,6 +468,28 @@ TEST(CliTrace, ShowsTheProbeAndTheAnswerOnStandardErrorOrInAFile) {
     EXPECT_EQ(TracedEvents(trace, printer->path()),
               (std::vector<std::string>{"open", "lines", "set", "discard", "write", "timeout", "close"}));
     EXPECT_THAT(trace, HasSubstr("  timeout  no byte within "));
+}
+
+// A trace file starts as a log saved from the window does, so it can be matched to a day, a
+// machine and a language later; the exchange follows.
+TEST(CliTrace, FileStartsWithTheHeaderOfASavedLog) {
+    auto printer = MakePrinter();
+    printer->answerAtSpeeds({9600});
+    TempFolder folder;
+    const std::string file = folder.file("trace.txt");
+    const Finished run = RunCli(Joined({"probe", "--trace=" + file}, Connection(*printer, "9600")), "en_US.UTF-8");
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    std::istringstream trace(ReadWholeFile(file));
+    std::vector<std::string> lines;
+    for (std::string line; lines.size() < 6 && std::getline(trace, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 6U);
+    EXPECT_EQ(lines[0], "Lomvara " + std::string(kVersion) + " exchange log");
+    EXPECT_THAT(lines[1], MatchesRegex(R"(Date: [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} [+-][0-9]{2}:[0-9]{2})"));
+    EXPECT_THAT(lines[2], MatchesRegex("System: .+ \\(.+, .+\\)"));
+    EXPECT_EQ(lines[3], "Language: English");
+    EXPECT_EQ(lines[4], "");
+    EXPECT_THAT(lines[5], HasSubstr("  " + printer->path() + "  open "));
 }
 
 TEST(CliTrace, IsRefusedWhereNoPortIsTouchedAndNeedsAFileNameAfterTheSign) {

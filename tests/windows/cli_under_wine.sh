@@ -83,6 +83,13 @@ done
 wine_cli cut --port COM33 "${connection[@]}" --trace="Z:${work//\//\\}\\trace.txt" >/dev/null ||
   fail "cut with a trace file exited $?"
 grep -q "COM33  write    1B 69" "$work/trace.txt" || fail "the trace file holds: $(cat "$work/trace.txt")"
+# It starts with the header of a log saved from the window: program, date, system, language.
+header=$(head -4 "$work/trace.txt" | unix_lines)
+[[ "$header" =~ ^Lomvara\ .+\ exchange\ log$'\n'Date:\ .+$'\n'System:\ Windows\ \(winnt\ .+$'\n'Language:\ Russian$ ]] ||
+  fail "the trace file starts with: $header"
+# send --read prints the printer's answer to the status request on a second line.
+answer=$(wine_cli send --read --port COM33 "${connection[@]}" 1B 76 | unix_lines)
+[ "$answer" = $'Команда отправлена: 1B 76\nОтвет: 12' ] || fail "send --read printed '$answer'"
 dash=$(wine_cli cut --port COM33 "${connection[@]}" --trace=- 2>&1 >/dev/null | unix_lines)
 [[ "$dash" == *"COM33  write    1B 69"* ]] || fail "--trace=- wrote '$dash'"
 stop_printer traced
