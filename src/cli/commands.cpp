@@ -17,7 +17,6 @@
 #include "system_ports/system_ports.h"
 #include "trace/log_header.h"
 #include "session/messages.h"
-#include "session/status_texts.h"
 #include "terminal_text.h"
 #include "trace.h"
 #include "trace_file.h"

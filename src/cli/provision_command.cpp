@@ -23,7 +23,6 @@
 #include "session/messages.h"
 #include "session/search.h"
 #include "session/settings_write.h"
-#include "session/status_texts.h"
 #include "terminal_text.h"
 
 namespace lomvara::cli {

@@ -15,7 +15,6 @@
 #include "json.h"
 #include "protocol/settings_write_plan.h"
 #include "session/connection.h"
-#include "session/status_texts.h"
 #include "settings_file/file_io.h"
 #include "settings_file/settings_file.h"
 #include "session/messages.h"

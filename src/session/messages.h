@@ -1,13 +1,16 @@
 #pragma once
-// The messages the window and lomvara-cli share: both say the same in the same situation.
+// The texts the window and lomvara-cli share: both say the same in the same situation.
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "base/result.h"
+#include "protocol/settings_write_plan.h"
 #include "serial/link.h"
+#include "session/connection.h"
 #include "session/search.h"
 #include "session/settings_write.h"
 
@@ -39,5 +42,25 @@ Message CommandNotSentMessage(SentCommand command, const Error& error);
 // Why the write stopped, what reached the printer and what did not, one line each; the
 // caller adds what the user should do next.
 Message InterruptedWriteReport(const SettingsWriteOutcome& outcome);
+
+// What the window's status bar says, and what lomvara-cli prints after a command or a settings
+// write.
+
+// "/dev/ttyUSB0 · 9600 8-N-1 · подключено": the port in use and the settings it runs at.
+Message ConnectedStatus(std::string_view port, const LineSettings& settings);
+Message BytesSentResult(std::size_t count);        // "Отправлено байт: 2"
+Message SettingsWrittenResult(std::size_t count);  // "Записано настроек: 5"
+// "Отправлено байт: 2. Ответ: 12", or "... Ответа нет": a command and what the printer answered.
+Message BytesSentAndAnswerResult(std::size_t count, const Bytes& answer);
+// "12", "41 42 0D (AB.)": the answer in hex, and as text when any of it is printable.
+std::string AnswerText(const Bytes& answer);
+
+// Where the printer went after a write of its port settings, and whether it answers there.
+Message PrinterCheckResult(const LineSettings& settings, const Result<ProbeAnswer>& check);
+
+// What a write of the printer's own port settings will change, asked before it starts: only
+// the settings the plan sends are named, and the cable's needs when flow control takes lines
+// or characters of its own. Nothing when the plan sends no port setting.
+std::optional<Message> PortSettingsQuestion(const SettingsWritePlan& plan);
 
 }  // namespace lomvara

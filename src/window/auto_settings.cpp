@@ -2,7 +2,6 @@
 
 #include "session/connection.h"
 #include "session/messages.h"
-#include "session/status_texts.h"
 #include "window/connection.h"
 #include "window/states.h"
 

@@ -7,7 +7,6 @@
 #include "session/connection.h"
 #include "serial/link.h"
 #include "session/messages.h"
-#include "session/status_texts.h"
 #include "window/last_printer.h"
 #include "window/states.h"
 

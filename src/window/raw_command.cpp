@@ -5,7 +5,6 @@
 #include "protocol/command_set.h"
 #include "session/connection.h"
 #include "session/messages.h"
-#include "session/status_texts.h"
 #include "window/connection.h"
 
 namespace lomvara {

@@ -6,7 +6,6 @@
 #include "session/connection.h"
 #include "session/messages.h"
 #include "session/settings_write.h"
-#include "session/status_texts.h"
 #include "window/connection.h"
 #include "window/states.h"
 

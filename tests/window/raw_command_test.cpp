@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "session/status_texts.h"
+#include "session/messages.h"
 #include "support/fake_form.h"
 #include "support/fake_link.h"
 #include "window/states.h"

@@ -6,7 +6,7 @@
 #include "support/fake_form.h"
 #include "support/fake_link.h"
 #include "support/link_events.h"
-#include "session/status_texts.h"
+#include "session/messages.h"
 #include "window/connection.h"
 #include "window/states.h"
 
