@@ -219,8 +219,10 @@ TEST(CliIniSave, EndingSignalDuringTheSaveLeavesNoTemporaryFile) {
         if (ended) continue;  // saved before the folder was looked at
         save.sendSignal(SIGTERM);
         ++signalledDuringSave;
-        const Finished killed = save.wait();
-        EXPECT_EQ(killed.status, 143) << killed.err;
+        const Finished finished = save.wait();
+        // The signal may also land once the save is over and the program has ended as a save
+        // does: the temporary file was already renamed then.
+        EXPECT_TRUE(finished.status == 143 || finished.status == 0) << finished.status << ' ' << finished.err;
         EXPECT_FALSE(HoldsTemporaryFile(folder));
     }
     if (signalledDuringSave == 0) GTEST_SKIP() << "every save was over before its temporary file was seen";
