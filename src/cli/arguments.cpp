@@ -212,9 +212,11 @@ ConnectionTexts Arguments::connectionTexts() const {
 
 bool OptionSpec::takes(Command command) const { return (commands & Bit(command)) != 0; }
 
+bool OptionHelp::names(Command command) const { return (commands & Bit(command)) != 0; }
+
 std::optional<MessageId> OptionSpec::helpFor(Command command) const {
     for (const OptionHelp& entry : help)
-        if ((entry.commands & Bit(command)) != 0) return entry.text;
+        if (entry.names(command)) return entry.text;
     return std::nullopt;
 }
 

@@ -59,6 +59,7 @@ enum class OptionValue { None, Required, Optional };
 struct OptionHelp {
     unsigned commands;  // a bit for each Command, as in OptionSpec
     MessageId text;
+    bool names(Command command) const;
 };
 
 // One option, for every command that takes it, and what its help says there.
