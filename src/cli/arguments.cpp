@@ -47,6 +47,14 @@ constexpr unsigned kExchanging = kConnecting | TakenBy(Command::Detect, Command:
 
 using enum OptionValue;
 
+// The four texts of the window's connection fields: every command that connects takes them, and
+// its help shows them together under the paragraph on connecting.
+constexpr OptionSpec ConnectionOption(std::string_view name, std::optional<std::string> Arguments::*text,
+                                      MessageId valueName, MessageId help) {
+    return {.name = name, .value = Required, .commands = kConnecting, .text = text, .valueName = valueName,
+            .heading = MessageId::HelpConnection, .help = {{{kConnecting, help}}}};
+}
+
 // Every option of every command, one row each, with its help: a new option is a new row and
 // its messages, and it shows in the help of each command that takes it; both man pages must
 // name it too (a test holds them to it). The help lists a command's own options first, then
@@ -78,18 +86,10 @@ constexpr std::array<OptionSpec, 13> kOptions = {{
      .help = {{{TakenBy(Command::IniSave), MessageId::HelpOptionDefaults}}}},
     {.name = "--read", .value = None, .commands = TakenBy(Command::Send), .flag = &Arguments::read,
      .help = {{{TakenBy(Command::Send), MessageId::HelpOptionRead}}}},
-    {.name = "--port", .value = Required, .commands = kConnecting, .text = &Arguments::port,
-     .valueName = MessageId::HelpValuePort, .heading = MessageId::HelpConnection,
-     .help = {{{kConnecting, MessageId::HelpOptionPort}}}},
-    {.name = "--speed", .value = Required, .commands = kConnecting, .text = &Arguments::speed,
-     .valueName = MessageId::HelpValueSpeed, .heading = MessageId::HelpConnection,
-     .help = {{{kConnecting, MessageId::HelpOptionSpeed}}}},
-    {.name = "--parity", .value = Required, .commands = kConnecting, .text = &Arguments::parity,
-     .valueName = MessageId::HelpValueParity, .heading = MessageId::HelpConnection,
-     .help = {{{kConnecting, MessageId::HelpOptionParity}}}},
-    {.name = "--bits", .value = Required, .commands = kConnecting, .text = &Arguments::bits,
-     .valueName = MessageId::HelpValueBits, .heading = MessageId::HelpConnection,
-     .help = {{{kConnecting, MessageId::HelpOptionBits}}}},
+    ConnectionOption("--port", &Arguments::port, MessageId::HelpValuePort, MessageId::HelpOptionPort),
+    ConnectionOption("--speed", &Arguments::speed, MessageId::HelpValueSpeed, MessageId::HelpOptionSpeed),
+    ConnectionOption("--parity", &Arguments::parity, MessageId::HelpValueParity, MessageId::HelpOptionParity),
+    ConnectionOption("--bits", &Arguments::bits, MessageId::HelpValueBits, MessageId::HelpOptionBits),
     // Its value is optional, so it never takes the next argument: that may be a command's word.
     {.name = "--trace", .value = Optional, .commands = kExchanging, .text = &Arguments::trace,
      .valueName = MessageId::HelpValueTraceFile, .heading = MessageId::HelpTrace,
