@@ -35,16 +35,30 @@ QStringList ResultLabel::wrappedLines() const {
     return lines;
 }
 
+namespace {
+
+// The wrapped lines from the last one the label paints on, as the one line that must hold them.
+QString FromLastShownLine(const QStringList& lines) {
+    return lines.mid(ResultLabel::kMaxLines - 1).join(QLatin1Char(' '));
+}
+
+}  // namespace
+
 QStringList ResultLabel::shownLines() const {
     QStringList lines = wrappedLines();
     if (lines.size() <= kMaxLines) return lines;
-    const QString rest = lines.mid(kMaxLines - 1).join(QLatin1Char(' '));
+    const QString rest = FromLastShownLine(lines);
     lines.erase(lines.begin() + kMaxLines - 1, lines.end());
     lines << fontMetrics().elidedText(rest, Qt::ElideRight, contentsRect().width());
     return lines;
 }
 
-bool ResultLabel::isElided() const { return wrappedLines().size() > kMaxLines; }
+// More lines than the label has is not yet a cut text: lines a text breaks by hand can be short
+// enough to share the last one.
+bool ResultLabel::isElided() const {
+    const QStringList lines = wrappedLines();
+    return lines.size() > kMaxLines && shownLines().back() != FromLastShownLine(lines);
+}
 
 QSize ResultLabel::sizeHint() const {
     const QMargins margins = contentsMargins();

@@ -38,6 +38,13 @@ inline std::string_view Utf8CharacterAt(std::string_view text, std::size_t at = 
     return text.substr(at, end - at);
 }
 
+// How many UTF-8 characters the text holds: the columns it takes on a terminal, for the
+// alphabets the program writes (none with wide or combining characters).
+inline std::size_t Utf8CharacterCount(std::string_view text) {
+    const auto count = std::count_if(text.begin(), text.end(), [](char c) { return !IsUtf8Continuation(c); });
+    return static_cast<std::size_t>(count);
+}
+
 // The first count UTF-8 characters of the text; all of it when it holds fewer.
 inline std::string_view FirstUtf8Characters(std::string_view text, std::size_t count) {
     std::size_t end = 0;

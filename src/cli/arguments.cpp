@@ -47,24 +47,53 @@ constexpr unsigned kExchanging = kConnecting | TakenBy(Command::Detect, Command:
 
 using enum OptionValue;
 
-// Every option of every command, one row each: a new option is a new row, and the help of
-// each command that takes it and both man pages must name it (a test holds them to it).
+// The four texts of the window's connection fields: every command that connects takes them, and
+// its help shows them together under the paragraph on connecting.
+constexpr OptionSpec ConnectionOption(std::string_view name, std::optional<std::string> Arguments::*text,
+                                      MessageId valueName, MessageId help) {
+    return {.name = name, .value = Required, .commands = kConnecting, .text = text, .valueName = valueName,
+            .heading = MessageId::HelpConnection, .help = {{{kConnecting, help}}}};
+}
+
+// Every option of every command, one row each, with its help: a new option is a new row and
+// its messages, and it shows in the help of each command that takes it; both man pages must
+// name it too (a test holds them to it). The help lists a command's own options first, then
+// the rows under each heading, in this order.
 constexpr std::array<OptionSpec, 13> kOptions = {{
-    {"--port", Required, kConnecting, nullptr, &Arguments::port},
-    {"--speed", Required, kConnecting, nullptr, &Arguments::speed},
-    {"--parity", Required, kConnecting, nullptr, &Arguments::parity},
-    {"--bits", Required, kConnecting, nullptr, &Arguments::bits},
-    {"--file", Required, TakenBy(Command::Write, Command::Provision), nullptr, nullptr},
-    {"--first", Required, TakenBy(Command::Detect), nullptr, &Arguments::first},
-    {"--json", None, TakenBy(Command::Ports, Command::Detect, Command::Provision, Command::IniShow),
-     &Arguments::json, nullptr},
-    {"--dry-run", None, TakenBy(Command::Write, Command::Send, Command::Provision), &Arguments::dryRun, nullptr},
-    {"--check", None, TakenBy(Command::Ports), &Arguments::check, nullptr},
-    {"--lines", None, TakenBy(Command::Probe), &Arguments::lines, nullptr},
-    {"--defaults", None, TakenBy(Command::IniSave), &Arguments::defaults, nullptr},
-    {"--read", None, TakenBy(Command::Send), &Arguments::read, nullptr},
+    {.name = "--file", .value = Required, .commands = TakenBy(Command::Write, Command::Provision),
+     .valueName = MessageId::HelpValueSettingsFile,
+     .help = {{{TakenBy(Command::Write), MessageId::HelpOptionFileWrite},
+               {TakenBy(Command::Provision), MessageId::HelpOptionFileProvision}}}},
+    {.name = "--first", .value = Required, .commands = TakenBy(Command::Detect), .text = &Arguments::first,
+     .valueName = MessageId::HelpValueFirst, .help = {{{TakenBy(Command::Detect), MessageId::HelpOptionFirst}}}},
+    {.name = "--dry-run", .value = None, .commands = TakenBy(Command::Write, Command::Send, Command::Provision),
+     .flag = &Arguments::dryRun,
+     .help = {{{TakenBy(Command::Write), MessageId::HelpOptionDryRunWrite},
+               {TakenBy(Command::Send), MessageId::HelpOptionDryRunSend},
+               {TakenBy(Command::Provision), MessageId::HelpOptionDryRunProvision}}}},
+    {.name = "--json", .value = None,
+     .commands = TakenBy(Command::Ports, Command::Detect, Command::Provision, Command::IniShow),
+     .flag = &Arguments::json,
+     .help = {{{TakenBy(Command::Ports), MessageId::HelpOptionJsonPorts},
+               {TakenBy(Command::Detect), MessageId::HelpOptionJsonDetect},
+               {TakenBy(Command::Provision), MessageId::HelpOptionJsonProvision},
+               {TakenBy(Command::IniShow), MessageId::HelpOptionJsonIniShow}}}},
+    {.name = "--check", .value = None, .commands = TakenBy(Command::Ports), .flag = &Arguments::check,
+     .help = {{{TakenBy(Command::Ports), MessageId::HelpOptionCheck}}}},
+    {.name = "--lines", .value = None, .commands = TakenBy(Command::Probe), .flag = &Arguments::lines,
+     .help = {{{TakenBy(Command::Probe), MessageId::HelpOptionLines}}}},
+    {.name = "--defaults", .value = None, .commands = TakenBy(Command::IniSave), .flag = &Arguments::defaults,
+     .help = {{{TakenBy(Command::IniSave), MessageId::HelpOptionDefaults}}}},
+    {.name = "--read", .value = None, .commands = TakenBy(Command::Send), .flag = &Arguments::read,
+     .help = {{{TakenBy(Command::Send), MessageId::HelpOptionRead}}}},
+    ConnectionOption("--port", &Arguments::port, MessageId::HelpValuePort, MessageId::HelpOptionPort),
+    ConnectionOption("--speed", &Arguments::speed, MessageId::HelpValueSpeed, MessageId::HelpOptionSpeed),
+    ConnectionOption("--parity", &Arguments::parity, MessageId::HelpValueParity, MessageId::HelpOptionParity),
+    ConnectionOption("--bits", &Arguments::bits, MessageId::HelpValueBits, MessageId::HelpOptionBits),
     // Its value is optional, so it never takes the next argument: that may be a command's word.
-    {"--trace", Optional, kExchanging, nullptr, &Arguments::trace},
+    {.name = "--trace", .value = Optional, .commands = kExchanging, .text = &Arguments::trace,
+     .valueName = MessageId::HelpValueTraceFile, .heading = MessageId::HelpTrace,
+     .help = {{{kExchanging, MessageId::HelpOptionTrace}}}},
 }};
 
 const Syntax& SyntaxOf(Command command) {
@@ -182,6 +211,14 @@ ConnectionTexts Arguments::connectionTexts() const {
 }
 
 bool OptionSpec::takes(Command command) const { return (commands & Bit(command)) != 0; }
+
+bool OptionHelp::names(Command command) const { return (commands & Bit(command)) != 0; }
+
+std::optional<MessageId> OptionSpec::helpFor(Command command) const {
+    for (const OptionHelp& entry : help)
+        if (entry.names(command)) return entry.text;
+    return std::nullopt;
+}
 
 std::span<const OptionSpec> Options() { return kOptions; }
 

@@ -2,6 +2,7 @@
 // The command line, read into plain values before anything is touched: a wrong call is
 // refused whole, with nothing opened or written.
 
+#include <array>
 #include <optional>
 #include <span>
 #include <string>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "i18n/message.h"
 #include "session/connection.h"
 
 namespace lomvara::cli {
@@ -52,14 +54,29 @@ struct Arguments {
 // only after "=" (optional, so that the next argument stays a word of the command).
 enum class OptionValue { None, Required, Optional };
 
-// One option, for every command that takes it.
+// The help of an option for some of the commands that take it: most options read alike in
+// every command, but --json, say, describes each command's own document.
+struct OptionHelp {
+    unsigned commands;  // a bit for each Command, as in OptionSpec
+    MessageId text;
+    bool names(Command command) const;
+};
+
+// One option, for every command that takes it, and what its help says there.
 struct OptionSpec {
     std::string_view name;
     OptionValue value;
-    unsigned commands;                            // a bit for each Command that takes it
-    bool Arguments::*flag;                        // OptionValue::None
-    std::optional<std::string> Arguments::*text;  // the others; none for --file, kept as an operand
+    unsigned commands;                                      // a bit for each Command that takes it
+    bool Arguments::*flag = nullptr;                        // OptionValue::None
+    std::optional<std::string> Arguments::*text = nullptr;  // the others; none for --file, kept as an operand
+    std::optional<MessageId> valueName = std::nullopt;  // the value as the help calls it: П, Ф.ini; none for a flag
+    // The paragraph the option's help stands under, shared with the options beside it; none for
+    // a command's own options.
+    std::optional<MessageId> heading = std::nullopt;
+    std::array<OptionHelp, 4> help;  // the places left over name no command
     bool takes(Command command) const;
+    // None for a command that does not take the option.
+    std::optional<MessageId> helpFor(Command command) const;
 };
 
 std::span<const OptionSpec> Options();

@@ -165,6 +165,30 @@ TEST_F(ShownText, EveryResultIsShownWholeOrSaysWhereTheWholeTextIs) {
     }
 }
 
+// Lines a text breaks by hand can be short enough to share the label's last line: such a text
+// is shown whole and says nothing of a cut; a longer one still is cut and says so.
+TEST(ResultLabelLines, ShortHandBrokenLinesShareTheLastLineUncut) {
+    ResultLabel label(nullptr);
+    label.resize(label.fontMetrics().horizontalAdvance(QString(40, QLatin1Char('x'))), label.sizeHint().height());
+    const struct {
+        QString text;
+        bool elided;
+    } cases[] = {
+        {QStringLiteral("Порт открыт.\nПринтер ответил.\nГотово."), false},
+        {QStringLiteral("Порт открыт.\nПринтер ответил.\n"), false},
+        {QStringLiteral("Порт открыт.\nПринтер ответил.\n") + QString(80, QLatin1Char('x')), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        label.setResult(c.text);
+        EXPECT_EQ(label.isElided(), c.elided);
+        EXPECT_EQ(label.cursor().shape(), c.elided ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        if (!c.elided) {
+            EXPECT_EQ(withoutBlanks(label.shownLines().join(QString())), withoutBlanks(c.text));
+        }
+    }
+}
+
 // After a write that moved the printer, the status bar offers to follow it; one press does.
 TEST_F(ShownText, AfterAPortSettingsWriteOnePressFollowsThePrinter) {
     fillConnection(printer->path(), "9600");

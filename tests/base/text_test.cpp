@@ -49,6 +49,8 @@ TEST(Utf8Characters, WalkWholeCharacters) {
     EXPECT_EQ(FirstUtf8Characters("ЖЖaЖ", 3), "ЖЖa");
     EXPECT_EQ(FirstUtf8Characters("ЖЖ", 5), "ЖЖ");
     EXPECT_EQ(FirstUtf8Characters("ЖЖ", 0), "");
+    EXPECT_EQ(Utf8CharacterCount("aЖ€\xF0\x9F\x98\x80"), 4U);
+    EXPECT_EQ(Utf8CharacterCount(""), 0U);
 }
 
 }  // namespace
