@@ -8,6 +8,8 @@
 #include <thread>
 #include <utility>
 
+#include "base/stop_wait.h"
+
 namespace lomvara::cli {
 
 namespace {
@@ -21,7 +23,7 @@ constexpr std::chrono::milliseconds kDrainAfterStop{300};
 struct TraceWriter::State {
     Opener open;
     std::mutex mutex;
-    std::condition_variable_any changed;
+    std::condition_variable changed;
     std::deque<std::string> queue;
     std::size_t inFlight = 0;  // taken by the thread, not yet written
     std::size_t lost = 0;
@@ -98,7 +100,7 @@ std::vector<Message> TraceWriter::finish() {
     state.closing = true;
     state.changed.notify_all();
     const auto isDone = [&] { return state.done; };
-    if (!state.changed.wait(lock, stop_, isDone) &&
+    if (!WaitUnlessStopped(state.changed, lock, stop_, isDone) &&
         !state.changed.wait_for(lock, kDrainAfterStop, isDone)) {
         // The reader is gone for good: what it did not take is lost, and the thread, stuck in
         // its write, is left to end with the program.

@@ -11,6 +11,7 @@
 #include <span>
 #include <thread>
 
+#include "base/stop_wait.h"
 #include "session/connection.h"
 #include "protocol/command_set.h"
 
@@ -216,7 +217,7 @@ public:
         startWorkers();
         {
             std::unique_lock lock(mutex_);
-            changed_.wait(lock, pass_.cancel, [&] { return decided(); });
+            WaitUnlessStopped(changed_, lock, pass_.cancel, [&] { return decided(); });
         }
         stopAll_ = true;
         workers_.clear();  // joins: every port is closed from here on
@@ -295,7 +296,7 @@ private:
     std::atomic<std::size_t> firstAnswer_{kNone};
     std::atomic<bool> stopAll_{false};
     std::mutex mutex_;
-    std::condition_variable_any changed_;
+    std::condition_variable changed_;
     std::vector<std::jthread> workers_;
 };
 
