@@ -42,14 +42,19 @@ QString FromLastShownLine(const QStringList& lines) {
     return lines.mid(ResultLabel::kMaxLines - 1).join(QLatin1Char(' '));
 }
 
+// That line as the label paints it: cut with an ellipsis where it does not fit the width.
+QString LastLineAsShown(const QStringList& lines, const QFontMetrics& metrics, int width) {
+    return metrics.elidedText(FromLastShownLine(lines), Qt::ElideRight, width);
+}
+
 }  // namespace
 
 QStringList ResultLabel::shownLines() const {
     QStringList lines = wrappedLines();
     if (lines.size() <= kMaxLines) return lines;
-    const QString rest = FromLastShownLine(lines);
+    const QString last = LastLineAsShown(lines, fontMetrics(), contentsRect().width());
     lines.erase(lines.begin() + kMaxLines - 1, lines.end());
-    lines << fontMetrics().elidedText(rest, Qt::ElideRight, contentsRect().width());
+    lines << last;
     return lines;
 }
 
@@ -57,7 +62,8 @@ QStringList ResultLabel::shownLines() const {
 // enough to share the last one.
 bool ResultLabel::isElided() const {
     const QStringList lines = wrappedLines();
-    return lines.size() > kMaxLines && shownLines().back() != FromLastShownLine(lines);
+    return lines.size() > kMaxLines &&
+           LastLineAsShown(lines, fontMetrics(), contentsRect().width()) != FromLastShownLine(lines);
 }
 
 QSize ResultLabel::sizeHint() const {
