@@ -30,4 +30,8 @@ std::string LineSettingsText(const LineSettings& settings) {
            parity + "-1";
 }
 
+std::string PrinterAddressText(const PrinterAddress& address) {
+    return address.port + " · " + LineSettingsText(address.settings);
+}
+
 }  // namespace lomvara

@@ -30,6 +30,16 @@ struct LineSettings {
 // "9600 8-N-1": line settings as serial tools write them.
 std::string LineSettingsText(const LineSettings& settings);
 
+// Where a printer is: its port and the line settings it answers at.
+struct PrinterAddress {
+    std::string port;
+    LineSettings settings;
+    friend bool operator==(const PrinterAddress&, const PrinterAddress&) = default;
+};
+
+// "/dev/ttyUSB0 · 9600 8-N-1"
+std::string PrinterAddressText(const PrinterAddress& address);
+
 // A one-byte read waits at most this long for the printer's answer, unless the link was opened
 // with another read time-out.
 inline constexpr std::chrono::milliseconds kReadTimeout{200};
