@@ -277,7 +277,7 @@ void reportLastPrinter() {
     offer->click();
     const double seconds = Seconds(Clock::now() - start).count();
     std::printf("\nthe printer last seen, from the click to connected: %.3f s (%s)\n", seconds,
-                form.context().port ? "connected" : "NOT connected");
+                form.context().session.connected() ? "connected" : "NOT connected");
 }
 
 }  // namespace

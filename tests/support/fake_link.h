@@ -51,6 +51,8 @@ struct FakeLinkState {
     std::chrono::milliseconds answerDelay{0};
     // What the link reports of its handshake lines; none: it cannot tell, as a pty.
     std::optional<HandshakeLines> handshakeLines;
+    // Set when the test pulls the adapter out: the link then says its device is gone.
+    bool deviceGone = false;
     // Of every open, in order.
     std::vector<std::chrono::milliseconds> readTimeouts;
     const Clock* clock = nullptr;  // stamps events when set
@@ -73,6 +75,7 @@ public:
     Status discardInput() override;
     Status drainOutput() override;
     std::optional<HandshakeLines> handshakeLines() override { return state_->handshakeLines; }
+    bool deviceGone() const override { return state_->deviceGone; }
 
 private:
     void record(LinkEvent event);
