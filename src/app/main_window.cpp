@@ -188,13 +188,13 @@ void TForm1::runHandler(const std::function<void()>& handler) {
     showStatus();
 }
 
+void TForm1::runHandler(void (*handler)(lomvara::WindowContext&)) {
+    runHandler([this, handler] { handler(context_); });
+}
+
 void TForm1::showStatus() {
     statusBar_->showConnection(lomvara::ConnectionStatus(context_));
     lomvara::ShowOffers(context_);
-}
-
-void TForm1::runHandler(void (*handler)(lomvara::WindowContext&)) {
-    runHandler([this, handler] { handler(context_); });
 }
 
 void TForm1::OnCreate() {
@@ -594,14 +594,9 @@ void TForm1::buildMenu() {
               &TForm1::N5Click);
     addAction(file, "N6", Text(MessageId::MenuSaveSettings), QKeySequence(Qt::CTRL | Qt::Key_S),
               &TForm1::N6Click);
-    QMenu* recent = file->addMenu(Text(MessageId::MenuRecentFiles));
-    recent->setObjectName(QStringLiteral("RecentFiles"));
-    recent->setEnabled(!memory_.recentFiles().isEmpty());
-    // Listed afresh at each opening of the File menu, so a file deleted meanwhile is noticed.
-    connect(file, &QMenu::aboutToShow, this, [this, recent] {
-        if (const auto gone = fileDialogs_->fillRecentFiles(recent, [this](const QString& path) { openRecentFile(path); }))
-            showResult(*gone);
-    });
+    fileDialogs_->addRecentFilesMenu(
+        file, [this](const QString& path) { openRecentFile(path); },
+        [this](const lomvara::Message& gone) { showResult(gone); });
     addAction(file, "N7", Text(MessageId::MenuExit), QKeySequence(Qt::ALT | Qt::Key_F4), &TForm1::N7Click);
     QMenu* view = bar->addMenu(Text(MessageId::MenuView));
     view->setObjectName(QStringLiteral("N8"));

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QMenu>
 
+#include <utility>
+
 #include "language_setup.h"
 #include "window_memory.h"
 
@@ -35,8 +37,17 @@ std::optional<std::string> SettingsFileDialogs::askFileName(QFileDialog& dialog,
     return lastPath.toStdString();
 }
 
-std::optional<lomvara::Message> SettingsFileDialogs::fillRecentFiles(QMenu* menu,
-                                                                     const std::function<void(const QString&)>& open) {
+void SettingsFileDialogs::addRecentFilesMenu(QMenu* file, OpenFile open, TellGone tellGone) {
+    QMenu* recent = file->addMenu(Text(MessageId::MenuRecentFiles));
+    recent->setObjectName(QStringLiteral("RecentFiles"));
+    recent->setEnabled(!memory_.recentFiles().isEmpty());
+    QObject::connect(file, &QMenu::aboutToShow, recent,
+                     [this, recent, open = std::move(open), tellGone = std::move(tellGone)] {
+                         fillRecentFiles(recent, open, tellGone);
+                     });
+}
+
+void SettingsFileDialogs::fillRecentFiles(QMenu* menu, const OpenFile& open, const TellGone& tellGone) {
     menu->clear();
     QStringList gone;
     for (const QString& path : memory_.recentFiles()) {
@@ -49,9 +60,8 @@ std::optional<lomvara::Message> SettingsFileDialogs::fillRecentFiles(QMenu* menu
         QObject::connect(action, &QAction::triggered, menu, [open, path] { open(path); });
     }
     menu->setEnabled(!memory_.recentFiles().isEmpty());
-    if (gone.isEmpty()) return std::nullopt;
-    return lomvara::Message{MessageId::ResultRecentFilesGone,
-                            {{"files", gone.join(QStringLiteral(", ")).toStdString()}}};
+    if (gone.isEmpty()) return;
+    tellGone({MessageId::ResultRecentFilesGone, {{"files", gone.join(QStringLiteral(", ")).toStdString()}}});
 }
 
 QFileDialog* SettingsFileDialogs::openDialog() {

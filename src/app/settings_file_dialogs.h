@@ -23,11 +23,16 @@ public:
     std::optional<std::string> askOpenFileName();
     std::optional<std::string> askSaveFileName();
 
-    // Lists the recent files still there, each calling `open` with its path; files gone since
-    // are dropped from the list, and the message returned names them.
-    std::optional<lomvara::Message> fillRecentFiles(QMenu* menu, const std::function<void(const QString&)>& open);
+    using OpenFile = std::function<void(const QString& path)>;
+    using TellGone = std::function<void(const lomvara::Message& gone)>;
+
+    // Adds the recent files' menu to the File menu, listed afresh at each opening of it so that
+    // a file deleted meanwhile is noticed: a file chosen there goes to `open`; files gone since
+    // are dropped from the list, and `tellGone` names them.
+    void addRecentFilesMenu(QMenu* file, OpenFile open, TellGone tellGone);
 
 private:
+    void fillRecentFiles(QMenu* menu, const OpenFile& open, const TellGone& tellGone);
     QFileDialog* openDialog();
     QFileDialog* saveDialog();
     std::optional<std::string> askFileName(QFileDialog& dialog, QString& lastPath);

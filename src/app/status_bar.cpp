@@ -74,7 +74,8 @@ void StatusBar::buildLastPrinter() {
 }
 
 void StatusBar::showResult(const QString& result) {
-    result_->setResult(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")) + QStringLiteral("  ") + result);
+    const QString time = QTime::currentTime().toString(QStringLiteral("HH:mm:ss"));
+    result_->setResult(time + QStringLiteral("  ") + result);
 }
 
 void StatusBar::showConnection(const lomvara::Message& status) { connection_->setText(Text(status)); }
@@ -87,5 +88,7 @@ void StatusBar::showOffers(const lomvara::StatusOffers& offers) {
     offerConnect_->setText(connectAt ? Text(lomvara::ConnectAtCaption(*connectAt)) : QString());
     const auto& lastPrinter = offers.lastPrinter;
     lastPrinter_->setText(lastPrinter ? Text(lomvara::LastPrinterCaption(*lastPrinter)) : QString());
-    showOnly({{offerBox_, connectAt.has_value()}, {connection_, !connectAt}, {lastPrinter_, lastPrinter.has_value()}});
+    showOnly({{offerBox_, connectAt.has_value()},
+              {connection_, !connectAt},
+              {lastPrinter_, lastPrinter.has_value()}});
 }

@@ -87,7 +87,8 @@ void ReconnectAt(WindowContext& context, const PrinterAddress& address) {
                                  {{"port", address.port}, {"settings", LineSettingsText(address.settings)}}});
         return;
     }
-    context.form.showResult({MessageId::ResultReconnectFailed, {{"port", address.port}, {"reason", failure->why}}});
+    context.form.showResult(
+        {MessageId::ResultReconnectFailed, {{"port", address.port}, {"reason", failure->why}}});
 }
 
 void ClosePort(WindowContext& context) {
@@ -120,7 +121,8 @@ Message ConnectAtCaption(const PrinterAddress& address) {
 }
 
 Message LastPrinterCaption(const PrinterAddress& address) {
-    return {MessageId::LastPrinterOffer, {{"port", address.port}, {"settings", LineSettingsText(address.settings)}}};
+    return {MessageId::LastPrinterOffer,
+            {{"port", address.port}, {"settings", LineSettingsText(address.settings)}}};
 }
 
 Message ConnectionStatus(WindowContext& context) {

@@ -7,7 +7,8 @@
 
 namespace lomvara {
 
-void PrinterSession::hold(std::unique_ptr<Link> link, std::string portName, std::optional<PrinterAddress> at) {
+void PrinterSession::hold(std::unique_ptr<Link> link, std::string portName,
+                          std::optional<PrinterAddress> at) {
     link_ = std::move(link);
     portName_ = std::move(portName);
     connectedAt_ = std::move(at);
@@ -36,7 +37,8 @@ std::optional<PrinterAddress> PrinterSession::adapterBack(const std::vector<Port
     if (connected()) unplugged_.reset();
     if (!unplugged_) return std::nullopt;
     const std::string device = CurrentPortName(unplugged_->at.port);
-    const bool isListed = std::ranges::any_of(listed, [&](const PortInfo& port) { return port.path == device; });
+    const bool isListed =
+        std::ranges::any_of(listed, [&](const PortInfo& port) { return port.path == device; });
     // A list made just after the unplug may still hold the device on its way out.
     if (!isListed) unplugged_->seenGone = true;
     if (!isListed || !unplugged_->seenGone) return std::nullopt;

@@ -69,7 +69,8 @@ void WritePrinterSettings(WindowContext& context) {
         form.showResult(written);
         return;
     }
-    checkWhereThePrinterWent(context, written, context.session.closeMoved(SettingsAfterWrite(*connection, *plan)));
+    const PrinterAddress moved = context.session.closeMoved(SettingsAfterWrite(*connection, *plan));
+    checkWhereThePrinterWent(context, written, moved);
 }
 
 }  // namespace lomvara

@@ -97,7 +97,8 @@ TEST(PrinterSession, TheSameAdapterBackReconnectsOnlyWhenAskedAndOffersOtherwise
         window.connect();
         window.unplug();
         DisconnectUnpluggedAdapter(window.context);
-        EXPECT_EQ(CurrentOffers(window.context), StatusOffers{}) << "the awaited adapter is offered by itself";
+        EXPECT_EQ(CurrentOffers(window.context), StatusOffers{})
+            << "the awaited adapter is offered by itself";
         ASSERT_EQ(window.context.session.adapterBack(kNoneListed), std::nullopt);
         const auto back = window.context.session.adapterBack(kListed);
         ASSERT_EQ(back, kPrinter);
@@ -110,7 +111,8 @@ TEST(PrinterSession, TheSameAdapterBackReconnectsOnlyWhenAskedAndOffersOtherwise
         WelcomeBackAdapter(window.context, *back);
 
         EXPECT_EQ(window.context.session.connected(), c.connected);
-        EXPECT_EQ(window.opener.openedNames.size(), opensBefore + (c.reconnectAutomatically ? 1 : 0));
+        const std::size_t opens = c.reconnectAutomatically ? 1 : 0;
+        EXPECT_EQ(window.opener.openedNames.size(), opensBefore + opens);
         EXPECT_EQ(window.form.offers, c.offers);
         EXPECT_THAT(window.form.messages, IsEmpty()) << "the user may not be at hand";
         if (!c.reconnectAutomatically) {
