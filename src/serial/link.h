@@ -76,13 +76,13 @@ public:
     virtual Status drainOutput() = 0;
     // Whether opening found the port's exclusive flag left behind by a program that ended
     // without closing it (killed outright), and cleared it.
-    virtual bool clearedAbandonedFlag() const { return false; }
+    virtual bool clearedAbandonedFlag() const = 0;
     // Whether the port's device went away (its adapter was unplugged). Reads nothing and
     // waits for nothing, so it can be asked a few times a second while the port is idle.
-    virtual bool deviceGone() const { return false; }
+    virtual bool deviceGone() const = 0;
     // The lines as they are now; nothing where the port cannot tell (a pseudo-terminal, some
     // adapters).
-    virtual std::optional<HandshakeLines> handshakeLines() { return std::nullopt; }
+    virtual std::optional<HandshakeLines> handshakeLines() = 0;
 };
 
 // What a link is opened with besides its port.

@@ -51,6 +51,8 @@ struct FakeLinkState {
     std::chrono::milliseconds answerDelay{0};
     // What the link reports of its handshake lines; none: it cannot tell, as a pty.
     std::optional<HandshakeLines> handshakeLines;
+    // Whether the link reports its device gone, as an unplugged adapter's.
+    bool deviceGone = false;
     // Of every open, in order.
     std::vector<std::chrono::milliseconds> readTimeouts;
     const Clock* clock = nullptr;  // stamps events when set
@@ -72,6 +74,9 @@ public:
     std::chrono::milliseconds readTimeout() const override { return readTimeout_; }
     Status discardInput() override;
     Status drainOutput() override;
+    // A fake has no exclusive flag that a killed program could leave behind.
+    bool clearedAbandonedFlag() const override { return false; }
+    bool deviceGone() const override { return state_->deviceGone; }
     std::optional<HandshakeLines> handshakeLines() override { return state_->handshakeLines; }
 
 private:
