@@ -155,7 +155,7 @@ SearchResult resultFrom(const std::vector<std::string>& ports,
     for (std::size_t i = 0; i < outcomes.size(); ++i) {
         const PortOutcome& outcome = outcomes[i];
         if (outcome.state == PortState::Answered)
-            return SearchFound{ports[i], outcome.settings, outcome.attempt};
+            return SearchFound{{ports[i], outcome.settings}, outcome.attempt};
         if (!finishedWithoutAnswer(outcome)) return SearchCancelled{};
         if (outcome.error) notFound.failedPorts.push_back({ports[i], *outcome.error});
     }
@@ -333,14 +333,14 @@ void searchAgainWhereBytesCame(const std::vector<std::string>& ports,
 }
 
 // The settings the caller names are tried alone, before the search, at its first read time-out.
-std::optional<SearchFound> answersFirst(const SearchAttempt& first, PortOpener& opener,
+std::optional<SearchFound> answersFirst(const PrinterAddress& first, PortOpener& opener,
                                         const std::stop_token& cancel) {
     Result<std::unique_ptr<Link>> link = opener.openLink(first.port, {kReadTimeout, cancel});
     if (!link.ok()) return std::nullopt;
     bool strayHeard = false;
     const PortOutcome outcome = attemptAt(**link, first.settings, 0, strayHeard);
     if (outcome.state != PortState::Answered) return std::nullopt;
-    return SearchFound{first.port, first.settings, 0};
+    return SearchFound{first, 0};
 }
 
 }  // namespace

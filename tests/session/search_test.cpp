@@ -57,8 +57,8 @@ TEST_P(SearchTest, PrinterAt9600NoParity8BitsIsFoundAtAttempt26) {
     const SearchResult result = search({"/dev/ttyUSB0"});
 
     ASSERT_TRUE(found(result));
-    EXPECT_EQ(found(result)->port, "/dev/ttyUSB0");
-    EXPECT_EQ(found(result)->settings, (LineSettings{9600, 8, Parity::None}));
+    EXPECT_EQ(found(result)->address.port, "/dev/ttyUSB0");
+    EXPECT_EQ(found(result)->address.settings, (LineSettings{9600, 8, Parity::None}));
     EXPECT_EQ(found(result)->attempt, 26u);
     EXPECT_EQ(port->appliedSettings().size(), 26u) << "no attempt after the answer";
     EXPECT_FALSE(port->open);
@@ -71,7 +71,7 @@ TEST_P(SearchTest, FirstAnsweringCombinationWins) {
     const SearchResult result = search({"/dev/ttyUSB0"});
 
     ASSERT_TRUE(found(result));
-    EXPECT_EQ(found(result)->settings, (LineSettings{38400, 7, Parity::None}));
+    EXPECT_EQ(found(result)->address.settings, (LineSettings{38400, 7, Parity::None}));
     EXPECT_EQ(found(result)->attempt, 13u);
 }
 
@@ -85,7 +85,7 @@ TEST_P(SearchTest, EarlierPortInTheListWinsEvenWhenALaterOneAnswersFirst) {
     const SearchResult result = search({"/dev/ttyS0", "/dev/ttyS1"});
 
     ASSERT_TRUE(found(result));
-    EXPECT_EQ(found(result)->port, "/dev/ttyS0");
+    EXPECT_EQ(found(result)->address.port, "/dev/ttyS0");
     EXPECT_EQ(found(result)->attempt, 42u);
     if (parallel()) {
         EXPECT_EQ(quickLater->appliedSettings().size(), 1u) << "the later port did answer";
@@ -104,7 +104,7 @@ TEST_P(SearchTest, LaterPortStopsOnceAnEarlierOneAnswers) {
     const SearchResult result = search({"/dev/ttyS0", "/dev/ttyS1"});
 
     ASSERT_TRUE(found(result));
-    EXPECT_EQ(found(result)->port, "/dev/ttyS0");
+    EXPECT_EQ(found(result)->address.port, "/dev/ttyS0");
     EXPECT_LT(later->appliedSettings().size(), 42u);
     EXPECT_FALSE(later->open);
 }
@@ -119,8 +119,8 @@ TEST_P(SearchTest, LaterPortIsTakenWhenEveryEarlierOneEndedWithoutAnswer) {
         search({"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyUSB0", "/dev/ttyUSB1"});
 
     ASSERT_TRUE(found(result));
-    EXPECT_EQ(found(result)->port, "/dev/ttyUSB0");
-    EXPECT_EQ(found(result)->settings, (LineSettings{4800, 7, Parity::Odd}));
+    EXPECT_EQ(found(result)->address.port, "/dev/ttyUSB0");
+    EXPECT_EQ(found(result)->address.settings, (LineSettings{4800, 7, Parity::Odd}));
 }
 
 TEST_P(SearchTest, PortsThatCannotBeTriedAreSkippedAndReportedInListOrder) {
@@ -229,8 +229,8 @@ TEST_P(SearchTest, LatePrinterIsFoundAtItsOwnSettingsBySearchingItsPortAgainPati
     });
 
     ASSERT_TRUE(found(result));
-    EXPECT_EQ(found(result)->port, "/dev/ttyUSB0");
-    EXPECT_EQ(found(result)->settings, (LineSettings{9600, 8, Parity::None}));
+    EXPECT_EQ(found(result)->address.port, "/dev/ttyUSB0");
+    EXPECT_EQ(found(result)->address.settings, (LineSettings{9600, 8, Parity::None}));
     EXPECT_EQ(found(result)->attempt, 26u);
     EXPECT_EQ(late->readTimeouts, (std::vector{kReadTimeout, kPatientReadTimeout}));
     EXPECT_EQ(silent->readTimeouts, std::vector{kReadTimeout}) << "a silent port is not searched again";
@@ -252,17 +252,17 @@ TEST_P(SearchTest, PrinterLaterThanThePatientPassIsNotFoundAtAnySettings) {
 TEST_P(SearchTest, SettingsGivenFirstAreTriedBeforeTheSearchWithTheSameConfirmation) {
     auto port = opener.addPort("/dev/ttyUSB0");
     port->answers = answersOnlyAt({9600, 8, Parity::None});
-    const SearchOptions given{parallel(), SearchAttempt{"/dev/ttyUSB0", {9600, 8, Parity::None}}};
+    const SearchOptions given{parallel(), PrinterAddress{"/dev/ttyUSB0", {9600, 8, Parity::None}}};
 
     const SearchResult result = SearchPrinter({"/dev/ttyUSB0"}, opener, given, {}, {});
 
     ASSERT_TRUE(found(result));
-    EXPECT_EQ(found(result)->settings, (LineSettings{9600, 8, Parity::None}));
+    EXPECT_EQ(found(result)->address.settings, (LineSettings{9600, 8, Parity::None}));
     EXPECT_EQ(found(result)->attempt, 0u);
     EXPECT_EQ(port->appliedSettings(), (std::vector<LineSettings>{{9600, 8, Parity::None}}));
     EXPECT_EQ(port->writes().size(), 2u) << "answered twice";
 
-    const SearchOptions wrong{parallel(), SearchAttempt{"/dev/ttyUSB0", {19200, 8, Parity::None}}};
+    const SearchOptions wrong{parallel(), PrinterAddress{"/dev/ttyUSB0", {19200, 8, Parity::None}}};
     const SearchResult searched = SearchPrinter({"/dev/ttyUSB0"}, opener, wrong, {}, {});
     ASSERT_TRUE(found(searched));
     EXPECT_EQ(found(searched)->attempt, 26u) << "the search runs as usual";
