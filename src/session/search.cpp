@@ -1,6 +1,5 @@
 #include "session/search.h"
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
