@@ -34,4 +34,17 @@ std::string PrinterAddressText(const PrinterAddress& address) {
     return address.port + " · " + LineSettingsText(address.settings);
 }
 
+std::optional<PrinterAddressFields> SplitPrinterAddress(std::string_view text) {
+    PrinterAddressFields fields;
+    std::size_t end = text.size();
+    for (std::string* field : {&fields.bits, &fields.parity, &fields.speed}) {
+        const std::size_t colon = end == 0 ? std::string_view::npos : text.rfind(':', end - 1);
+        if (colon == std::string_view::npos || colon == 0) return std::nullopt;
+        field->assign(text.substr(colon + 1, end - colon - 1));
+        end = colon;
+    }
+    fields.port.assign(text.substr(0, end));
+    return fields;
+}
+
 }  // namespace lomvara

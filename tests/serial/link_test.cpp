@@ -28,5 +28,31 @@ TEST(WriteTimeout, FollowsTheTimeTheBytesTakeOnTheLine) {
     }
 }
 
+// The value checks are the caller's: only the shape is the split's.
+TEST(SplitPrinterAddress, TakesTheLastThreeFieldsFromTheRightAndLeavesThePortWhole) {
+    const struct {
+        const char* text;
+        std::optional<PrinterAddressFields> fields;
+    } cases[] = {
+        {"/dev/ttyUSB0:9600:No:8", PrinterAddressFields{"/dev/ttyUSB0", "9600", "No", "8"}},
+        {"/dev/serial/by-path/pci-0000:00:14.0-usb-0:1:1.0-port0:57600:Even:7",
+         PrinterAddressFields{"/dev/serial/by-path/pci-0000:00:14.0-usb-0:1:1.0-port0", "57600",
+                              "Even", "7"}},
+        {"COM3:96O0:no:", PrinterAddressFields{"COM3", "96O0", "no", ""}},
+        {"/dev/ttyUSB0:9600:No", std::nullopt},
+        {":9600:No:8", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto fields = SplitPrinterAddress(c.text);
+        ASSERT_EQ(fields.has_value(), c.fields.has_value()) << c.text;
+        if (!fields) continue;
+        EXPECT_EQ(fields->port, c.fields->port) << c.text;
+        EXPECT_EQ(fields->speed, c.fields->speed) << c.text;
+        EXPECT_EQ(fields->parity, c.fields->parity) << c.text;
+        EXPECT_EQ(fields->bits, c.fields->bits) << c.text;
+    }
+}
+
 }  // namespace
 }  // namespace lomvara

@@ -83,7 +83,7 @@ TEST_F(AutoSettingsTest, FoundPrinterFillsTheFieldsInOrderAndConnectsAtThem) {
 TEST_F(AutoSettingsTest, PortTakenAfterTheSearchLeavesTheWindowDisconnectedAndSaysWhy) {
     opener.addBrokenPort("/dev/ttyUSB0", FakeError(ErrorKind::Busy, "порт /dev/ttyUSB0 занят другой программой"));
     runner.ports = {"/dev/ttyUSB0"};
-    runner.canned = SearchFound{"/dev/ttyUSB0", {19200, 7, Parity::Even}, 17};
+    runner.canned = SearchFound{{"/dev/ttyUSB0", {19200, 7, Parity::Even}}, 17};
 
     click();
 
