@@ -111,14 +111,8 @@ Message SettingsWrittenResult(std::size_t count) {
 }
 
 std::string AnswerText(const Bytes& answer) {
-    std::string readable;
-    bool printable = false;
-    for (std::uint8_t byte : answer) {
-        const bool shown = byte >= 0x20 && byte < 0x7F;
-        printable = printable || shown;
-        readable += shown ? static_cast<char>(byte) : '.';
-    }
-    return printable ? FormatHex(answer) + " (" + readable + ")" : FormatHex(answer);
+    if (std::ranges::none_of(answer, IsPrintableAscii)) return FormatHex(answer);
+    return FormatHex(answer) + " (" + PrintableAscii(answer) + ")";
 }
 
 Message BytesSentAndAnswerResult(std::size_t count, const Bytes& answer) {
