@@ -13,6 +13,7 @@
 #include "interrupt.h"
 #include "json.h"
 #include "protocol/command_set.h"
+#include "protocol/hex_command.h"
 #include "serial/serial_port.h"
 #include "system_ports/system_ports.h"
 #include "trace/log_header.h"

@@ -13,6 +13,7 @@
 #include "exit_status.h"
 #include "interrupt.h"
 #include "json.h"
+#include "protocol/hex_command.h"
 #include "protocol/settings_write_plan.h"
 #include "session/connection.h"
 #include "settings_file/file_io.h"
