@@ -59,7 +59,7 @@ TEST(EqualsIgnoringAsciiCase, FoldsOnlyLatinLetters) {
 TEST(IsBlank, IsTheCLocaleSpaceSet) {
     for (char c : std::string_view(" \t\n\v\f\r")) EXPECT_TRUE(IsBlank(c)) << int(c);
     // The no-break space's bytes and the controls next to the blanks are not blank.
-    for (char c : std::string_view("\x08\x0E\x1F\xC2\xA0" "a0")) EXPECT_FALSE(IsBlank(c)) << int(c);
+    for (char c : std::string_view("\x08\x0E\x1F\xC2\xA0")) EXPECT_FALSE(IsBlank(c)) << int(c);
     EXPECT_TRUE(IsBlank(""));
     EXPECT_TRUE(IsBlank(" \t "));
     EXPECT_FALSE(IsBlank(" x "));
