@@ -101,7 +101,7 @@ constexpr ListEntry kPaperWidths[] = {{"60", 0x3C}, {"80", 0x50}};
 constexpr ListEntry kContrasts[] = {{"0", 0}, {"1", 1}, {"2", 2}, {"3", 3}, {"4", 4}, {"5", 5}};
 constexpr ListEntry kEjectLengths[] = {{"0", 0}, {"1", 1}, {"2", 2}, {"3", 3}, {"4", 4},
                                        {"5", 5}, {"6", 6}, {"7", 7}, {"8", 8}, {"9", 9}};
-constexpr ListEntry kParities[] = {{"No", 0}, {"Odd", 1}, {"Even", 2}};
+constexpr ListEntry kParityCodes[] = {{"No", 0}, {"Odd", 1}, {"Even", 2}};
 constexpr ListEntry kFlowControls[] = {{"No", static_cast<std::uint8_t>(FlowControl::None)},
                                        {"Xon/Xoff", static_cast<std::uint8_t>(FlowControl::XonXoff)},
                                        {"Hardware", static_cast<std::uint8_t>(FlowControl::Hardware)}};
@@ -125,7 +125,7 @@ std::span<const ListEntry> listOf(PrinterSetting setting) {
     switch (setting) {
         case PrinterSetting::BaudRate: return kSpeeds;
         case PrinterSetting::BitData: return kDataBits;
-        case PrinterSetting::Parity: return kParities;
+        case PrinterSetting::Parity: return kParityCodes;
         case PrinterSetting::ControlFlow: return kFlowControls;
         case PrinterSetting::WidthPaper: return kPaperWidths;
         case PrinterSetting::TypePaper: return kContrasts;

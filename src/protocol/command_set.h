@@ -96,8 +96,8 @@ std::optional<std::int32_t> LeadingDecimalNumber(std::string_view text);
 // recognised, without the field's label (the caller adds it).
 Result<std::uint8_t> EncodeSettingValue(PrinterSetting setting, std::string_view text);
 
-// "1B 26 50 01 0B" (protocol/hex_command.h) for GoogleTest's failure messages, which would
-// otherwise show characters.
+// The bytes as FormatHex writes them (protocol/hex_command.h), for GoogleTest's failure
+// messages, which would otherwise show characters.
 void PrintTo(const Bytes& bytes, std::ostream* out);
 
 }  // namespace lomvara
