@@ -22,6 +22,12 @@ std::string_view ParityText(Parity parity) {
     return "No";
 }
 
+std::optional<Parity> ParityFromText(std::string_view text) {
+    for (const Parity parity : kParities)
+        if (text == ParityText(parity)) return parity;
+    return std::nullopt;
+}
+
 std::string LineSettingsText(const LineSettings& settings) {
     const char parity = settings.parity == Parity::Odd    ? 'O'
                         : settings.parity == Parity::Even ? 'E'

@@ -2,6 +2,7 @@
 // The open serial port as the rest of the program sees it. SerialPort implements it for
 // each platform; tests use a recording fake where the exact order of calls matters.
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -17,7 +18,13 @@ namespace lomvara {
 
 enum class Parity : std::uint8_t { None = 0, Odd = 1, Even = 2 };
 
+// In the order lists show them and in the order of their codes.
+inline constexpr std::array<Parity, 3> kParities = {Parity::None, Parity::Odd, Parity::Even};
+
 std::string_view ParityText(Parity parity);  // "No", "Odd", "Even"
+// The parity whose text this is, byte for byte: the words the printer and the settings
+// file use.
+std::optional<Parity> ParityFromText(std::string_view text);
 
 // One stop bit and no flow control on our side are implied: the program never uses others.
 struct LineSettings {

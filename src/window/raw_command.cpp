@@ -3,6 +3,7 @@
 #include <string>
 
 #include "protocol/command_set.h"
+#include "protocol/hex_command.h"
 #include "session/connection.h"
 #include "session/messages.h"
 #include "window/connection.h"

@@ -7,6 +7,15 @@ namespace {
 
 using std::chrono::milliseconds;
 
+// The words the printer and the settings file use, exactly: a near miss is no parity at all.
+TEST(ParityFromText, ReadsBackEveryParityTextAndNothingElse) {
+    for (const Parity parity : kParities) EXPECT_EQ(ParityFromText(ParityText(parity)), parity);
+    // A parity's code is its place in the list, as the printer's parity codes are.
+    for (std::size_t code = 0; code < kParities.size(); ++code) EXPECT_EQ(static_cast<std::size_t>(kParities[code]), code);
+    for (const std::string_view text : {"", "no", "ODD", "None", "N", "Odd ", " Even", "Even\n", "Mark"})
+        EXPECT_EQ(ParityFromText(text), std::nullopt) << text;
+}
+
 // Twice the bytes' time on the line, rounded up to the millisecond, and a second more.
 TEST(WriteTimeout, FollowsTheTimeTheBytesTakeOnTheLine) {
     const struct {

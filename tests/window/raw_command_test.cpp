@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "protocol/hex_command.h"
 #include "session/messages.h"
 #include "support/fake_form.h"
 #include "support/fake_link.h"
