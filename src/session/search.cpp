@@ -21,7 +21,7 @@ const std::array<LineSettings, kAttemptsPerPort>& SearchAttemptOrder() {
         std::array<LineSettings, kAttemptsPerPort> attempts{};
         std::size_t next = 0;
         for (auto speed = kLineSpeeds.rbegin(); speed != kLineSpeeds.rend(); ++speed)
-            for (Parity parity : {Parity::None, Parity::Odd, Parity::Even})
+            for (Parity parity : kParities)
                 for (int dataBits : kDataBitCounts) attempts[next++] = {*speed, dataBits, parity};
         return attempts;
     }();
