@@ -72,7 +72,8 @@ Result<ProbeHearing> ListenToProbe(Link& link) {
     if (!byte.ok()) return byte.error();
     const bool inTime = std::chrono::steady_clock::now() <= deadline;
     const bool answered = IsProbeAnswered(byte->has_value() ? 1 : 0) && inTime;
-    return ProbeHearing{answered ? ProbeAnswer::Answered : ProbeAnswer::Silent, byte->has_value()};
+    if (!answered) return ProbeHearing{ProbeAnswer::Silent, byte->has_value()};
+    return ProbeHearing{ProbeAnswer::Answered, true, **byte};
 }
 
 Result<ProbeAnswer> ProbePrinter(Link& link) {

@@ -3,7 +3,9 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -41,6 +43,9 @@ Result<ProbeAnswer> ProbePrinter(Link& link);
 struct ProbeHearing {
     ProbeAnswer answer = ProbeAnswer::Silent;
     bool byteHeard = false;  // a byte came, in time or not
+    // The byte that answered; none when the probe went unanswered. Any byte is an answer: what
+    // it says of the paper is told beside it, never instead of it.
+    std::optional<std::uint8_t> answerByte{};
 };
 Result<ProbeHearing> ListenToProbe(Link& link);
 
