@@ -59,7 +59,8 @@ void Header(ReceiptLines& receipt, const TestReceiptInput& input, const CodePage
     receipt.message(MessageId::ReceiptTitle);
     receipt.text(input.program);
     receipt.text(input.dateTime);
-    receipt.text(input.port + " \u00B7 " + input.lineSettings);
+    // A receipt shown before any port is chosen has no connection to name.
+    if (!input.port.empty()) receipt.text(input.port + " \u00B7 " + input.lineSettings);
     if (input.written.empty()) {
         receipt.message(MessageId::ReceiptNothingWritten);
     } else {
