@@ -89,8 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         OfflineCase{"NoCommand", {}, 2, "", "Не задана команда."},
         OfflineCase{"UnknownCommand", {"flash"}, 2, "", "Неизвестная команда «flash»."},
-        OfflineCase{"OptionOfAnotherCommand", {"probe", "--json"}, 2, "",
-                    "Команда «probe» не принимает параметр «--json»."},
+        OfflineCase{"OptionOfAnotherCommand", {"probe", "--read"}, 2, "",
+                    "Команда «probe» не принимает параметр «--read»."},
         OfflineCase{"OptionWithoutValue", {"cut", "--port"}, 2, "", "После «--port» нужно значение."},
         OfflineCase{"IniShowWithoutFile", {"ini", "show"}, 2, "", "Не хватает аргументов"},
         OfflineCase{"MissingConnectionOptions", {"probe", "--port", "/dev/ttyUSB0", "--bits", "8"}, 2,
@@ -257,7 +257,7 @@ const std::string kNoAnswer = "Неправильные настройки по�
 INSTANTIATE_TEST_SUITE_P(
     Cli, PrinterTest,
     ::testing::Values(
-        PrinterCase{"ProbeAnswered", {"probe"}, {9600}, "9600", 0, "Принтер ответил.\n", "",
+        PrinterCase{"ProbeAnswered", {"probe"}, {9600}, "9600", 0, "Принтер ответил.\nОтвет принтера: 12\n", "",
                     {{9600, "1B 76"}}},
         PrinterCase{"ProbeAtWrongSpeed", {"probe"}, {9600}, "19200", 1, "", kNoAnswer, {{19200, "1B 76"}}},
         PrinterCase{"CutAfterProbe", {"cut"}, {9600}, "9600", 0, "Команда обрезки отправлена: 1B 69\n", "",
@@ -312,7 +312,7 @@ TEST(CliPrinter, ProbeLinesTellsThePortsHandshakeLinesBeforeTheProbe) {
 
     const Finished answered = RunCli(Joined({"probe", "--lines"}, Connection(*printer, "9600")));
     EXPECT_EQ(answered.status, 0) << answered.err;
-    EXPECT_EQ(answered.out, notReported + "Принтер ответил.\n");
+    EXPECT_EQ(answered.out, notReported + "Принтер ответил.\nОтвет принтера: 12\n");
 
     const Finished silent = RunCli(Joined({"probe", "--lines"}, Connection(*printer, "19200")));
     EXPECT_EQ(silent.status, 1);
