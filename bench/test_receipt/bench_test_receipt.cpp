@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "protocol/test_receipt.h"
 #include "serial/serial_port.h"
@@ -37,19 +38,26 @@ bool Fail(const char* what, const std::string& why) {
     return false;
 }
 
+// The port at 9600 8-N-1, the receipt written and drained: the time the write started, if all went.
+std::optional<std::chrono::steady_clock::time_point> Send(const std::string& path, const Bytes& receipt) {
+    auto port = SerialPort::open(path);
+    if (!port.ok()) return Fail("open", port.error().text()), std::nullopt;
+    if (auto applied = (*port)->applyLineSettings({kSpeed, 8, Parity::None}); !applied.ok())
+        return Fail("settings", applied.error().text()), std::nullopt;
+    const auto start = std::chrono::steady_clock::now();
+    if (auto written = (*port)->write(receipt); !written.ok()) return Fail("write", written.error().text()), std::nullopt;
+    if (auto drained = (*port)->drainOutput(); !drained.ok()) return Fail("drain", drained.error().text()), std::nullopt;
+    return start;
+}
+
 bool Run(const Bytes& receipt, double& ratio) {
     auto printer = sim::PtyPrinter::create();
     if (!printer.ok()) return Fail("printer", printer.error().text());
-    auto port = SerialPort::open((*printer)->path());
-    if (!port.ok()) return Fail("open", port.error().text());
-    if (auto applied = (*port)->applyLineSettings({kSpeed, 8, Parity::None}); !applied.ok())
-        return Fail("settings", applied.error().text());
-    const auto start = std::chrono::steady_clock::now();
-    if (auto written = (*port)->write(receipt); !written.ok()) return Fail("write", written.error().text());
-    if (auto drained = (*port)->drainOutput(); !drained.ok()) return Fail("drain", drained.error().text());
+    const auto start = Send((*printer)->path(), receipt);
+    if (!start) return false;
     if (!(*printer)->waitForBytes(receipt.size(), std::chrono::seconds(10))) return Fail("arrival", "bytes missing");
     const auto chunks = (*printer)->received();
-    const Millis taken = chunks.back().at - start;
+    const Millis taken = chunks.back().at - *start;
     const Millis line(1000.0 * kBitsPerByte * static_cast<double>(receipt.size()) / kSpeed);
     ratio = taken / line;
     std::printf("%zu bytes: %.1f ms to the last byte, %.1f ms on the line at %d bit/s, ratio %.4f\n", receipt.size(),
@@ -59,14 +67,9 @@ bool Run(const Bytes& receipt, double& ratio) {
 
 // The receipt to the printer on a real port: the time until the port has sent its last byte.
 bool RunOnPort(const std::string& path, const Bytes& receipt) {
-    auto port = SerialPort::open(path);
-    if (!port.ok()) return Fail("open", port.error().text());
-    if (auto applied = (*port)->applyLineSettings({kSpeed, 8, Parity::None}); !applied.ok())
-        return Fail("settings", applied.error().text());
-    const auto start = std::chrono::steady_clock::now();
-    if (auto written = (*port)->write(receipt); !written.ok()) return Fail("write", written.error().text());
-    if (auto drained = (*port)->drainOutput(); !drained.ok()) return Fail("drain", drained.error().text());
-    const Millis taken = std::chrono::steady_clock::now() - start;
+    const auto start = Send(path, receipt);
+    if (!start) return false;
+    const Millis taken = std::chrono::steady_clock::now() - *start;
     const Millis line(1000.0 * kBitsPerByte * static_cast<double>(receipt.size()) / kSpeed);
     std::printf("%s: %zu bytes in %.1f ms, %.1f ms on the line, ratio %.4f (goal <= 1.05)\n", path.c_str(),
                 receipt.size(), taken.count(), line.count(), taken / line);
