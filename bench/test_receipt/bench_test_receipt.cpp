@@ -38,15 +38,22 @@ bool Fail(const char* what, const std::string& why) {
     return false;
 }
 
+using SendStart = std::optional<std::chrono::steady_clock::time_point>;
+
+SendStart SendFailed(const char* what, const std::string& why) {
+    Fail(what, why);
+    return std::nullopt;
+}
+
 // The port at 9600 8-N-1, the receipt written and drained: the time the write started, if all went.
-std::optional<std::chrono::steady_clock::time_point> Send(const std::string& path, const Bytes& receipt) {
+SendStart Send(const std::string& path, const Bytes& receipt) {
     auto port = SerialPort::open(path);
-    if (!port.ok()) return Fail("open", port.error().text()), std::nullopt;
+    if (!port.ok()) return SendFailed("open", port.error().text());
     if (auto applied = (*port)->applyLineSettings({kSpeed, 8, Parity::None}); !applied.ok())
-        return Fail("settings", applied.error().text()), std::nullopt;
+        return SendFailed("settings", applied.error().text());
     const auto start = std::chrono::steady_clock::now();
-    if (auto written = (*port)->write(receipt); !written.ok()) return Fail("write", written.error().text()), std::nullopt;
-    if (auto drained = (*port)->drainOutput(); !drained.ok()) return Fail("drain", drained.error().text()), std::nullopt;
+    if (auto written = (*port)->write(receipt); !written.ok()) return SendFailed("write", written.error().text());
+    if (auto drained = (*port)->drainOutput(); !drained.ok()) return SendFailed("drain", drained.error().text());
     return start;
 }
 
