@@ -138,6 +138,11 @@ void PtyPrinter::setCoverOpen(bool open) {
     coverOpen_ = open;
 }
 
+void PtyPrinter::answerRealTimeWith(std::uint8_t byte) {
+    std::lock_guard lock(mutex_);
+    realTimeOverride_ = byte;
+}
+
 RealTimeStatus PtyPrinter::realTimeStatus() const {
     std::lock_guard lock(mutex_);
     return statusLocked();
@@ -155,7 +160,8 @@ std::optional<std::uint8_t> PtyPrinter::answerTo(std::uint8_t byte) const {
         return silentForPaper_ ? std::nullopt : std::optional(answerByte_);
     if (byteBeforeLast_ != kDle || lastByte_ != kEot) return std::nullopt;
     for (const RealTimeRequest request : kRealTimeRequests)
-        if (byte == static_cast<std::uint8_t>(request)) return RealTimeStatusByte(request, statusLocked());
+        if (byte == static_cast<std::uint8_t>(request))
+            return realTimeOverride_ ? *realTimeOverride_ : RealTimeStatusByte(request, statusLocked());
     return std::nullopt;
 }
 

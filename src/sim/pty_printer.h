@@ -58,6 +58,9 @@ public:
     // What the real-time requests are answered; the printer answers them at the speeds and with
     // the delay it answers the probe.
     RealTimeStatus realTimeStatus() const;
+    // Answers every real-time request with this byte instead, whatever the state: a printer
+    // that does not know the requests and answers something else.
+    void answerRealTimeWith(std::uint8_t byte);
     // Reads no more once this many bytes have arrived, like a printer whose buffer stays full:
     // what the program writes after that piles up in the tty until it blocks.
     void stopReadingAfter(std::size_t byteCount);
@@ -109,6 +112,7 @@ private:
     bool silentForPaper_ = false;
     PaperState paper_ = PaperState::Ok;
     bool coverOpen_ = false;
+    std::optional<std::uint8_t> realTimeOverride_;
     std::vector<ReceivedChunk> received_;
     std::size_t receivedCount_ = 0;
     std::size_t readLimit_ = SIZE_MAX;

@@ -93,6 +93,16 @@ TEST(CliStatus, EachStateOfThePaperAndTheCoverInTextAndJson) {
     EXPECT_EQ(document["rollEnd"], true);
     EXPECT_EQ(document["error"], false);
 
+    // The probe answered, the real-time requests not in their pattern: exit status 1, and why.
+    printer->answerRealTimeWith(0x04);
+    const Finished unknown = RunCli(Joined({"status"}, Connection(*printer, "9600")));
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_EQ(unknown.out, "Ответ принтера: 0C — датчик сообщает, что бумаги нет\n");
+    EXPECT_EQ(unknown.err, "Принтер не ответил на запрос состояния реального времени\n");
+    const Json noStatus = JsonOf(RunCli(Joined({"status", "--json"}, Connection(*printer, "9600"))));
+    EXPECT_EQ(noStatus["result"], "no_status");
+    EXPECT_FALSE(noStatus.contains("online"));
+
     printer->answerNever();
     EXPECT_EQ(RunCli(Joined({"status"}, Connection(*printer, "9600"))).status, 1);
     EXPECT_EQ(RunCli({"status", "--code-page", "17"}).status, 2);

@@ -97,7 +97,7 @@ TEST(RealTimeStatusOnPty, EachStateReadsBackInBothLanguages) {
     }
 }
 
-TEST(RealTimeStatusOnPty, NoAnswerIsNoStatusAndStopsTheRequests) {
+TEST(RealTimeStatusOnPty, NoAnswerOrAByteOutsideThePatternIsNoStatus) {
     auto silent = OpenPrinter(sim::PaperState::Ok, false);
     silent.printer->answerNever();
     const auto nothing = ReadRealTimeStatus(*silent.port);
@@ -107,6 +107,15 @@ TEST(RealTimeStatusOnPty, NoAnswerIsNoStatusAndStopsTheRequests) {
               "The printer did not answer the real-time status request");
     // Stopped at the first request: the others are never sent to a printer that does not answer.
     EXPECT_EQ(silent.printer->receivedBytes(), (Bytes{0x10, 0x04, 0x01}));
+
+    // An echo of the request's last byte, or the probe's paper byte, is no real-time status.
+    for (const std::uint8_t wrong : {0x04, 0x0C, 0x93}) {
+        auto other = OpenPrinter(sim::PaperState::Ok, false);
+        other.printer->answerRealTimeWith(wrong);
+        const auto refused = ReadRealTimeStatus(*other.port);
+        ASSERT_TRUE(refused.ok());
+        EXPECT_FALSE(refused->has_value()) << int{wrong};
+    }
 }
 
 }  // namespace
