@@ -17,7 +17,6 @@
 #include "system_ports/system_ports.h"
 #include "trace/log_header.h"
 #include "session/messages.h"
-#include "session/printer_status.h"
 #include "terminal_text.h"
 #include "trace.h"
 #include "trace_file.h"
@@ -39,6 +38,7 @@ int SendToPrinter(const Arguments& arguments, PortAccess& access, const Bytes& b
     auto printer = ConnectPrinter(arguments, access);
     if (!printer.ok()) return Fail(StatusFor(printer.error()), printer.error().message);
     const std::unique_ptr<Link>& link = printer->link;
+    PrintProbeAnswer(printer->answer);
     // Whatever waits unread answered the probe or an earlier command, not this one.
     if (arguments.read) {
         if (auto discarded = link->discardInput(); !discarded.ok())
@@ -244,8 +244,8 @@ int RunProbe(const Arguments& arguments, PortAccess& access) {
         std::cout << JsonText(document) << '\n';
         return kExitSuccess;
     }
-    std::cout << Render(MessageId::CliPrinterAnswered) << '\n'
-              << Render({MessageId::CliProbeAnswer, {{"answer", ProbeAnswerMessage(printer->answer)}}}) << '\n';
+    std::cout << Render(MessageId::CliPrinterAnswered) << '\n';
+    PrintProbeAnswer(printer->answer);
     return kExitSuccess;
 }
 

@@ -37,6 +37,9 @@ int RunIniShow(const Arguments& arguments);
 
 // {"port":…,"speed":…,"parity":…,"bits":…}: the connection the options gave, all four given.
 Json ConnectionJson(const Arguments& arguments);
+// "Ответ принтера: 0C — …" on standard output: every command tells the probe's answer once the
+// printer gave it.
+void PrintProbeAnswer(std::uint8_t answer);
 // {"answer":"0C","paper":"out"}: the probe's answer, and what it says of the paper when it does.
 Json ProbeAnswerJson(std::uint8_t answer);
 int RunIniSave(const Arguments& arguments);

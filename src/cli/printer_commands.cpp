@@ -85,6 +85,10 @@ Json ConnectionJson(const Arguments& arguments) {
     return connection;
 }
 
+void PrintProbeAnswer(std::uint8_t answer) {
+    std::cout << Render({MessageId::CliProbeAnswer, {{"answer", ProbeAnswerMessage(answer)}}}) << '\n';
+}
+
 Json ProbeAnswerJson(std::uint8_t answer) {
     Json json = {{"answer", HexByte(answer)}};
     if (const std::string_view paper = PaperWord(DecodeProbeAnswer(answer)); !paper.empty()) json["paper"] = paper;
@@ -103,7 +107,7 @@ int RunStatus(const Arguments& arguments, PortAccess& access) {
         if (status->has_value()) document.update(StatusJson(**status));
         std::cout << JsonText(document) << '\n';
     } else {
-        std::cout << Render({MessageId::CliProbeAnswer, {{"answer", ProbeAnswerMessage(printer->answer)}}}) << '\n';
+        PrintProbeAnswer(printer->answer);
         if (status->has_value()) std::cout << Render(RealTimeStatusMessage(*status)) << '\n';
     }
     if (status->has_value()) return kExitSuccess;
@@ -135,8 +139,8 @@ int RunTestPrint(const Arguments& arguments, PortAccess& access) {
         std::cout << JsonText(document) << '\n';
         return kExitSuccess;
     }
-    std::cout << Render({MessageId::CliProbeAnswer, {{"answer", ProbeAnswerMessage(printer->answer)}}}) << '\n'
-              << Render({MessageId::CliReceiptSent,
+    PrintProbeAnswer(printer->answer);
+    std::cout << Render({MessageId::CliReceiptSent,
                          {{"count", static_cast<long long>(receipt.bytes.size())}, {"table", static_cast<long long>(*codePage)}}})
               << '\n';
     return kExitSuccess;

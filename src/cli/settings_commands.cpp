@@ -13,6 +13,7 @@
 #include "exit_status.h"
 #include "interrupt.h"
 #include "json.h"
+#include "session/printer_status.h"
 #include "protocol/settings_write_plan.h"
 #include "session/connection.h"
 #include "settings_file/file_io.h"
@@ -143,6 +144,7 @@ int RunWrite(const Arguments& arguments, PortAccess& access) {
     auto printer = ConnectPrinter(arguments, access);
     if (!printer.ok()) return Fail(StatusFor(printer.error()), printer.error().message);
     std::unique_ptr<Link>& link = printer->link;
+    PrintProbeAnswer(printer->answer);
     const auto connection = link->lineSettings();
     const SettingsWriteOutcome outcome = ExecuteSettingsWrite(*link, access.clock(), *plan);
     if (!outcome.ok()) {
@@ -155,9 +157,10 @@ int RunWrite(const Arguments& arguments, PortAccess& access) {
     if (plan->portSetting && connection.ok()) {
         link.reset();
         const LineSettings moved = SettingsAfterWrite(*connection, *plan);
-        std::cout << Render(PrinterCheckResult(
-                         moved, CheckPrinterAt(access.opener(), access.clock(), *arguments.port, moved)))
-                  << '\n';
+        const auto heard = ListenForPrinterAt(access.opener(), access.clock(), *arguments.port, moved);
+        const Result<ProbeAnswer> check = heard.ok() ? Result<ProbeAnswer>(heard->answer) : heard.error();
+        std::cout << Render(PrinterCheckResult(moved, check)) << '\n';
+        if (heard.ok() && heard->answerByte) PrintProbeAnswer(*heard->answerByte);
     }
     return kExitSuccess;
 }

@@ -132,12 +132,19 @@ LineSettings SettingsAfterWrite(LineSettings connection, const SettingsWritePlan
 
 Result<ProbeAnswer> CheckPrinterAt(PortOpener& opener, Clock& clock, const std::string& port,
                                    const LineSettings& settings, const LinkOptions& options) {
+    const auto heard = ListenForPrinterAt(opener, clock, port, settings, options);
+    if (!heard.ok()) return heard.error();
+    return heard->answer;
+}
+
+Result<ProbeHearing> ListenForPrinterAt(PortOpener& opener, Clock& clock, const std::string& port,
+                                        const LineSettings& settings, const LinkOptions& options) {
     auto link = opener.openLink(port, options);
     if (!link.ok()) return link.error();
     if (auto applied = (*link)->applyLineSettings(settings); !applied.ok()) return applied.error();
     // The printer may still be taking the last frame of the write.
     clock.sleepFor(kPrinterSettleTime);
-    return ProbePrinter(**link);
+    return ListenToProbe(**link);
 }
 
 }  // namespace lomvara

@@ -72,5 +72,8 @@ LineSettings SettingsAfterWrite(LineSettings connection, const SettingsWritePlan
 // was found only by waiting longer for it is given the same wait here (`options`).
 Result<ProbeAnswer> CheckPrinterAt(PortOpener& opener, Clock& clock, const std::string& port,
                                    const LineSettings& settings, const LinkOptions& options = {});
+// The same, with the byte that answered.
+Result<ProbeHearing> ListenForPrinterAt(PortOpener& opener, Clock& clock, const std::string& port,
+                                        const LineSettings& settings, const LinkOptions& options = {});
 
 }  // namespace lomvara
