@@ -21,7 +21,8 @@ constexpr std::uint8_t kWideWidthValue = 0x50;  // 80 mm
 std::size_t EscArguments(std::uint8_t command) {
     switch (command) {
     case '!': case '-': case '3': case 'E': case 'G': case 'J': case 'M': case 'R': case 'a': case 'd':
-    case 'r': case 'V': case '{': case 'U': case 'c': return 1;
+    case 'r': case 'V': case '{': case 'U': return 1;
+    case 'c': return 2;  // ESC c 3 n, ESC c 4 n, ESC c 5 n
     case 'p': return 3;
     default: return 0;
     }
