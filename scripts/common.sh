@@ -9,7 +9,7 @@ LOMVARA_CACHE=${LOMVARA_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/lomvara}
 # Debian packages the window needs to be built and started (scripts/run).
 LOMVARA_PACKAGES=(
   build-essential cmake pkg-config ccache
-  qt6-base-dev qt6-serialport-dev libgl-dev qt6-translations-l10n
+  qt6-base-dev libgl-dev qt6-translations-l10n
   nlohmann-json3-dev
 )
 

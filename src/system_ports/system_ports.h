@@ -1,6 +1,6 @@
 #pragma once
-// The system's serial ports, listed through Qt Serial Port so the window and the CLI offer
-// the same devices with the same descriptions.
+// The system's serial ports, for the window, the CLI and the simulator alike: from sysfs on
+// Linux, from the registry on Windows.
 
 #include <vector>
 
