@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# cli_tarball_empty_root.sh TARBALL [EMULATOR]: the tarball's programs where a till has nothing
+# for them: a chroot into a folder that holds only the unpacked tarball (and, for another
+# processor, the static user-mode EMULATOR that runs them), with /dev, /dev/pts, /proc and /sys
+# bound in. There: --version, ports, ini save and ini show of a cp1251 file with a Cyrillic
+# name, detect and write against the tarball's own simulator, --help in both languages.
+# Exits 77 with a word where chroot or the bind mounts are not permitted.
+set -euo pipefail
+
+tarball=$(realpath "$1")
+emulator_path=${2:+$(command -v "$2")}
+name=$(basename "$tarball" .tar.gz)
+
+skip() { echo "SKIPPED: $name in an empty root: $*"; exit 77; }
+fail() { echo "FAIL: $name in an empty root: $*" >&2; exit 1; }
+
+if [ "$(id -u)" -ne 0 ]; then
+  # A user namespace gives an ordinary user the root it needs for chroot and mounts.
+  if [ -z "${LOMVARA_EMPTY_ROOT_UNSHARED:-}" ] && unshare --user --map-root-user --mount true 2>/dev/null; then
+    LOMVARA_EMPTY_ROOT_UNSHARED=1 exec unshare --user --map-root-user --mount "$0" "$@"
+  fi
+  skip "chroot needs root or a user namespace, and neither is permitted here"
+fi
+
+chroot=$(command -v chroot)
+root=$(mktemp -d "${TMPDIR:-/tmp}/lomvara-empty-root.XXXXXX")
+mounted=()
+simulator=
+cleanup() {
+  set +e
+  [ -n "$simulator" ] && kill "$simulator" 2>/dev/null && wait "$simulator" 2>/dev/null
+  local at
+  for ((at = ${#mounted[@]} - 1; at >= 0; at--)); do umount "${mounted[at]}" 2>/dev/null || umount -l "${mounted[at]}"; done
+  rm -rf --one-file-system "$root"
+}
+trap cleanup EXIT
+
+tar -xzf "$tarball" -C "$root"
+[ "$(ls "$root")" = "$name" ] || fail "the tarball holds more than its folder $name: $(ls "$root")"
+emulator=()
+if [ -n "$emulator_path" ]; then
+  cp "$emulator_path" "$root/"
+  emulator=("/$(basename "$emulator_path")")
+fi
+for folder in dev dev/pts proc sys; do
+  mkdir -p "$root/$folder"
+  mount --bind "/$folder" "$root/$folder" 2>/dev/null || skip "binding /$folder in is not permitted"
+  mounted+=("$root/$folder")
+done
+mkdir -m 1777 "$root/tmp"
+if ! started=$(chroot "$root" "${emulator[@]}" "/$name/bin/lomvara-cli" --version 2>&1); then
+  [[ $started == *"Operation not permitted"* ]] && skip "chroot is not permitted"
+  fail "lomvara-cli does not start in the empty root: $started"
+fi
+
+# A program of the tarball, run in the empty root with nothing of the caller's environment
+# but the language.
+in_root() {
+  local language=$1 program=$2; shift 2
+  env -i "LANG=$language" "$chroot" "$root" "${emulator[@]}" "/$name/bin/$program" "$@"
+}
+cli() { in_root ru_RU.UTF-8 lomvara-cli "$@"; }
+
+for program in lomvara-cli lomvara-printer-sim; do
+  shown=$(in_root C "$program" --version) || fail "$program --version failed: $shown"
+  [[ $shown =~ ^$program\ [0-9.]+\ \(commit\ [0-9a-f]+ ]] || fail "$program --version says '$shown'"
+done
+
+# The same list as the same program gives outside: sysfs is all it reads.
+inside=$(cli ports) || fail "ports failed: $inside"
+outside=$(env -i LANG=ru_RU.UTF-8 "${emulator_path:-env}" "$root/$name/bin/lomvara-cli" ports) || true
+[ "$inside" = "$outside" ] || fail "ports lists '$inside' in the empty root, '$outside' outside it"
+
+file="/tmp/Касса №1.ini"
+cli ini save --defaults "$file" "IDPrinter=Принтер №1" >/dev/null || fail "ini save failed"
+LC_ALL=C grep -q $'IDPrinter=\xCF\xF0\xE8\xED\xF2\xE5\xF0 \xB91' "$root$file" \
+  || fail "ini save did not write IDPrinter in cp1251: $(od -c "$root$file" | tail -3)"
+shown=$(cli ini show "$file") || fail "ini show failed: $shown"
+grep -qx "IDPrinter=Принтер №1" <<<"$shown" || fail "ini show says: $shown"
+width="/tmp/Ширина 80.ini"
+cli ini save "$width" WidthPaper=80 >/dev/null || fail "ini save of $width failed"
+
+# The tarball's simulator, in the same root; its first line is the port to connect to.
+# Started as the job itself (env and chroot hand their process over), so that it is the one stopped.
+env -i LANG=C "$chroot" "$root" "${emulator[@]}" "/$name/bin/lomvara-printer-sim" >"$root/tmp/printer.out" 2>&1 &
+simulator=$!
+for _ in $(seq 300); do
+  port=$(head -n 1 "$root/tmp/printer.out")
+  [ -n "$port" ] && break
+  sleep 0.1
+done
+[[ ${port:-} == /dev/pts/* ]] || fail "the simulator did not name its port: $(cat "$root/tmp/printer.out")"
+found=$(cli detect "$port") || fail "detect failed: $found"
+read -r found_port speed parity bits <<<"$found"
+[ "$found_port" = "$port" ] || fail "detect found '$found', not the printer on $port"
+written=$(cli write --port "$port" --speed "$speed" --parity "$parity" --bits "$bits" --file "$width" 2>&1) \
+  || fail "write failed: $written"
+# The probe, then the setting: two chunks at least, shown as the simulator receives them.
+for _ in $(seq 100); do
+  [ "$(grep -c 'bit/s' "$root/tmp/printer.out")" -ge 2 ] && break
+  sleep 0.1
+done
+[ "$(grep -c 'bit/s' "$root/tmp/printer.out")" -ge 2 ] \
+  || fail "the simulator did not receive the setting: $(cat "$root/tmp/printer.out")"
+
+russian=$(in_root ru_RU.UTF-8 lomvara-cli --help) || fail "--help failed in Russian"
+english=$(in_root en_US.UTF-8 lomvara-cli --help) || fail "--help failed in English"
+grep -q "^Команды:" <<<"$russian" || fail "the Russian help says: $(head -3 <<<"$russian")"
+grep -q "^Commands:" <<<"$english" || fail "the English help says: $(head -3 <<<"$english")"
+
+echo "PASS: $name in an empty root: --version, ports, ini save/show of '$file', detect and write on $port, --help in Russian and English"
