@@ -14,24 +14,31 @@ name=$(basename "$tarball" .tar.gz)
 skip() { echo "SKIPPED: $name in an empty root: $*"; exit 77; }
 fail() { echo "FAIL: $name in an empty root: $*" >&2; exit 1; }
 
+folder_template="${TMPDIR:-/tmp}/lomvara-empty-root.XXXXXX"
 if [ "$(id -u)" -ne 0 ]; then
-  # A user namespace gives an ordinary user the root it needs for chroot and mounts.
-  if [ -z "${LOMVARA_EMPTY_ROOT_UNSHARED:-}" ] && unshare --user --map-root-user --mount true 2>/dev/null; then
-    LOMVARA_EMPTY_ROOT_UNSHARED=1 exec unshare --user --map-root-user --mount "$0" "$@"
-  fi
-  skip "chroot needs root or a user namespace, and neither is permitted here"
+  # A user namespace gives an ordinary user the root it needs for chroot and mounts. Its
+  # mounts end with it, and only then can the folder be removed.
+  unshare --user --map-root-user --mount true 2>/dev/null \
+    || skip "chroot needs root or a user namespace, and neither is permitted here"
+  root=$(mktemp -d "$folder_template")
+  status=0
+  LOMVARA_EMPTY_ROOT=$root unshare --user --map-root-user --mount "$0" "$@" || status=$?
+  rm -rf "$root"
+  exit $status
 fi
 
 chroot=$(command -v chroot)
-root=$(mktemp -d "${TMPDIR:-/tmp}/lomvara-empty-root.XXXXXX")
+root=${LOMVARA_EMPTY_ROOT:-$(mktemp -d "$folder_template")}
 mounted=()
 simulator=
 cleanup() {
   set +e
   [ -n "$simulator" ] && kill "$simulator" 2>/dev/null && wait "$simulator" 2>/dev/null
   local at
-  for ((at = ${#mounted[@]} - 1; at >= 0; at--)); do umount "${mounted[at]}" 2>/dev/null || umount -l "${mounted[at]}"; done
-  rm -rf --one-file-system "$root"
+  for ((at = ${#mounted[@]} - 1; at >= 0; at--)); do
+    umount -R "${mounted[at]}" 2>/dev/null || umount -R -l "${mounted[at]}" 2>/dev/null
+  done
+  [ -n "${LOMVARA_EMPTY_ROOT:-}" ] || rm -rf --one-file-system "$root"
 }
 trap cleanup EXIT
 
@@ -42,11 +49,15 @@ if [ -n "$emulator_path" ]; then
   cp "$emulator_path" "$root/"
   emulator=("/$(basename "$emulator_path")")
 fi
-for folder in dev dev/pts proc sys; do
+# With what is mounted below them (/dev/pts under /dev); as slaves, so that neither mounting
+# nor unmounting here reaches the system's own mounts where they propagate.
+for folder in dev proc sys; do
   mkdir -p "$root/$folder"
-  mount --bind "/$folder" "$root/$folder" 2>/dev/null || skip "binding /$folder in is not permitted"
+  mount --rbind "/$folder" "$root/$folder" 2>/dev/null || skip "binding /$folder in is not permitted"
   mounted+=("$root/$folder")
+  mount --make-rslave "$root/$folder"
 done
+[ -c "$root/dev/pts/ptmx" ] || fail "/dev/pts is not bound in"
 mkdir -m 1777 "$root/tmp"
 if ! started=$(chroot "$root" "${emulator[@]}" "/$name/bin/lomvara-cli" --version 2>&1); then
   [[ $started == *"Operation not permitted"* ]] && skip "chroot is not permitted"
