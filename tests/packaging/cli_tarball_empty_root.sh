@@ -74,7 +74,7 @@ cli() { in_root ru_RU.UTF-8 lomvara-cli "$@"; }
 
 for program in lomvara-cli lomvara-printer-sim; do
   shown=$(in_root C "$program" --version) || fail "$program --version failed: $shown"
-  [[ $shown =~ ^$program\ [0-9.]+\ \(commit\ [0-9a-f]+ ]] || fail "$program --version says '$shown'"
+  [[ $shown =~ ^$program\ [0-9.]+\ \(commit\ [^\)]+\)$ ]] || fail "$program --version says '$shown'"
 done
 
 # The same list as the same program gives outside: sysfs is all it reads.
