@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
+#include <stdexcept>
 #include <string>
 
 namespace lomvara {
@@ -25,52 +25,60 @@ const char* IconvName(TextEncoding encoding) {
     return "UTF-8";
 }
 
-// iconv's answer: what it converted before the first byte it could not.
-StrictConversion Iconv(std::string_view input, const char* from, const char* to) {
-    const iconv_t handle = iconv_open(to, from);
-    EXPECT_NE(handle, reinterpret_cast<iconv_t>(-1));
-    char* in = const_cast<char*>(input.data());
-    std::size_t inLeft = input.size();
-    std::string buffer(input.size() * 4 + 16, '\0');
-    char* out = buffer.data();
-    std::size_t outLeft = buffer.size();
-    iconv(handle, &in, &inLeft, &out, &outLeft);
-    iconv_close(handle);
-    StrictConversion conversion{buffer.substr(0, buffer.size() - outLeft), std::nullopt};
-    if (inLeft > 0) conversion.failedAt = input.size() - inLeft;
-    return conversion;
-}
+// iconv's answer: what it converted before the first byte it could not. One descriptor
+// serves many conversions, each from the initial state.
+class Iconv {
+public:
+    Iconv(const char* from, const char* to) : handle_(iconv_open(to, from)) {
+        if (handle_ == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error(std::string("no iconv for ") + from);
+    }
+    Iconv(TextEncoding from, TextEncoding to) : Iconv(IconvName(from), IconvName(to)) {}
+    ~Iconv() { iconv_close(handle_); }
+    Iconv(const Iconv&) = delete;
+    Iconv& operator=(const Iconv&) = delete;
 
-StrictConversion Iconv(std::string_view input, TextEncoding from, TextEncoding to) {
-    return Iconv(input, IconvName(from), IconvName(to));
-}
+    StrictConversion operator()(std::string_view input) {
+        iconv(handle_, nullptr, nullptr, nullptr, nullptr);
+        char* in = const_cast<char*>(input.data());
+        std::size_t inLeft = input.size();
+        std::string buffer(input.size() * 4 + 16, '\0');
+        char* out = buffer.data();
+        std::size_t outLeft = buffer.size();
+        iconv(handle_, &in, &inLeft, &out, &outLeft);
+        StrictConversion conversion{buffer.substr(0, buffer.size() - outLeft), std::nullopt};
+        if (inLeft > 0) conversion.failedAt = input.size() - inLeft;
+        return conversion;
+    }
+
+private:
+    iconv_t handle_;
+};
 
 void ExpectSame(const StrictConversion& ours, const StrictConversion& theirs, const std::string& what) {
     EXPECT_EQ(ours.output, theirs.output) << what;
     EXPECT_EQ(ours.failedAt, theirs.failedAt) << what;
 }
 
-// The character in UTF-8 as iconv writes it, so that the reference needs nothing of ours.
-std::string IconvUtf8(char32_t codePoint) {
-    const std::string utf32{char(codePoint >> 24), char(codePoint >> 16 & 0xFF), char(codePoint >> 8 & 0xFF),
-                            char(codePoint & 0xFF)};
-    return Iconv(utf32, "UTF-32BE", "UTF-8").output;
-}
-
 TEST(ConvertStrictly, EveryCp1251ByteAndEveryCharacterToCp1251AsIconv) {
+    Iconv fromCp1251(TextEncoding::Cp1251, TextEncoding::Utf8);
     for (int byte = 0; byte < 256; ++byte) {
         const std::string input(1, static_cast<char>(byte));
-        ExpectSame(ConvertStrictly(input, TextEncoding::Cp1251, TextEncoding::Utf8),
-                   Iconv(input, TextEncoding::Cp1251, TextEncoding::Utf8), "byte " + std::to_string(byte));
+        ExpectSame(ConvertStrictly(input, TextEncoding::Cp1251, TextEncoding::Utf8), fromCp1251(input),
+                   "byte " + std::to_string(byte));
     }
+    // Each character in UTF-8 as iconv writes it, so that the reference needs nothing of ours.
+    Iconv toUtf8("UTF-32BE", "UTF-8");
+    Iconv toCp1251(TextEncoding::Utf8, TextEncoding::Cp1251);
     for (char32_t codePoint = 0; codePoint <= 0x10FFFF; ++codePoint) {
         // glibc drops Unicode's tag characters on the way to a code page; Windows (below) refuses them.
         if ((codePoint >= 0xD800 && codePoint <= 0xDFFF) || (codePoint >= 0xE0000 && codePoint <= 0xE007F)) continue;
-        const std::string utf8 = IconvUtf8(codePoint);
+        const std::string utf32{char(codePoint >> 24), char(codePoint >> 16 & 0xFF), char(codePoint >> 8 & 0xFF),
+                                char(codePoint & 0xFF)};
+        const std::string utf8 = toUtf8(utf32).output;
         ASSERT_EQ(ConvertStrictly(utf8, TextEncoding::Utf8, TextEncoding::Utf8).output, utf8)
             << static_cast<unsigned>(codePoint);
         const StrictConversion ours = ConvertStrictly(utf8, TextEncoding::Utf8, TextEncoding::Cp1251);
-        const StrictConversion theirs = Iconv(utf8, TextEncoding::Utf8, TextEncoding::Cp1251);
+        const StrictConversion theirs = toCp1251(utf8);
         if (ours.output != theirs.output || ours.failedAt != theirs.failedAt) {
             ADD_FAILURE() << "U+" << std::hex << static_cast<unsigned>(codePoint);
         }
@@ -101,7 +109,7 @@ TEST(ConvertStrictly, StopsWhereIconvStopsInBrokenUtf8AndUtf16) {
         {"odd last byte", "\0a\0"s, TextEncoding::Utf16Be},
     };
     for (const auto& c : cases) {
-        ExpectSame(ConvertStrictly(c.input, c.from, TextEncoding::Utf8), Iconv(c.input, c.from, TextEncoding::Utf8),
+        ExpectSame(ConvertStrictly(c.input, c.from, TextEncoding::Utf8), Iconv(c.from, TextEncoding::Utf8)(c.input),
                    c.name);
     }
 }
