@@ -3,7 +3,8 @@
 # for them: a chroot into a folder that holds only the unpacked tarball (and, for another
 # processor, the static user-mode EMULATOR that runs them), with /dev, /dev/pts, /proc and /sys
 # bound in. There: --version, ports, ini save and ini show of a cp1251 file with a Cyrillic
-# name, detect and write against the tarball's own simulator, --help in both languages.
+# name, detect and write against the tarball's own simulator, a port refused to a user the
+# system does not know, --help in both languages.
 # Exits 77 with a word where chroot or the bind mounts are not permitted.
 set -euo pipefail
 
@@ -42,6 +43,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# As a till's root is: open to every user.
+chmod 755 "$root"
 tar -xzf "$tarball" -C "$root"
 [ "$(ls "$root")" = "$name" ] || fail "the tarball holds more than its folder $name: $(ls "$root")"
 emulator=()
@@ -114,9 +117,21 @@ done
 [ "$(grep -c 'bit/s' "$root/tmp/printer.out")" -ge 2 ] \
   || fail "the simulator did not receive the setting: $(cat "$root/tmp/printer.out")"
 
+# With no user database at all the advice on a port the user may not open says less, and the
+# program still answers. The simulator's port is root's alone; nobody's user is mapped in a
+# user namespace, so this runs as root only.
+if [ -z "${LOMVARA_EMPTY_ROOT:-}" ]; then
+  status=0
+  refused=$(env -i LANG=en_US.UTF-8 "$chroot" --userspec=65534:65534 "$root" "${emulator[@]}" \
+    "/$name/bin/lomvara-cli" probe --port "$port" --speed "$speed" --parity "$parity" --bits "$bits" 2>&1) \
+    || status=$?
+  [ $status -eq 1 ] && [[ $refused == "No access to port $port"* ]] \
+    || fail "a user without access to $port was told (status $status): $refused"
+fi
+
 russian=$(in_root ru_RU.UTF-8 lomvara-cli --help) || fail "--help failed in Russian"
 english=$(in_root en_US.UTF-8 lomvara-cli --help) || fail "--help failed in English"
 grep -q "^Команды:" <<<"$russian" || fail "the Russian help says: $(head -3 <<<"$russian")"
 grep -q "^Commands:" <<<"$english" || fail "the English help says: $(head -3 <<<"$english")"
 
-echo "PASS: $name in an empty root: --version, ports, ini save/show of '$file', detect and write on $port, --help in Russian and English"
+echo "PASS: $name in an empty root: --version, ports, ini save/show of '$file', detect and write on $port, a port refused, --help in Russian and English"
