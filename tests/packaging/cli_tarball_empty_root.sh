@@ -120,6 +120,7 @@ done
 # With no user database at all the advice on a port the user may not open says less, and the
 # program still answers. The simulator's port is root's alone; nobody's user is mapped in a
 # user namespace, so this runs as root only.
+refused_check=", a port refused"
 if [ -z "${LOMVARA_EMPTY_ROOT:-}" ]; then
   status=0
   refused=$(env -i LANG=en_US.UTF-8 "$chroot" --userspec=65534:65534 "$root" "${emulator[@]}" \
@@ -127,6 +128,8 @@ if [ -z "${LOMVARA_EMPTY_ROOT:-}" ]; then
     || status=$?
   [ $status -eq 1 ] && [[ $refused == "No access to port $port"* ]] \
     || fail "a user without access to $port was told (status $status): $refused"
+else
+  refused_check=" (not a port refused: no other user in the namespace)"
 fi
 
 russian=$(in_root ru_RU.UTF-8 lomvara-cli --help) || fail "--help failed in Russian"
@@ -134,4 +137,4 @@ english=$(in_root en_US.UTF-8 lomvara-cli --help) || fail "--help failed in Engl
 grep -q "^Команды:" <<<"$russian" || fail "the Russian help says: $(head -3 <<<"$russian")"
 grep -q "^Commands:" <<<"$english" || fail "the English help says: $(head -3 <<<"$english")"
 
-echo "PASS: $name in an empty root: --version, ports, ini save/show of '$file', detect and write on $port, a port refused, --help in Russian and English"
+echo "PASS: $name in an empty root: --version, ports, ini save/show of '$file', detect and write on $port$refused_check, --help in Russian and English"
