@@ -107,18 +107,18 @@ done
 found=$(cli detect "$port") || fail "detect failed: $found"
 read -r found_port speed parity bits <<<"$found"
 [ "$found_port" = "$port" ] || fail "detect found '$found', not the printer on $port"
+received() { grep -c 'bit/s' "$root/tmp/printer.out" || true; }
+before=$(received)
 written=$(cli write --port "$port" --speed "$speed" --parity "$parity" --bits "$bits" --file "$width" 2>&1) \
   || fail "write failed: $written"
-# The probe, then the setting: two chunks at least, shown as the simulator receives them.
+# The simulator shows each chunk it receives: the write's come after detect's.
 for _ in $(seq 100); do
-  [ "$(grep -c 'bit/s' "$root/tmp/printer.out")" -ge 2 ] && break
+  [ "$(received)" -gt "$before" ] && break
   sleep 0.1
 done
-[ "$(grep -c 'bit/s' "$root/tmp/printer.out")" -ge 2 ] \
-  || fail "the simulator did not receive the setting: $(cat "$root/tmp/printer.out")"
+[ "$(received)" -gt "$before" ] || fail "the simulator received nothing of the write: $(cat "$root/tmp/printer.out")"
 
-# With no user database at all the advice on a port the user may not open says less, and the
-# program still answers. The simulator's port is root's alone; nobody's user is mapped in a
+# With no user database at all, a port the user may not open is still explained, not a crash. The simulator's port is root's alone; nobody's user is mapped in a
 # user namespace, so this runs as root only.
 refused_check=", a port refused"
 if [ -z "${LOMVARA_EMPTY_ROOT:-}" ]; then
