@@ -10,7 +10,7 @@ LOMVARA_CACHE=${LOMVARA_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/lomvara}
 # simulator draws its receipts in.
 LOMVARA_PACKAGES=(
   build-essential cmake pkg-config ccache
-  qt6-base-dev qt6-serialport-dev libgl-dev qt6-translations-l10n
+  qt6-base-dev libgl-dev qt6-translations-l10n
   nlohmann-json3-dev
   unifont
 )

@@ -209,7 +209,7 @@ int main(int argc, char** argv) {
     lomvara::GuardStandardStreams();
     lomvara::SetCurrentLanguage(lomvara::UserLanguage());
     if (argc == 2 && std::string_view(argv[1]) == "--version") {
-        std::cout << "lomvara-printer-sim " << lomvara::kVersion << '\n';
+        std::cout << lomvara::VersionLine("lomvara-printer-sim") << '\n';
         return OutputStatus();
     }
     const auto options = ParseOptions(argc, argv);
