@@ -158,11 +158,16 @@ MessageId StateText(const PortCheck& check) {
     }
 }
 
+// The holders of the busy ones are named in one walk over the processes, once all are checked.
 std::vector<PortCheck> CheckPorts(std::vector<PortCheck> ports) {
+    std::vector<FailedOpen> failures;
     for (PortCheck& port : ports) {
         auto opened = SerialPort::open(port.path);
         if (!opened.ok()) port.error = opened.error();
     }
+    for (PortCheck& port : ports)
+        if (port.error) failures.push_back({port.path, &*port.error});
+    NameBusyPortHolders(failures);
     return ports;
 }
 

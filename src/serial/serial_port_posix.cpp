@@ -123,14 +123,12 @@ using SteadyClock = std::chrono::steady_clock;
 // device node without a device, during a transfer it is an adapter that was pulled out.
 enum class Stage { Open, Transfer };
 
-PortScene SceneOf(const std::string& path) {
-    return ReadPortScene("/", path, ::geteuid() == 0, static_cast<int>(::getpid()));
-}
+int OwnPid() { return static_cast<int>(::getpid()); }
 
 Error PortErrorText(int err, const std::string& path, Stage stage) {
     switch (err) {
     case ENOENT:
-        if (stage == Stage::Open) return MissingPortError(path, SceneOf(path));
+        if (stage == Stage::Open) return MissingPortError(path, ReadMissingPortScene("/"));
         return {ErrorKind::NotFound, {MessageId::PortNotFound, {{"port", path}}}};
     case ENODEV:
     case ENXIO:
@@ -141,7 +139,8 @@ Error PortErrorText(int err, const std::string& path, Stage stage) {
         break;
     case EBUSY:
     case EWOULDBLOCK:
-        if (stage == Stage::Open) return BusyPortError(path, SceneOf(path));
+        // Who holds it is named when the failure is reported (NameBusyPortHolders): a search
+        // opening port after port cannot wait for a walk over every process at each.
         return {ErrorKind::Busy, {MessageId::PortBusy, {{"port", path}}}};
     case EACCES:
     case EPERM:
@@ -258,11 +257,47 @@ int MillisecondsLeft(SteadyClock::time_point deadline) {
     return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
+// The walk over /proc after the lock was taken: anyone who opened the port before it is seen.
+std::optional<Error> OtherProgramHolding(const std::string& path, int fd) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) return std::nullopt;
+    const bool asRoot = ::geteuid() == 0;
+    const PortScene scene = ReadBusyPortScene("/", path, asRoot, OwnPid(), OpenFiles::Read("/proc", OwnPid()));
+    if (scene.holders.empty()) return std::nullopt;
+    Error error = BusyPortError(path, scene);
+    error.systemError = EBUSY;
+    return error;
+}
+
 }  // namespace
+
+void NameBusyPortHolders(std::span<const FailedOpen> failures) {
+    const auto unnamed = [](const Error& error) {
+        return error.kind == ErrorKind::Busy && error.message.id == MessageId::PortBusy &&
+               (error.systemError == EBUSY || error.systemError == EWOULDBLOCK);
+    };
+    if (std::ranges::none_of(failures, [&](const FailedOpen& failure) { return unnamed(*failure.error); })) return;
+    const OpenFiles openFiles = OpenFiles::Read("/proc", OwnPid());
+    for (const FailedOpen& failure : failures) {
+        if (!unnamed(*failure.error)) continue;
+        const std::string path = DevicePath(failure.port);
+        const int systemError = failure.error->systemError;
+        *failure.error = BusyPortError(path, ReadBusyPortScene("/", path, ::geteuid() == 0, OwnPid(), openFiles));
+        failure.error->systemError = systemError;
+    }
+}
 
 std::string DevicePath(std::string_view portName) {
     if (portName.find('/') != std::string_view::npos) return std::string(portName);
     return "/dev/" + std::string(portName);
+}
+
+std::string DeviceIdentity(std::string_view portName) {
+    const std::string path = DevicePath(portName);
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return "name " + path;
+    if (S_ISCHR(status.st_mode)) return "device " + std::to_string(status.st_rdev);
+    return "file " + std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino);
 }
 
 Result<std::unique_ptr<SerialPort>> SerialPort::open(const std::string& portName,
@@ -284,6 +319,10 @@ Result<std::unique_ptr<SerialPort>> SerialPort::open(const std::string& portName
     // Only root gets this far past another's TIOCEXCL. With the lock free, the flag belongs to
     // no running program of ours: one killed outright left it, and a tty another process keeps
     // open (the other side of a pty, a getty) would otherwise refuse everyone until reboot.
+    // A live program that holds the port without a lock (TIOCEXCL alone, as Qt Serial Port
+    // takes it, a UUCP lock file, or no claim at all) keeps it: root would pass its flag, and
+    // the probes would reach the device it is talking to.
+    if (auto held = OtherProgramHolding(path, fd.get())) return *held;
     int exclusive = 0;
     const bool abandoned = ::ioctl(fd.get(), TIOCGEXCL, &exclusive) == 0 && exclusive;
     if (::ioctl(fd.get(), TIOCEXCL) != 0) return PortError(errno, path, Stage::Open);

@@ -131,7 +131,7 @@ LineSettings SettingsAfterWrite(LineSettings connection, const SettingsWritePlan
 
 Result<ProbeAnswer> CheckPrinterAt(PortOpener& opener, Clock& clock, const std::string& port,
                                    const LineSettings& settings, const LinkOptions& options) {
-    auto link = opener.openLink(port, options);
+    auto link = opener.openAlone(port, options);
     if (!link.ok()) return link.error();
     if (auto applied = (*link)->applyLineSettings(settings); !applied.ok()) return applied.error();
     // The printer may still be taking the last frame of the write.

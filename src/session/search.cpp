@@ -364,7 +364,12 @@ SearchResult SearchPrinter(std::vector<std::string> ports, PortOpener& opener,
         searchAgainWhereBytesCame(ports, outcomes, opener, options, progress, cancel);
     if (cancel.stop_requested()) return SearchCancelled{};
     SearchResult result = resultFrom(ports, outcomes);
-    if (auto* notFound = std::get_if<SearchNotFound>(&result)) notFound->untriedPorts = std::move(untried);
+    if (auto* notFound = std::get_if<SearchNotFound>(&result)) {
+        notFound->untriedPorts = std::move(untried);
+        std::vector<FailedOpen> failures;
+        for (PortFailure& failure : notFound->failedPorts) failures.push_back({failure.port, &failure.error});
+        opener.nameHolders(failures);
+    }
     return result;
 }
 

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <sstream>
 #include <memory>
 #include <string>
@@ -126,6 +127,33 @@ TEST(CliProvision, JsonObjectPerPortAndStatusThreeWhenAPortFailed) {
     // The port that could not open ends first, long before the printers are found.
     EXPECT_EQ(ports.front(), missing);
     EXPECT_EQ(lines.back(), "{\"summary\":{\"ports\":3,\"found\":2,\"written\":1,\"failed\":2}}");
+}
+
+// /dev/ttyUSB* and /dev/serial/by-id/* name every adapter twice: the device is searched and
+// written once, its result said under each name, and the run is a success.
+TEST(CliProvision, ADeviceNamedTwiceIsWrittenOnceAndReportedUnderEachName) {
+    auto printer = MakePrinter();
+    printer->answerAtSpeeds({115200});
+    TempFolder folder;
+    const std::string link = folder.file("usb-Kassa_Printer-if00-port0");
+    std::filesystem::create_symlink(printer->path(), link);
+    const std::string file = folder.file("kassa.ini");
+    WriteWholeFile(file, "[Lomvara]\r\nWidthPaper=80\r\nTypePaper=4\r\n");
+
+    const Finished run = RunCli({"provision", "--file", file, printer->path(), link, printer->path()});
+
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string result = ": найден на 115200 7-N-1; записано: WidthPaper, TypePaper; отвечает на 115200 7-N-1";
+    EXPECT_THAT(OutputLines(run.out), ElementsAre(printer->path() + result, link + result, printer->path() + result,
+                                                  "Портов: 3; принтеров найдено: 3, записано и проверено: 3; "
+                                                  "портов со сбоем: 0."));
+    ASSERT_TRUE(printer->waitForBytes(2 + 2 + 10 + 2, 5s));
+    const std::string bytes = BytesAt(*printer, 115200);
+    EXPECT_EQ(bytes.find(kBatch), bytes.rfind(kBatch)) << "written more than once: " << bytes;
+
+    const Finished detect = RunCli({"detect", link, printer->path()});
+    EXPECT_EQ(detect.status, 0) << detect.err;
+    EXPECT_EQ(detect.out, link + " 115200 No 7\n");
 }
 
 // A dry run searches and says what it would write, and writes nothing; no printer is status 1.
