@@ -85,6 +85,11 @@ void ReleaseOpenPortsNow();
 // release the open ports before the program ends as it would have. For main(), once.
 void ReleasePortsOnFault();
 
+// Raises the limit of open files to the most the system lets this program have, so that a run
+// over hundreds of ports opens them side by side (every open port holds two descriptors on
+// POSIX). For main(), once; nothing to do on Windows.
+void RaiseOpenFileLimit();
+
 // The busy ports among the failures of SerialPort::open, named by the program that holds each
 // (see PortOpener::nameHolders). Nothing to name on Windows, which tells no holder.
 void NameBusyPortHolders(std::span<const FailedOpen> failures);

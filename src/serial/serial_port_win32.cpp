@@ -272,6 +272,8 @@ bool SerialPort::clearedAbandonedFlag() const { return false; }
 
 void NameBusyPortHolders(std::span<const FailedOpen>) {}
 
+void RaiseOpenFileLimit() {}
+
 // A port whose adapter was unplugged answers no question about its line any more. The
 // question waits for a transfer under way on the same handle, and reads nothing.
 bool SerialPort::deviceGone() const {

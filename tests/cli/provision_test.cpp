@@ -156,6 +156,30 @@ TEST(CliProvision, ADeviceNamedTwiceIsWrittenOnceAndReportedUnderEachName) {
     EXPECT_EQ(detect.out, link + " 115200 No 7\n");
 }
 
+// Each open port holds two descriptors: at a limit of 32 only a dozen ports fit at once. The
+// ports past it wait for a descriptor instead of failing, and every printer is set up.
+TEST(CliProvision, PortsPastTheLimitOfOpenFilesWaitForADescriptor) {
+    constexpr int kPrinters = 30;
+    std::vector<std::unique_ptr<PtyPrinter>> printers;
+    std::vector<std::string> arguments = {"--nofile=32:32", LOMVARA_CLI_PATH, "provision", "--json", "--file"};
+    TempFolder folder;
+    const std::string file = folder.file("kassa.ini");
+    WriteWholeFile(file, "[Lomvara]\r\nWidthPaper=80\r\n");
+    arguments.push_back(file);
+    for (int i = 0; i < kPrinters; ++i) {
+        printers.push_back(MakePrinter());
+        printers.back()->answerAtSpeeds({115200});
+        arguments.push_back(printers.back()->path());
+    }
+
+    const Finished run = ChildProcess("/usr/bin/prlimit", arguments).wait();
+
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> lines = OutputLines(run.out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "{\"summary\":{\"ports\":30,\"found\":30,\"written\":30,\"failed\":0}}") << run.out;
+}
+
 // A dry run searches and says what it would write, and writes nothing; no printer is status 1.
 TEST(CliProvision, DryRunWritesNothingAndNoPrinterIsStatusOne) {
     const PrinterBesideSilentPort ports;

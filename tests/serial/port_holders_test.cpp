@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
+#include <vector>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -171,6 +173,27 @@ TEST(PortHolders, TheMakerOfAPseudoTerminalIsNoHolder) {
     auto opened = SerialPort::open(port);
     ASSERT_TRUE(opened.ok()) << opened.error().text();
     EXPECT_TRUE(opened.value()->clearedAbandonedFlag());
+}
+
+// After a stuck ending or a fault, the emergency release clears the flag of every port the
+// program has open, however many: it once kept 256 and skipped every port opened after.
+TEST(OpenPorts, TheEmergencyReleaseReachesEveryOpenPort) {
+    constexpr int kPorts = 300;
+    std::vector<std::unique_ptr<Pty>> ptys;
+    std::vector<std::unique_ptr<SerialPort>> ports;
+    for (int i = 0; i < kPorts; ++i) {
+        ptys.push_back(std::make_unique<Pty>());
+        ASSERT_GE(ptys.back()->master, 0) << "pty " << i;
+        ::close(ptys.back()->slave);
+        ptys.back()->slave = -1;
+        auto port = SerialPort::open(ptys.back()->name);
+        ASSERT_TRUE(port.ok()) << port.error().text();
+        ports.push_back(std::move(*port));
+    }
+    ReleaseOpenPortsNow();
+    int stillExclusive = 0;
+    for (const auto& pty : ptys) stillExclusive += test::ExclusiveFlagSet(pty->name);
+    EXPECT_EQ(stillExclusive, 0);
 }
 
 }  // namespace
