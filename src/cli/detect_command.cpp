@@ -82,7 +82,7 @@ Result<std::optional<SearchAttempt>> FirstAttempt(const Arguments& arguments) {
         end = colon;
     }
     connection.port = text.substr(0, end);
-    const auto settings = CheckConnectionOptions(connection);
+    const auto settings = CheckConnectionOptions(connection, "--first");
     if (!settings.ok()) return settings.error();
     return std::optional<SearchAttempt>{SearchAttempt{*connection.port, *settings}};
 }

@@ -15,6 +15,7 @@
 #include "commands.h"
 #include "connection.h"
 #include "exit_status.h"
+#include "base/visible_text.h"
 #include "json.h"
 #include "protocol/command_set.h"
 #include "serial/serial_port.h"
@@ -130,8 +131,9 @@ public:
     Report(const SettingsWritePlan& plan, bool json, bool dryRun) : plan_(plan), json_(json), dryRun_(dryRun) {}
 
     void add(const PortWork& work) {
+        // One line per port, whatever a port's name holds: a line break in it cannot forge another.
         const std::string line = json_ ? JsonText(PortJson(work, plan_, dryRun_))
-                                       : ForTerminal(Render(PortLine(work, plan_)));
+                                       : EscapeControlCharacters(Render(PortLine(work, plan_)), LineBreaks::Escape);
         std::lock_guard lock(mutex_);
         // Flushed at once: the reader follows the run, and a run cut short keeps what was done.
         std::cout << line << std::endl;

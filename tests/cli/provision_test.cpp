@@ -180,6 +180,22 @@ TEST(CliProvision, PortsPastTheLimitOfOpenFilesWaitForADescriptor) {
     EXPECT_EQ(lines.back(), "{\"summary\":{\"ports\":30,\"found\":30,\"written\":30,\"failed\":0}}") << run.out;
 }
 
+// A port's name may hold a line break: its line stays one, and cannot pass for another port's.
+TEST(CliProvision, ALineBreakInAPortsNameCannotForgeALine) {
+    TempFolder folder;
+    const std::string file = folder.file("kassa.ini");
+    WriteWholeFile(file, "[Lomvara]\r\nWidthPaper=80\r\n");
+    const std::string forged = "/dev/lomvara-none\n/dev/ttyUSB0: найден на 115200 7-N-1; записано: WidthPaper";
+
+    const Finished run = RunCli({"provision", "--file", file, forged});
+
+    EXPECT_THAT(OutputLines(run.out),
+                ElementsAre("/dev/lomvara-none\\x0A/dev/ttyUSB0: найден на 115200 7-N-1; записано: WidthPaper: "
+                            "Порт /dev/lomvara-none\\x0A/dev/ttyUSB0: найден на 115200 7-N-1; записано: WidthPaper "
+                            "не найден",
+                            "Портов: 1; принтеров найдено: 0, записано и проверено: 0; портов со сбоем: 1."));
+}
+
 // A dry run searches and says what it would write, and writes nothing; no printer is status 1.
 TEST(CliProvision, DryRunWritesNothingAndNoPrinterIsStatusOne) {
     const PrinterBesideSilentPort ports;
