@@ -29,9 +29,9 @@ namespace {
 std::string JoinedWords(const Arguments& arguments) { return Join(arguments.words(), " "); }
 
 // "Ответ: 12" or "Ответа нет": what came back within the answer window after the last byte left.
-Message AnswerLine(const Bytes& answer) {
-    if (answer.empty()) return MessageId::CliNoAnswer;
-    return {MessageId::CliAnswer, {{"answer", AnswerText(answer)}}};
+Message AnswerLine(const CommandAnswer& answer) {
+    if (answer.bytes.empty()) return MessageId::CliNoAnswer;
+    return {MessageId::CliAnswer, {{"answer", AnswerShown(answer)}}};
 }
 
 int SendToPrinter(const Arguments& arguments, PortAccess& access, const Bytes& bytes, SentCommand command) {

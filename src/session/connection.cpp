@@ -81,15 +81,18 @@ Result<ProbeAnswer> ProbePrinter(Link& link) {
     return heard->answer;
 }
 
-Result<Bytes> ReadAnswer(Link& link, const Clock& clock) {
+Result<CommandAnswer> ReadAnswer(Link& link, const Clock& clock) {
     if (auto drained = link.drainOutput(); !drained.ok()) return drained.error();
     const auto until = clock.now() + kAnswerWindow;
-    Bytes answer;
-    while (answer.size() < kMaxAnswerBytes && clock.now() < until) {
+    CommandAnswer answer;
+    while (clock.now() < until) {
         const auto byte = link.readByte();
         if (!byte.ok()) return byte.error();
         if (!byte->has_value()) break;
-        answer.push_back(**byte);
+        if (answer.bytes.size() < kMaxAnswerBytes)
+            answer.bytes.push_back(**byte);
+        else
+            ++answer.moreBytes;
     }
     return answer;
 }
