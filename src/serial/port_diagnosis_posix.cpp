@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "base/text.h"
+#include "serial/folder_entries_posix.h"
 
 namespace lomvara {
 
@@ -38,15 +39,6 @@ std::optional<int> ProcessId(const fs::path& entry) {
     if (name.empty() || name.size() > 9 || !std::all_of(name.begin(), name.end(), IsAsciiDigit))
         return std::nullopt;
     return std::stoi(name);
-}
-
-// Each entry of the folder, none when it cannot be read. The increment that reports errors
-// instead of throwing: a process that ends during the walk takes its folder with it.
-template <class Visit>
-void ForEachEntry(const fs::path& folder, const Visit& visit) {
-    std::error_code error;
-    fs::directory_iterator entry(folder, error);
-    for (; !error && entry != fs::directory_iterator(); entry.increment(error)) visit(entry->path());
 }
 
 // Unix98 pseudo-terminal slaves: majors 136 to 143; the master side is /dev/ptmx (5:2).

@@ -8,16 +8,21 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 #include <memory>
 #include <vector>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "serial/port_diagnosis_posix.h"
 #include "serial/serial_port.h"
 #include "support/exclusive_flag.h"
 #include "support/temp_folder.h"
@@ -194,6 +199,28 @@ TEST(OpenPorts, TheEmergencyReleaseReachesEveryOpenPort) {
     int stillExclusive = 0;
     for (const auto& pty : ptys) stillExclusive += test::ExclusiveFlagSet(pty->name);
     EXPECT_EQ(stillExclusive, 0);
+}
+
+// Processes start and end while /proc is walked: their folders vanish mid-walk, and the walk
+// goes on without an exception.
+TEST(OpenPorts, AWalkOverProcessesThatComeAndGoEndsNormally) {
+    std::atomic<bool> walking{true};
+    std::thread churn([&] {
+        while (walking) {
+            const pid_t child = ::fork();
+            if (child == 0) ::_exit(0);
+            if (child > 0) ::waitpid(child, nullptr, 0);
+        }
+    });
+    for (int walk = 0; walk < 50; ++walk) {
+        const OpenFiles files = OpenFiles::Read("/proc", static_cast<int>(::getpid()));
+        struct stat none {};
+        none.st_mode = S_IFCHR;
+        none.st_rdev = makedev(0, 0);
+        EXPECT_TRUE(files.holdersOf(none).empty());
+    }
+    walking = false;
+    churn.join();
 }
 
 }  // namespace
