@@ -24,6 +24,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -329,10 +330,14 @@ int MillisecondsLeft(SteadyClock::time_point deadline) {
 std::optional<Error> OtherProgramHolding(const std::string& path, int fd) {
     struct stat status {};
     if (::fstat(fd, &status) != 0) return std::nullopt;
-    const bool asRoot = ::geteuid() == 0;
-    const PortScene scene = ReadBusyPortScene("/", path, asRoot, OwnPid(), OpenFiles::Read("/proc", OwnPid()));
-    if (scene.holders.empty()) return std::nullopt;
-    Error error = BusyPortError(path, scene);
+    const OpenFiles openFiles = OpenFiles::Read("/proc", OwnPid());
+    std::error_code unresolved;
+    // A lock file is named by the device's own name, not by a link's.
+    const auto device = std::filesystem::canonical(path, unresolved);
+    const std::string deviceName = (unresolved ? std::filesystem::path(path) : device).filename().string();
+    if (openFiles.holdersOf(status).empty() && !UucpLockHolder("/", deviceName, OwnPid()))
+        return std::nullopt;
+    Error error = BusyPortError(path, ReadBusyPortScene("/", path, ::geteuid() == 0, OwnPid(), openFiles));
     error.systemError = EBUSY;
     return error;
 }
