@@ -165,7 +165,10 @@ Target InspectTarget(const std::wstring& systemPath, const std::string& path, Li
         return refuse(FileWriteError(path, ErrorKind::InvalidInput, MessageId::FileReasonNotRegular));
     // A read-only file stays as it is, though the folder would let it be replaced.
     if (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) return refuse(FileWriteError(path, EACCES));
-    return {FinalPath(existing.get(), systemPath), information.dwFileAttributes, std::nullopt};
+    // A link the system does not show as one (Wine shows a Unix link as the file it names) is
+    // replaced itself, never the file it names.
+    const std::wstring replaced = links == Links::Follow ? FinalPath(existing.get(), systemPath) : systemPath;
+    return {replaced, information.dwFileAttributes, std::nullopt};
 }
 
 std::wstring FolderOf(const std::wstring& systemPath) {
