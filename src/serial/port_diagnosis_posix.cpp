@@ -4,6 +4,7 @@
 
 #include "serial/port_diagnosis_posix.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
@@ -76,17 +77,22 @@ OpenFiles OpenFiles::Read(const fs::path& proc, int ownPid) {
         const auto pid = ProcessId(folder);
         if (!pid || *pid == ownPid) return;
         Process process{*pid, folder, {}, {}};
-        ForEachEntry(folder / "fd", [&](const fs::path& fd) {
+        // readdir and fstatat beside the folder's own descriptor: the walk's cost is per
+        // descriptor on the machine, and a path looked up afresh for each would double it.
+        DIR* descriptors = ::opendir((folder / "fd").c_str());
+        if (descriptors == nullptr) return;
+        while (const dirent* entry = ::readdir(descriptors)) {
             struct stat status {};
-            if (::stat(fd.c_str(), &status) != 0) return;
-            if (!S_ISCHR(status.st_mode) && !S_ISREG(status.st_mode)) return;
+            if (entry->d_name[0] == '.' || ::fstatat(::dirfd(descriptors), entry->d_name, &status, 0) != 0) continue;
+            if (!S_ISCHR(status.st_mode) && !S_ISREG(status.st_mode)) continue;
             if (S_ISCHR(status.st_mode) && status.st_rdev == kPtyMultiplexer) {
-                if (const auto index = MasterIndex(folder / "fdinfo" / fd.filename()))
+                if (const auto index = MasterIndex(folder / "fdinfo" / entry->d_name))
                     process.ptyMasters.push_back(*index);
-                return;
+                continue;
             }
             process.files.push_back(FileKey(status));
-        });
+        }
+        ::closedir(descriptors);
         if (!process.files.empty()) open.processes_.push_back(std::move(process));
     });
     std::sort(open.processes_.begin(), open.processes_.end(),
