@@ -416,7 +416,12 @@ SearchResult SearchPrinter(std::vector<std::string> ports, PortOpener& opener,
         if (cancel.stop_requested()) return SearchCancelled{};
     }
     SearchResult result = FirstAnswerSearch(ports, opener, options.parallel, progress, cancel).run();
-    if (auto* notFound = std::get_if<SearchNotFound>(&result)) notFound->untriedPorts = std::move(untried);
+    if (auto* notFound = std::get_if<SearchNotFound>(&result)) {
+        notFound->untriedPorts = std::move(untried);
+        std::vector<FailedOpen> failures;
+        for (PortFailure& failure : notFound->failedPorts) failures.push_back({failure.port, &failure.error});
+        opener.nameHolders(failures);
+    }
     return result;
 }
 

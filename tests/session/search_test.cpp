@@ -147,6 +147,27 @@ TEST_P(SearchTest, PortsThatCannotBeTriedAreSkippedAndReportedInListOrder) {
     EXPECT_FALSE(unplugged->open);
 }
 
+// Naming what holds a busy port walks every process: done once, for all of them, when the
+// search reports them, never while the ports are opened one after the other.
+TEST_P(SearchTest, HoldersOfBusyPortsAreNamedOnceWhenTheFailuresAreReported) {
+    opener.addBrokenPort("/dev/ttyS0", FakeError(ErrorKind::Busy, "занят"));
+    opener.addPort("/dev/ttyS1");
+    opener.addBrokenPort("/dev/ttyUSB0", FakeError(ErrorKind::Busy, "занят"));
+
+    const SearchResult result = search({"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyUSB0", "/dev/ttyS4"});
+
+    ASSERT_TRUE(std::holds_alternative<SearchNotFound>(result));
+    ASSERT_EQ(opener.namings.size(), 1u);
+    EXPECT_EQ(opener.namings[0].ports, (std::vector<std::string>{"/dev/ttyS0", "/dev/ttyUSB0", "/dev/ttyS4"}));
+    EXPECT_EQ(opener.namings[0].opensBefore, opener.openedNames.size());
+
+    // A printer found reports no failure, and nothing is named.
+    opener.addPort("/dev/ttyS4")->answers = answersAlways;
+    opener.namings.clear();
+    ASSERT_TRUE(found(search({"/dev/ttyS0", "/dev/ttyS4"})));
+    EXPECT_TRUE(opener.namings.empty());
+}
+
 TEST_P(SearchTest, RefusedSettingsSkipTheAttemptInsteadOfProbingAtOldSettings) {
     auto port = opener.addPort("/dev/ttyS0");
     port->refuseSettings = true;

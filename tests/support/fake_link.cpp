@@ -105,6 +105,12 @@ Result<std::unique_ptr<Link>> FakePortOpener::openLink(const std::string& portNa
     return std::unique_ptr<Link>(std::make_unique<FakeLink>(port->second, options.readTimeout));
 }
 
+void FakePortOpener::nameHolders(std::span<const FailedOpen> failures) {
+    Naming naming{{}, openedNames.size()};
+    for (const FailedOpen& failure : failures) naming.ports.emplace_back(failure.port);
+    namings.push_back(std::move(naming));
+}
+
 void FakeClock::sleepFor(std::chrono::milliseconds duration) {
     sleeps.push_back(duration);
     now_ += duration;

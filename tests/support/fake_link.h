@@ -101,7 +101,16 @@ public:
     Result<std::unique_ptr<Link>> openLink(const std::string& portName,
                                            const LinkOptions& options) override;
 
+    // Names nothing: records which failures it was given (namings).
+    void nameHolders(std::span<const FailedOpen> failures) override;
+
     std::vector<std::string> openedNames;  // every open attempt, in order
+    // Each call of nameHolders: the ports it was given, and how many opens came before it.
+    struct Naming {
+        std::vector<std::string> ports;
+        std::size_t opensBefore;
+    };
+    std::vector<Naming> namings;
 
 private:
     std::mutex mutex_;
