@@ -341,23 +341,30 @@ std::vector<std::size_t> PatientAttempts(const FakeLinkState& port) {
     return places;
 }
 
+// The case's printer, on a port that keeps time on a clock of its own.
+struct TimedPort {
+    explicit TimedPort(const AimedCase& aimed) : state(opener.addPort("/dev/ttyUSB0")) {
+        state->answers = aimed.answers;
+        state->answerDelay = aimed.delay;
+        state->timeline = &timeline;
+    }
+    FakePortOpener opener;
+    test::FakeClock timeline;
+    std::shared_ptr<FakeLinkState> state;
+};
+
 TEST(AimedPatientPassTest, TriesFirstTheAttemptsTheLateByteCanHaveAnswered) {
     for (const AimedCase& aimed : AimedCases()) {
         SCOPED_TRACE(aimed.name);
         for (const bool parallel : {true, false}) {
             SCOPED_TRACE(parallel ? "parallel" : "one after another");
-            FakePortOpener opener;
-            test::FakeClock timeline;
-            auto port = opener.addPort("/dev/ttyUSB0");
-            port->answers = aimed.answers;
-            port->answerDelay = aimed.delay;
-            port->timeline = &timeline;
+            TimedPort port(aimed);
 
-            const SearchOptions options{parallel, std::nullopt, &timeline};
-            const SearchResult result = SearchPrinter({"/dev/ttyUSB0"}, opener, options, {}, {});
+            const SearchOptions options{parallel, std::nullopt, &port.timeline};
+            const SearchResult result = SearchPrinter({"/dev/ttyUSB0"}, port.opener, options, {}, {});
 
-            EXPECT_EQ(port->readTimeouts, (std::vector{kReadTimeout, kPatientReadTimeout}));
-            EXPECT_EQ(PatientAttempts(*port), aimed.patientAttempts);
+            EXPECT_EQ(port.state->readTimeouts, (std::vector{kReadTimeout, kPatientReadTimeout}));
+            EXPECT_EQ(PatientAttempts(*port.state), aimed.patientAttempts);
             EXPECT_EQ(found(result) ? found(result)->attempt : 0u, aimed.found);
         }
     }
@@ -367,21 +374,16 @@ TEST(AimedPatientPassTest, TriesFirstTheAttemptsTheLateByteCanHaveAnswered) {
 TEST(AimedPatientPassTest, EveryPortSearchAimsEachPortsPatientPassAlike) {
     for (const AimedCase& aimed : AimedCases()) {
         SCOPED_TRACE(aimed.name);
-        FakePortOpener opener;
-        test::FakeClock timeline;
-        auto port = opener.addPort("/dev/ttyUSB0");
-        port->answers = aimed.answers;
-        port->answerDelay = aimed.delay;
-        port->timeline = &timeline;
+        TimedPort port(aimed);
         std::optional<PortSearchEnd> ended;
 
         SearchEveryPort(
-            {"/dev/ttyUSB0"}, opener,
+            {"/dev/ttyUSB0"}, port.opener,
             [&](std::size_t, const PortSearchEnd& end, std::unique_ptr<Link>) { ended = end; }, {},
-            &timeline);
+            &port.timeline);
 
         ASSERT_TRUE(ended);
-        EXPECT_EQ(PatientAttempts(*port), aimed.patientAttempts);
+        EXPECT_EQ(PatientAttempts(*port.state), aimed.patientAttempts);
         EXPECT_EQ(ended->kind, aimed.found ? PortSearchEnd::Kind::Found : PortSearchEnd::Kind::Silent);
         EXPECT_EQ(ended->attempt, aimed.found);
     }

@@ -34,9 +34,9 @@ struct LinkEvent {
     friend bool operator==(const LinkEvent&, const LinkEvent&) = default;
 };
 
-// Shared between the fake and the test, so the test can still look after the link closed.
 class FakeClock;
 
+// Shared between the fake and the test, so the test can still look after the link closed.
 struct FakeLinkState {
     LineSettings settings{9600, 8, Parity::None};
     std::vector<LinkEvent> events;
