@@ -34,7 +34,7 @@
 namespace {
 
 using namespace lomvara;
-using Clock = std::chrono::steady_clock;
+using WallClock = std::chrono::steady_clock;
 using Seconds = std::chrono::duration<double>;
 
 constexpr int kFailedPorts = 64;
@@ -79,9 +79,9 @@ private:
 
 double searchSeconds(const std::vector<std::string>& ports, const std::string& printer) {
     SerialPortOpener opener;
-    const auto start = Clock::now();
+    const auto start = WallClock::now();
     const SearchResult result = SearchPrinter(ports, opener, {true}, {}, {});
-    const double seconds = Seconds(Clock::now() - start).count();
+    const double seconds = Seconds(WallClock::now() - start).count();
     const auto* found = std::get_if<SearchFound>(&result);
     if (!found || found->address.port != printer) {
         std::fprintf(stderr, "the search did not find the printer on %s\n", printer.c_str());
@@ -145,9 +145,9 @@ int main(int argc, char** argv) {
 
     std::vector<double> walks;
     for (int run = 0; run < runs; ++run) {
-        const auto start = Clock::now();
+        const auto start = WallClock::now();
         const OpenFiles files = OpenFiles::Read("/proc", static_cast<int>(::getpid()));
-        walks.push_back(Seconds(Clock::now() - start).count());
+        walks.push_back(Seconds(WallClock::now() - start).count());
     }
     std::printf("\none walk over every process's descriptors: %.3f s (once per report of busy ports, and once per "
                 "port opened, to find a live holder)\n", median(walks));

@@ -9,8 +9,6 @@
 #include <sys/sysmacros.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <system_error>
 
@@ -22,18 +20,6 @@ namespace lomvara {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string FileText(const fs::path& path) {
-    std::ifstream file(path);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-std::string FirstLine(const fs::path& path) {
-    std::ifstream file(path);
-    std::string line;
-    std::getline(file, line);
-    return line;
-}
 
 std::optional<int> ProcessId(const fs::path& entry) {
     const std::string name = entry.filename().string();
@@ -54,7 +40,7 @@ std::optional<unsigned> PtyIndex(dev_t device) {
 
 // fdinfo of a master names its pseudo-terminal by "tty-index:" (Linux 4.14 and later).
 std::optional<unsigned> MasterIndex(const fs::path& fdinfo) {
-    std::istringstream lines(FileText(fdinfo));
+    std::istringstream lines(SystemFileText(fdinfo));
     for (std::string line; std::getline(lines, line);) {
         if (!line.starts_with("tty-index:")) continue;
         const std::size_t digits = line.find_first_of("0123456789");
@@ -109,7 +95,7 @@ std::vector<PortHolder> OpenFiles::holdersOf(const struct stat& status) const {
         if (ptyIndex && std::find(process.ptyMasters.begin(), process.ptyMasters.end(), *ptyIndex) !=
                             process.ptyMasters.end())
             continue;
-        holders.push_back({process.pid, FirstLine(process.folder / "comm")});
+        holders.push_back({process.pid, SystemFileFirstLine(process.folder / "comm")});
     }
     return holders;
 }
@@ -119,7 +105,7 @@ namespace {
 bool ProgramRunning(const fs::path& proc, const std::string& program) {
     bool running = false;
     ForEachEntry(proc, [&](const fs::path& process) {
-        running = running || (ProcessId(process) && FirstLine(process / "comm") == program);
+        running = running || (ProcessId(process) && SystemFileFirstLine(process / "comm") == program);
     });
     return running;
 }
@@ -129,7 +115,7 @@ bool ProgramRunning(const fs::path& proc, const std::string& program) {
 std::optional<int> FlockHolder(const fs::path& proc, const fs::path& device) {
     struct stat status {};
     if (::stat(device.c_str(), &status) != 0) return std::nullopt;
-    std::istringstream lines(FileText(proc / "locks"));
+    std::istringstream lines(SystemFileText(proc / "locks"));
     for (std::string line; std::getline(lines, line);) {
         std::istringstream fields(line);
         std::string number, kind, mode, access, pid, file;
@@ -154,7 +140,7 @@ std::string BrlttyRules(const fs::path& root) {
             if (name.find("brltty") == std::string::npos || !name.ends_with(".rules")) return;
             if (std::find(seen.begin(), seen.end(), name) != seen.end()) return;
             seen.push_back(name);
-            rules += FileText(entry) + "\n";
+            rules += SystemFileText(entry) + "\n";
         });
     }
     return rules;
@@ -165,7 +151,7 @@ std::string PluggedAdapterClaimedByBrltty(const fs::path& root) {
     if (claimed.empty()) return {};
     std::string found;
     ForEachEntry(root / "sys/bus/usb/devices", [&](const fs::path& device) {
-        const std::string id = FirstLine(device / "idVendor") + ":" + FirstLine(device / "idProduct");
+        const std::string id = SystemFileFirstLine(device / "idVendor") + ":" + SystemFileFirstLine(device / "idProduct");
         if (found.empty() && std::find(claimed.begin(), claimed.end(), id) != claimed.end()) found = id;
     });
     return found;
@@ -177,8 +163,8 @@ void ReadUsbIds(const fs::path& root, const std::string& deviceName, PortScene& 
     fs::path folder = fs::canonical(root / "sys/class/tty" / deviceName / "device", error);
     for (int level = 0; !error && level < 4; ++level, folder = folder.parent_path()) {
         if (!fs::exists(folder / "idVendor")) continue;
-        scene.usbVendor = FirstLine(folder / "idVendor");
-        scene.usbProduct = FirstLine(folder / "idProduct");
+        scene.usbVendor = SystemFileFirstLine(folder / "idVendor");
+        scene.usbProduct = SystemFileFirstLine(folder / "idProduct");
         return;
     }
 }
@@ -187,7 +173,7 @@ void ReadUsbIds(const fs::path& root, const std::string& deviceName, PortScene& 
 
 std::optional<PortHolder> UucpLockHolder(const fs::path& root, const std::string& deviceName, int ownPid) {
     for (const char* folder : {"run/lock", "var/lock"}) {
-        const std::string text = FileText(root / folder / ("LCK.." + deviceName));
+        const std::string text = SystemFileText(root / folder / ("LCK.." + deviceName));
         if (text.empty()) continue;
         // The pid in ASCII, as every program of this century writes it; the old binary form of
         // 4 bytes is not told apart from noise and counts as no lock.
@@ -200,7 +186,7 @@ std::optional<PortHolder> UucpLockHolder(const fs::path& root, const std::string
         const fs::path process = root / "proc" / std::to_string(pid);
         std::error_code error;
         if (pid <= 0 || pid == ownPid || !fs::is_directory(process, error)) continue;
-        return PortHolder{pid, FirstLine(process / "comm")};
+        return PortHolder{pid, SystemFileFirstLine(process / "comm")};
     }
     return std::nullopt;
 }
@@ -216,7 +202,7 @@ PortScene ReadBusyPortScene(const fs::path& root, const std::string& devicePath,
     // The holder of the lock is the one in the way, even where it also made the pseudo-terminal.
     std::error_code gone;
     if (locker && *locker > 0 && *locker != ownPid && fs::is_directory(proc / std::to_string(*locker), gone))
-        scene.holders.push_back({*locker, FirstLine(proc / std::to_string(*locker) / "comm")});
+        scene.holders.push_back({*locker, SystemFileFirstLine(proc / std::to_string(*locker) / "comm")});
     if (struct stat status {}; ::stat(device.c_str(), &status) == 0) {
         for (const PortHolder& holder : openFiles.holdersOf(status))
             if (std::find(scene.holders.begin(), scene.holders.end(), holder) == scene.holders.end())
