@@ -17,32 +17,21 @@ description:
     lists (or the ports given) are each opened once and closed at once; nothing is sent.
   - Tells a port that is free from one another program holds, one the user may not open (not in
     the group the device belongs to) and one that is gone, before a provision run.
-requirements:
-  - lomvara-cli on the managed host (the Debian package C(lomvara-cli), or the program from
-    C(lomvara-cli-<version>-linux-<arch>.tar.gz))
 author:
   - The Lomvara developers
 extends_documentation_fragment:
   - ansible.builtin.action_common_attributes
+  - lomvara.printers.cli
 attributes:
   check_mode:
     support: full
     details: Nothing is sent to any port, so check mode runs the same.
-  diff_mode:
-    support: none
-  platform:
-    platforms: posix
 options:
   ports:
     description:
       - The ports to check, for example C(/dev/ttyUSB0); without them, every port the system lists.
     type: list
     elements: str
-  executable:
-    description:
-      - The lomvara-cli program, a name looked up on the host's PATH or a path.
-    type: path
-    default: lomvara-cli
 seealso:
   - module: lomvara.printers.provision
 """

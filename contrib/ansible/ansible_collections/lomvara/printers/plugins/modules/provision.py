@@ -22,13 +22,11 @@ description:
   - A printer cannot be read back, so without I(record) every run writes every printer found and
     reports C(changed). With I(record) the module keeps a record, on the host, of what it wrote
     to which printer, and skips a printer already written with the same settings.
-requirements:
-  - lomvara-cli on the managed host (the Debian package C(lomvara-cli), or the program from
-    C(lomvara-cli-<version>-linux-<arch>.tar.gz))
 author:
   - The Lomvara developers
 extends_documentation_fragment:
   - ansible.builtin.action_common_attributes
+  - lomvara.printers.cli
 attributes:
   check_mode:
     support: full
@@ -36,10 +34,6 @@ attributes:
       - Runs C(lomvara-cli provision --dry-run). The ports are searched, which sends the
         printer's status request (C(1B 76)) to each, and no setting is sent to any printer.
       - C(changed) then tells whether a run would write any printer.
-  diff_mode:
-    support: none
-  platform:
-    platforms: posix
 options:
   file:
     description:
@@ -71,11 +65,6 @@ options:
       - Created when missing; its folder must exist. Only printers written and answering at their
         new settings are recorded.
     type: path
-  executable:
-    description:
-      - The lomvara-cli program, a name looked up on the host's PATH or a path.
-    type: path
-    default: lomvara-cli
 notes:
   - The module fails when no printer was found on any port, or when any port failed (busy, no
     access, gone, the write or the check at the new settings failed); the per-port list is
