@@ -143,7 +143,7 @@ SearchRun timedSearch(QWidget& window, PortOpener& opener, const std::vector<std
     const auto end = SteadyClock::now();
     longest = std::max(longest, Millis(end - lastTick));
     const auto* found = std::get_if<SearchFound>(&result);
-    if (!found || found->port != paths.back()) fail("search", "the printer was not found");
+    if (!found || found->address.port != paths.back()) fail("search", "the printer was not found");
     return {Seconds(end - start).count(), longest.count()};
 }
 

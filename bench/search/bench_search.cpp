@@ -76,7 +76,7 @@ Printers makePrinters(int silentCount, bool withAnswering) {
 
 void expectAnswerFrom(const SearchResult& result, const std::string& path) {
     const auto* found = std::get_if<SearchFound>(&result);
-    if (!found || found->port != path || found->settings.baudRate != kAnswerSpeed) {
+    if (!found || found->address.port != path || found->address.settings.baudRate != kAnswerSpeed) {
         std::fprintf(stderr, "the search did not find the printer on %s at %d\n", path.c_str(),
                      kAnswerSpeed);
         std::exit(1);
@@ -212,8 +212,8 @@ void reportLatePrinters() {
     for (std::size_t i = 0; i < delaysMs.size(); ++i) {
         const auto* found = std::get_if<SearchFound>(&results[i]);
         std::printf("  after %3d ms: %s in %.1f s (first pass %.1f s + patient pass)\n", delaysMs[i],
-                    found && found->settings.baudRate == kAnswerSpeed && found->attempt == 25
-                        ? ("found at " + LineSettingsText(found->settings) + ", attempt 25").c_str()
+                    found && found->address.settings.baudRate == kAnswerSpeed && found->attempt == 25
+                        ? ("found at " + LineSettingsText(found->address.settings) + ", attempt 25").c_str()
                         : "NOT found at its settings",
                     seconds[i], kOnePortSeconds);
     }
@@ -277,7 +277,7 @@ void reportLastPrinter() {
     offer->click();
     const double seconds = Seconds(Clock::now() - start).count();
     std::printf("\nthe printer last seen, from the click to connected: %.3f s (%s)\n", seconds,
-                form.context().port ? "connected" : "NOT connected");
+                form.context().session.connected() ? "connected" : "NOT connected");
 }
 
 }  // namespace

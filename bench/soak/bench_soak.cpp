@@ -119,13 +119,13 @@ std::string Cycle(WindowContext& context, test::FakeForm& form, const std::strin
     WritePrinterSettings(context);
     if (!form.messages.empty()) return "write: " + Messages(form);
     if (allTwelve) {
-        if (IsConnectedState(form) || context.port) return "still connected after the port settings";
+        if (IsConnectedState(form) || context.session.connected()) return "still connected after the port settings";
         return {};
     }
     SendFullCut(context);
     DisconnectPrinter(context);
     if (!form.messages.empty()) return "cut: " + Messages(form);
-    if (IsConnectedState(form) || context.port) return "still connected after disconnect";
+    if (IsConnectedState(form) || context.session.connected()) return "still connected after disconnect";
     return {};
 }
 

@@ -8,7 +8,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QEventLoop>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -21,8 +20,6 @@
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
-#include <QStatusBar>
-#include <QTime>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -40,7 +37,8 @@
 #include "help_window.h"
 #include "plain_text.h"
 #include "port_combo_box.h"
-#include "result_label.h"
+#include "settings_file_dialogs.h"
+#include "status_bar.h"
 #include "search_dialog.h"
 #include "window_keys.h"
 #include "window/auto_settings.h"
@@ -131,14 +129,18 @@ TForm1::TForm1(lomvara::PortOpener& opener, PortLister listPorts,
     : QMainWindow(parent),
       recordingOpener_(opener, log_),
       memory_(memory),
-      context_{*this, recordingOpener_, recordingClock_, nullptr, {}, &lastPrinter},
-      listPorts_(std::move(listPorts)) {
+      context_{*this, recordingOpener_, recordingClock_, &lastPrinter},
+      listPorts_(std::move(listPorts)),
+      fileDialogs_(std::make_unique<SettingsFileDialogs>(this, memory_)) {
     setObjectName(QStringLiteral("Form1"));
     log_.setWallClock(lomvara::LocalDateTime);
     setWindowTitle(Text(MessageId::MainWindowTitle));
     buildWidgets();
     buildMenu();
-    buildStatusBar();
+    statusBar_ = std::make_unique<StatusBar>(statusBar(), [this](const lomvara::PrinterAddress& address) {
+        ButtonConnectAtOfferClick(address);
+    });
+    showStatus();
     applyTabOrder();
     lomvara::SetDisconnectedState(*this);
     connectHandlers();
@@ -174,10 +176,7 @@ void TForm1::connectHandlers() {
 }
 
 void TForm1::runHandler(const std::function<void()>& handler) {
-    // An offer to connect belongs to the result it came with.
-    context_.offer.reset();
-    offerConnect_->parentWidget()->hide();
-    statusConnection_->show();
+    lomvara::BeginAction(context_);
     const bool outer = std::exchange(handlerRunning_, true);
     try {
         handler();
@@ -186,11 +185,16 @@ void TForm1::runHandler(const std::function<void()>& handler) {
     }
     handlerRunning_ = outer;
     // Every change of the port happens inside a handler.
-    showConnectionStatus();
+    showStatus();
 }
 
 void TForm1::runHandler(void (*handler)(lomvara::WindowContext&)) {
     runHandler([this, handler] { handler(context_); });
+}
+
+void TForm1::showStatus() {
+    statusBar_->showConnection(lomvara::ConnectionStatus(context_));
+    lomvara::ShowOffers(context_);
 }
 
 void TForm1::OnCreate() {
@@ -211,15 +215,13 @@ void TForm1::ButtonAutoSettingsClick() {
 
 void TForm1::ButtonConnectPrinterClick() { runHandler(lomvara::ConnectPrinter); }
 
-void TForm1::ButtonConnectAtOfferClick() {
-    runHandler([this, offer = context_.offer] {
-        if (offer) lomvara::ConnectAt(context_, *offer);
-    });
+// The offer to follow a moved printer or a returned adapter, or the printer last seen.
+void TForm1::ButtonConnectAtOfferClick(const lomvara::PrinterAddress& address) {
+    runHandler([this, address] { lomvara::ConnectAt(context_, address); });
 }
 void TForm1::ButtonDisconnectPrinterClick() { runHandler(lomvara::DisconnectPrinter); }
 void TForm1::ButtonSetSettingsPrinterClick() { runHandler(lomvara::WritePrinterSettings); }
 void TForm1::ButtonCutClick() { runHandler(lomvara::SendFullCut); }
-void TForm1::ButtonLastPrinterClick() { runHandler(lomvara::ConnectLastPrinter); }
 void TForm1::ButtonSetCmdClick() { runHandler(lomvara::SendHexCommand); }
 void TForm1::N5Click() { runHandler(lomvara::OpenSettingsFile); }
 void TForm1::N6Click() { runHandler(lomvara::SaveSettingsFile); }
@@ -303,7 +305,7 @@ void TForm1::startWatches() {
 }
 
 void TForm1::watchPort() {
-    if (!handlerRunning_ && lomvara::AdapterUnplugged(context_))
+    if (!handlerRunning_ && context_.session.deviceGone())
         runHandler(lomvara::DisconnectUnpluggedAdapter);
 }
 
@@ -314,7 +316,7 @@ void TForm1::watchPortList() {
     if (!ports.ok()) return;
     // An open list is not changed under the user's pointer; the next look catches up.
     if (*ports != listed_ && !ComboBoxPorts->view()->isVisible()) showPortList(*ports);
-    if (const auto back = lomvara::ReturnedAdapter(context_, *ports))
+    if (const auto back = context_.session.adapterBack(*ports))
         runHandler([this, at = *back] { lomvara::WelcomeBackAdapter(context_, at); });
 }
 
@@ -351,7 +353,7 @@ bool TForm1::isEnabled(StateButton stateButton) const { return button(stateButto
 
 void TForm1::showMessage(const lomvara::Message& message) {
     const QString text = Text(message);
-    showResultText(text.section(QLatin1Char('\n'), 0, 0));
+    statusBar_->showResult(text.section(QLatin1Char('\n'), 0, 0));
     ShowPlainMessage(this, text);
 }
 
@@ -360,35 +362,16 @@ bool TForm1::confirm(const lomvara::Message& question, const lomvara::Message& g
     return AskPlainQuestion(this, Text(question), Text(goAhead), QMessageBox::Cancel);
 }
 
-// The offer takes the place of "Не подключено", which it says as well, so the result beside
-// it keeps room for two full lines.
-void TForm1::offerConnect(const lomvara::Message& caption) {
-    offerConnect_->setText(Text(caption));
-    statusConnection_->hide();
-    offerConnect_->parentWidget()->show();
-}
+void TForm1::showResult(const lomvara::Message& message) { statusBar_->showResult(Text(message)); }
 
-void TForm1::showResult(const lomvara::Message& message) { showResultText(Text(message)); }
-
-void TForm1::showResultText(const QString& result) {
-    statusResult_->setResult(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")) +
-                             QStringLiteral("  ") + result);
-}
-
-void TForm1::showConnectionStatus() {
-    statusConnection_->setText(Text(lomvara::ConnectionStatus(context_)));
-    const auto offer = lomvara::LastPrinterOffer(context_);
-    statusLastPrinter_->setText(offer ? Text(*offer) : QString());
-    // The offer to follow a printer just moved knows better than yesterday's printer.
-    statusLastPrinter_->setVisible(offer.has_value() && !context_.offer);
-}
+void TForm1::showOffers(const lomvara::StatusOffers& offers) { statusBar_->showOffers(offers); }
 
 std::optional<std::string> TForm1::askOpenFileName() {
-    return askFileName(*openDialog(), lastOpenPath_);
+    return fileDialogs_->askOpenFileName();
 }
 
 std::optional<std::string> TForm1::askSaveFileName() {
-    return askFileName(*saveDialog(), lastSavePath_);
+    return fileDialogs_->askSaveFileName();
 }
 
 void TForm1::runAside(const std::function<void()>& work) {
@@ -415,69 +398,11 @@ void TForm1::setBusy(bool busy) {
         QApplication::restoreOverrideCursor();
 }
 
-// Within a run the dialog offers the file last chosen in it; a new run starts in its folder.
-std::optional<std::string> TForm1::askFileName(QFileDialog& dialog, QString& lastPath) {
-    if (!lastPath.isEmpty()) {
-        dialog.setDirectory(QFileInfo(lastPath).absolutePath());
-        dialog.selectFile(lastPath);
-    } else if (const QString folder = memory_.folder(dialog.objectName()); !folder.isEmpty()) {
-        dialog.setDirectory(folder);
-    }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    lastPath = dialog.selectedFiles().constFirst();
-    memory_.setFolder(dialog.objectName(), QFileInfo(lastPath).absolutePath());
-    memory_.addRecentFile(lastPath);
-    return lastPath.toStdString();
-}
-
-// Files gone since are dropped from the list, and the status bar says which.
-void TForm1::fillRecentFiles(QMenu* menu) {
-    menu->clear();
-    QStringList gone;
-    for (const QString& path : memory_.recentFiles()) {
-        if (!QFileInfo(path).isFile()) {
-            gone << path;
-            memory_.removeRecentFile(path);
-            continue;
-        }
-        QAction* action = menu->addAction(path);
-        connect(action, &QAction::triggered, this, [this, path] { openRecentFile(path); });
-    }
-    menu->setEnabled(!memory_.recentFiles().isEmpty());
-    if (!gone.isEmpty())
-        showResult({MessageId::ResultRecentFilesGone, {{"files", gone.join(QStringLiteral(", ")).toStdString()}}});
-}
-
 void TForm1::openRecentFile(const QString& path) {
     runHandler([this, path] {
         memory_.addRecentFile(path);
         lomvara::LoadSettingsFile(context_, path.toStdString());
     });
-}
-
-QFileDialog* TForm1::openDialog() {
-    if (!OpenDialog1) {
-        OpenDialog1 = new QFileDialog(this, Text(MessageId::OpenDialogTitle));
-        OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
-        OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
-        OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
-        OpenDialog1->setFileMode(QFileDialog::ExistingFile);
-        OpenDialog1->setNameFilters({QStringLiteral("INI files (*.ini)"), QStringLiteral("All files (*)")});
-    }
-    return OpenDialog1;
-}
-
-QFileDialog* TForm1::saveDialog() {
-    if (!SaveDialog1) {
-        SaveDialog1 = new QFileDialog(this, Text(MessageId::SaveDialogTitle));
-        SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
-        SaveDialog1->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
-        SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
-        SaveDialog1->setFileMode(QFileDialog::AnyFile);
-        SaveDialog1->setNameFilter(QStringLiteral("INI files (*.ini)"));
-        SaveDialog1->setDefaultSuffix(QStringLiteral("ini"));
-    }
-    return SaveDialog1;
 }
 
 // ---- Widgets ---------------------------------------------------------------------------
@@ -669,11 +594,9 @@ void TForm1::buildMenu() {
               &TForm1::N5Click);
     addAction(file, "N6", Text(MessageId::MenuSaveSettings), QKeySequence(Qt::CTRL | Qt::Key_S),
               &TForm1::N6Click);
-    QMenu* recent = file->addMenu(Text(MessageId::MenuRecentFiles));
-    recent->setObjectName(QStringLiteral("RecentFiles"));
-    recent->setEnabled(!memory_.recentFiles().isEmpty());
-    // Listed afresh at each opening of the File menu, so a file deleted meanwhile is noticed.
-    connect(file, &QMenu::aboutToShow, this, [this, recent] { fillRecentFiles(recent); });
+    fileDialogs_->addRecentFilesMenu(
+        file, [this](const QString& path) { openRecentFile(path); },
+        [this](const lomvara::Message& gone) { showResult(gone); });
     addAction(file, "N7", Text(MessageId::MenuExit), QKeySequence(Qt::ALT | Qt::Key_F4), &TForm1::N7Click);
     QMenu* view = bar->addMenu(Text(MessageId::MenuView));
     view->setObjectName(QStringLiteral("N8"));
@@ -697,42 +620,6 @@ void TForm1::buildMenu() {
     style->setParent(bar);
     bar->setStyle(style);
     OpenMenuBarOnF10(this, bar);
-}
-
-// The live connection on the right, always; the last action's result on the left, on two
-// lines when one is not enough, rather than widen the fixed window.
-void TForm1::buildStatusBar() {
-    QStatusBar* bar = statusBar();
-    bar->setSizeGripEnabled(false);
-    statusResult_ = new ResultLabel(bar);
-    statusResult_->setObjectName(QStringLiteral("StatusResult"));
-    statusConnection_ = MakePlain(new QLabel(bar));
-    statusConnection_->setObjectName(QStringLiteral("StatusConnection"));
-    // The fixed window's edge would touch the text otherwise.
-    const int margin = fontMetrics().averageCharWidth();
-    statusResult_->setContentsMargins(margin, 0, margin, 0);
-    statusConnection_->setContentsMargins(margin, 0, margin, 0);
-    // In a box of its own, so that it keeps off the window's edge as the labels do.
-    auto* offerBox = new QWidget(bar);
-    auto* offerLayout = new QHBoxLayout(offerBox);
-    offerLayout->setContentsMargins(margin, 0, margin, 0);
-    offerConnect_ = new QPushButton(offerBox);
-    offerConnect_->setObjectName(QStringLiteral("ButtonConnectAtOffer"));
-    offerConnect_->setAutoDefault(false);
-    offerLayout->addWidget(offerConnect_);
-    offerBox->hide();
-    connect(offerConnect_, &QPushButton::clicked, this, &TForm1::ButtonConnectAtOfferClick);
-    // A button's text is never markup: the port's name shows as it is.
-    statusLastPrinter_ = new QPushButton(bar);
-    statusLastPrinter_->setObjectName(QStringLiteral("ButtonLastPrinter"));
-    statusLastPrinter_->setFlat(true);
-    statusLastPrinter_->hide();
-    connect(statusLastPrinter_, &QPushButton::clicked, this, &TForm1::ButtonLastPrinterClick);
-    bar->addWidget(statusResult_, 1);
-    bar->addPermanentWidget(offerBox);
-    bar->addPermanentWidget(statusLastPrinter_);
-    bar->addPermanentWidget(statusConnection_);
-    showConnectionStatus();
 }
 
 // The Tab order the technicians know from the old tool, odd as it is: the connect button

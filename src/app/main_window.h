@@ -7,6 +7,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,7 +26,6 @@
 
 class QAction;
 class QComboBox;
-class QFileDialog;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -33,7 +33,8 @@ class QMenu;
 class QPushButton;
 class QWidget;
 class PortComboBox;
-class ResultLabel;
+class SettingsFileDialogs;
+class StatusBar;
 class TForm2;
 class ExchangeLogWindow;
 class HelpWindow;
@@ -62,7 +63,7 @@ public:
     bool isEnabled(lomvara::StateButton button) const override;
     void showMessage(const lomvara::Message& message) override;
     bool confirm(const lomvara::Message& question, const lomvara::Message& goAhead) override;
-    void offerConnect(const lomvara::Message& caption) override;
+    void showOffers(const lomvara::StatusOffers& offers) override;
     void showResult(const lomvara::Message& message) override;
     std::optional<std::string> askOpenFileName() override;
     std::optional<std::string> askSaveFileName() override;
@@ -80,12 +81,11 @@ private:
     void OnCreate();
     void ButtonAutoSettingsClick();
     void ButtonConnectPrinterClick();
-    void ButtonConnectAtOfferClick();
+    void ButtonConnectAtOfferClick(const lomvara::PrinterAddress& address);
     void ButtonDisconnectPrinterClick();
     void ButtonSetSettingsPrinterClick();
     void ButtonCutClick();
     void ButtonSetCmdClick();
-    void ButtonLastPrinterClick();
     void N5Click();
     void N6Click();
     void N7Click();
@@ -96,21 +96,19 @@ private:
     // Between handlers, which may hold the port in a transfer.
     void watchPort();
     void watchPortList();
-    void fillRecentFiles(QMenu* menu);
 
     // Runs a handler so that an escaped exception becomes an error box and the window goes on.
     void runHandler(const std::function<void()>& handler);
     // The same for a handler of src/window, which works on the window's context.
     void runHandler(void (*handler)(lomvara::WindowContext&));
     void connectHandlers();
+    // The connection and the offers, as they are now.
+    void showStatus();
 
     void buildWidgets();
     QWidget* buildLeftColumn();
     QGroupBox* buildPrinterSettingsGroup();
     void buildMenu();
-    void buildStatusBar();
-    void showResultText(const QString& result);
-    void showConnectionStatus();
     void applyTabOrder();
     void fillPortList();
     void showPortList(const std::vector<lomvara::PortInfo>& ports);
@@ -131,10 +129,6 @@ private:
     QWidget* field(lomvara::Control control) const;
     QPushButton* button(lomvara::StateButton button) const;
 
-    QFileDialog* openDialog();
-    QFileDialog* saveDialog();
-    std::optional<std::string> askFileName(QFileDialog& dialog, QString& lastPath);
-
     lomvara::SystemClock clock_;
     // Every port the window opens, and every pause of a settings write, goes into the log;
     // declared before the context so the port's close is recorded while the log still exists.
@@ -151,15 +145,9 @@ private:
     std::array<QWidget*, 17> fields_{};
     std::array<QPushButton*, 6> buttons_{};
     PortComboBox* ComboBoxPorts = nullptr;
-    QFileDialog* OpenDialog1 = nullptr;  // made on first use: a non-native dialog is costly
-    QFileDialog* SaveDialog1 = nullptr;
-    QString lastOpenPath_;
-    QString lastSavePath_;
+    std::unique_ptr<SettingsFileDialogs> fileDialogs_;
     TForm2* Form2 = nullptr;
     ExchangeLogWindow* logWindow_ = nullptr;  // made on first use
     HelpWindow* helpWindow_ = nullptr;        // made on first use
-    ResultLabel* statusResult_ = nullptr;
-    QLabel* statusConnection_ = nullptr;
-    QPushButton* offerConnect_ = nullptr;  // shown with a result that offers to connect
-    QPushButton* statusLastPrinter_ = nullptr;  // shown while it has a printer to offer
+    std::unique_ptr<StatusBar> statusBar_;
 };

@@ -94,17 +94,17 @@ void WindowMemory::setReadAnswer(bool on) { setValue(kReadAnswer, on); }
 bool WindowMemory::reconnectAutomatically() const { return value(kReconnectAutomatically).toBool(); }
 void WindowMemory::setReconnectAutomatically(bool on) { setValue(kReconnectAutomatically, on); }
 
-std::optional<lomvara::LastPrinter> WindowMemory::read() const {
+std::optional<lomvara::PrinterAddress> WindowMemory::read() const {
     const QString port = value(kPrinterPort).toString();
     const int speed = value(kPrinterSpeed).toInt();
     const int bits = value(kPrinterBits).toInt();
     const int parity = value(kPrinterParity).toInt();
     // A hand-edited store is taken only when it names settings the line can have.
     if (port.isEmpty() || speed <= 0 || (bits != 7 && bits != 8) || parity < 0 || parity > 2) return std::nullopt;
-    return lomvara::LastPrinter{port.toStdString(), {speed, bits, static_cast<lomvara::Parity>(parity)}};
+    return lomvara::PrinterAddress{port.toStdString(), {speed, bits, static_cast<lomvara::Parity>(parity)}};
 }
 
-void WindowMemory::write(const lomvara::LastPrinter& printer) {
+void WindowMemory::write(const lomvara::PrinterAddress& printer) {
     setValue(kPrinterPort, QString::fromStdString(printer.port));
     setValue(kPrinterSpeed, printer.settings.baudRate);
     setValue(kPrinterBits, printer.settings.dataBits);

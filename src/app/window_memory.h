@@ -53,8 +53,8 @@ public:
     void setReconnectAutomatically(bool on);
 
     // lomvara::LastPrinterStore
-    std::optional<lomvara::LastPrinter> read() const override;
-    void write(const lomvara::LastPrinter& printer) override;
+    std::optional<lomvara::PrinterAddress> read() const override;
+    void write(const lomvara::PrinterAddress& printer) override;
 
     WindowMemory(WindowMemory&&) noexcept;
     WindowMemory& operator=(WindowMemory&&) noexcept;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -21,6 +22,26 @@ inline bool IsBlank(std::string_view text) {
 
 // 0 to 9 only: isdigit may accept other digits in some locales.
 inline bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A to Z become a to z and nothing else changes: C's case mapping may fold other bytes in
+// some locales, and a UTF-8 text must keep its bytes.
+inline char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// "Odd" and "oDD", "COM3" and "com3": the same word to a user who types either.
+inline bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    return std::ranges::equal(a, b, [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
+}
+
+// A byte a terminal shows as itself: space to tilde.
+inline bool IsPrintableAscii(std::uint8_t byte) { return byte >= 0x20 && byte < 0x7F; }
+
+// The bytes as characters, each one that is not printable ASCII as a dot: the readable column
+// beside a hex dump.
+inline std::string PrintableAscii(std::span<const std::uint8_t> bytes) {
+    std::string text;
+    for (std::uint8_t byte : bytes) text += IsPrintableAscii(byte) ? static_cast<char>(byte) : '.';
+    return text;
+}
 
 inline bool IsUtf8Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 

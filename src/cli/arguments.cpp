@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstddef>
 #include <limits>
 #include <string_view>
 
+#include "base/text.h"
 #include "serial/link.h"
 
 namespace lomvara::cli {
@@ -178,18 +178,6 @@ Status ReadOption(const std::vector<std::string>& arguments, std::size_t& index,
     return {};
 }
 
-// Scripts spell the parity as their authors like; the settings file keeps the exact words.
-std::string CanonicalParity(const std::string& text) {
-    const auto sameLetters = [&](std::string_view word) {
-        return std::ranges::equal(text, word, [](char a, char b) {
-            return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-        });
-    };
-    for (const Parity parity : {Parity::None, Parity::Odd, Parity::Even})
-        if (sameLetters(ParityText(parity))) return std::string(ParityText(parity));
-    return text;
-}
-
 // The words of detect and provision are ports; an empty one is a script's unset variable.
 bool NamesPorts(Command command) { return command == Command::Detect || command == Command::Provision; }
 
@@ -256,12 +244,15 @@ Result<Arguments> ParseArguments(const std::vector<std::string>& arguments) {
 
     if (NamesPorts(parsed.command)) {
         for (const std::string& word : parsed.words())
-            if (word.find_first_not_of(" \t") == std::string::npos)
+            if (IsBlank(word))
                 return Usage(MessageId::CliEmptyPortName, syntax.command);
     }
     if (parsed.command == Command::Provision && !parsed.anySettingsFile())
         return Usage(MessageId::CliProvisionNeedsFile, syntax.command);
-    if (parsed.parity) parsed.parity = CanonicalParity(*parsed.parity);
+    // Scripts spell the parity as their authors like; the settings file keeps the exact words.
+    for (const Parity parity : kParities)
+        if (parsed.parity && EqualsIgnoringAsciiCase(*parsed.parity, ParityText(parity)))
+            parsed.parity = std::string(ParityText(parity));
     const std::size_t wordCount = parsed.words().size();
     if (wordCount < syntax.minWords)
         return Usage({MessageId::CliTooFewArguments, {{"command", syntax.name}}}, syntax.command);

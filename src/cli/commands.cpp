@@ -13,7 +13,7 @@
 #include "interrupt.h"
 #include "json.h"
 #include "protocol/command_set.h"
-#include "serial/serial_port.h"
+#include "protocol/hex_command.h"
 #include "system_ports/system_ports.h"
 #include "trace/log_header.h"
 #include "session/messages.h"
@@ -114,7 +114,7 @@ int RunCommand(const Arguments& arguments) {
             return Fail(kExitBadInput, *refusal);
     }
     switch (arguments.command) {
-    case Command::Ports: return RunPorts(arguments);
+    case Command::Ports: return arguments.check ? RunOnPorts(arguments, RunPortsCheck) : RunPorts(arguments);
     case Command::Detect: return RunOnPorts(arguments, RunDetect);
     case Command::Probe: return RunOnPorts(arguments, RunProbe);
     case Command::Write: return RunOnPorts(arguments, RunWrite);
@@ -158,9 +158,9 @@ MessageId StateText(const PortCheck& check) {
     }
 }
 
-std::vector<PortCheck> CheckPorts(std::vector<PortCheck> ports) {
+std::vector<PortCheck> CheckPorts(PortOpener& opener, std::vector<PortCheck> ports) {
     for (PortCheck& port : ports) {
-        auto opened = SerialPort::open(port.path);
+        auto opened = opener.open(port.path);
         if (!opened.ok()) port.error = opened.error();
     }
     return ports;
@@ -178,11 +178,13 @@ Result<std::vector<PortCheck>> PortsToCheck(const Arguments& arguments) {
     return checks;
 }
 
+}  // namespace
+
 // The JSON reads the same in every language: causes in Russian, as detect's failed ports.
-int RunPortsCheck(const Arguments& arguments) {
+int RunPortsCheck(const Arguments& arguments, PortAccess& access) {
     auto ports = PortsToCheck(arguments);
     if (!ports.ok()) return Fail(kExitDeviceFailure, ports.error().message);
-    const std::vector<PortCheck> checks = CheckPorts(std::move(*ports));
+    const std::vector<PortCheck> checks = CheckPorts(access.opener(), std::move(*ports));
     if (arguments.json) {
         Json document;
         document["ports"] = Json::array();
@@ -202,10 +204,7 @@ int RunPortsCheck(const Arguments& arguments) {
     return kExitSuccess;
 }
 
-}  // namespace
-
 int RunPorts(const Arguments& arguments) {
-    if (arguments.check) return RunPortsCheck(arguments);
     const auto ports = ListSystemPorts();
     if (!ports.ok()) return Fail(kExitDeviceFailure, ports.error(), arguments.json);
     if (arguments.json) {

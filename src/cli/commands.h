@@ -23,6 +23,7 @@ Result<std::vector<std::string>> PortsToSearch(const Arguments& arguments);
 
 // The commands that touch a port reach it through `access`, which traces it on request.
 int RunPorts(const Arguments& arguments);
+int RunPortsCheck(const Arguments& arguments, PortAccess& access);
 int RunDetect(const Arguments& arguments, PortAccess& access);
 int RunProbe(const Arguments& arguments, PortAccess& access);
 int RunCut(const Arguments& arguments, PortAccess& access);

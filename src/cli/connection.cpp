@@ -52,10 +52,8 @@ Status CheckExactValues(const Arguments& arguments) {
         return NotAccepted("--speed", *arguments.speed, LineSpeedList());
     if (arguments.bits && !IsOneOf(*arguments.bits, kDataBitCounts))
         return NotAccepted("--bits", *arguments.bits, DataBitList());
-    const auto& parity = arguments.parity;
-    if (parity && *parity != ParityText(Parity::None) && *parity != ParityText(Parity::Odd) &&
-        *parity != ParityText(Parity::Even))
-        return NotAccepted("--parity", *parity, "No, Odd, Even");
+    if (arguments.parity && !ParityFromText(*arguments.parity))
+        return NotAccepted("--parity", *arguments.parity, Join(kParities, ", ", ParityText));
     return {};
 }
 

@@ -64,26 +64,21 @@ private:
     bool patientPassShown_ = false;
 };
 
-// PORT:SPEED:PARITY:BITS, split from the right: a port's name may hold colons of its own
-// (/dev/serial/by-path/pci-0000:00:14.0-usb-0:1:1.0-port0). Its values are checked as
-// --port, --speed, --parity and --bits are.
-Result<std::optional<SearchAttempt>> FirstAttempt(const Arguments& arguments) {
-    if (!arguments.first) return std::optional<SearchAttempt>{};
-    const std::string& text = *arguments.first;
+// The address --first names, its values checked as --port, --speed, --parity and --bits are.
+Result<std::optional<PrinterAddress>> FirstAddress(const Arguments& arguments) {
+    if (!arguments.first) return std::optional<PrinterAddress>{};
+    const auto fields = SplitPrinterAddress(*arguments.first);
+    if (!fields)
+        return Error{ErrorKind::InvalidInput,
+                     {MessageId::CliFirstMalformed, {{"value", ForTerminal(*arguments.first)}}}};
     Arguments connection;
-    std::size_t end = text.size();
-    for (std::optional<std::string>* field : {&connection.bits, &connection.parity, &connection.speed}) {
-        const std::size_t colon = end == 0 ? std::string::npos : text.rfind(':', end - 1);
-        if (colon == std::string::npos || colon == 0)
-            return Error{ErrorKind::InvalidInput,
-                         {MessageId::CliFirstMalformed, {{"value", ForTerminal(text)}}}};
-        *field = text.substr(colon + 1, end - colon - 1);
-        end = colon;
-    }
-    connection.port = text.substr(0, end);
+    connection.port = fields->port;
+    connection.speed = fields->speed;
+    connection.parity = fields->parity;
+    connection.bits = fields->bits;
     const auto settings = CheckConnectionOptions(connection);
     if (!settings.ok()) return settings.error();
-    return std::optional<SearchAttempt>{SearchAttempt{*connection.port, *settings}};
+    return std::optional<PrinterAddress>{PrinterAddress{fields->port, *settings}};
 }
 
 SearchResult Search(std::vector<std::string> ports, const SearchOptions& options,
@@ -96,12 +91,13 @@ SearchResult Search(std::vector<std::string> ports, const SearchOptions& options
 }
 
 std::string FoundJson(const SearchFound& found) {
+    const auto& [port, settings] = found.address;
     Json document;
     document["result"] = "found";
-    document["port"] = found.port;
-    document["speed"] = found.settings.baudRate;
-    document["parity"] = ParityText(found.settings.parity);
-    document["bits"] = found.settings.dataBits;
+    document["port"] = port;
+    document["speed"] = settings.baudRate;
+    document["parity"] = ParityText(settings.parity);
+    document["bits"] = settings.dataBits;
     document["attempt"] = found.attempt;
     return JsonText(document);
 }
@@ -133,18 +129,19 @@ Result<std::vector<std::string>> PortsToSearch(const Arguments& arguments) {
 }
 
 int RunDetect(const Arguments& arguments, PortAccess& access) {
-    const auto first = FirstAttempt(arguments);
+    const auto first = FirstAddress(arguments);
     if (!first.ok()) return Fail(kExitBadInput, first.error().message);
     auto ports = PortsToSearch(arguments);
     if (!ports.ok()) return Fail(kExitDeviceFailure, ports.error().message);
     const SearchResult result = Search(std::move(*ports), {true, *first}, access);
 
     if (const auto* found = std::get_if<SearchFound>(&result)) {
+        const auto& [port, settings] = found->address;
         if (arguments.json)
             std::cout << FoundJson(*found) << '\n';
         else
-            std::cout << ForTerminal(found->port) << ' ' << found->settings.baudRate << ' '
-                      << ParityText(found->settings.parity) << ' ' << found->settings.dataBits << '\n';
+            std::cout << ForTerminal(port) << ' ' << settings.baudRate << ' '
+                      << ParityText(settings.parity) << ' ' << settings.dataBits << '\n';
         return kExitSuccess;
     }
     if (const auto* notFound = std::get_if<SearchNotFound>(&result)) {

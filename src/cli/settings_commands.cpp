@@ -13,6 +13,7 @@
 #include "exit_status.h"
 #include "interrupt.h"
 #include "json.h"
+#include "protocol/hex_command.h"
 #include "protocol/settings_write_plan.h"
 #include "session/connection.h"
 #include "settings_file/file_io.h"
@@ -46,10 +47,10 @@ Status AssignFromFile(SettingTexts& texts, const std::string& path) {
     const auto content = ReadSettingsFileContent(path);
     if (!content.ok()) return content.error();
     bool anyKey = false;
-    for (const PrinterSettingInfo& info : AllPrinterSettings()) {
-        auto value = FindIniValue(*content, kSettingsSection, info.key);
-        if (!value) continue;
-        texts[static_cast<std::size_t>(info.setting)] = std::move(*value);
+    HeldSettingTexts held = FindSettingTexts(*content);
+    for (std::size_t index = 0; index < held.size(); ++index) {
+        if (!held[index]) continue;
+        texts[index] = std::move(*held[index]);
         anyKey = true;
     }
     if (anyKey) return {};
@@ -169,8 +170,9 @@ int RunIniShow(const Arguments& arguments) {
     Json document;
     document["file"] = path;
     document["settings"] = Json::array();
+    const HeldSettingTexts held = FindSettingTexts(*content);
     for (const PrinterSettingInfo& info : AllPrinterSettings()) {
-        const auto found = FindIniValue(*content, kSettingsSection, info.key);
+        const auto& found = held[static_cast<std::size_t>(info.setting)];
         const std::string value = found.value_or(std::string(info.defaultText));
         const KeyState state = StateOf(found);
         if (arguments.json) {

@@ -7,6 +7,7 @@
 #include <span>
 
 #include "base/text.h"
+#include "protocol/hex_command.h"
 
 namespace lomvara {
 
@@ -100,8 +101,10 @@ constexpr ListEntry kPaperWidths[] = {{"60", 0x3C}, {"80", 0x50}};
 constexpr ListEntry kContrasts[] = {{"0", 0}, {"1", 1}, {"2", 2}, {"3", 3}, {"4", 4}, {"5", 5}};
 constexpr ListEntry kEjectLengths[] = {{"0", 0}, {"1", 1}, {"2", 2}, {"3", 3}, {"4", 4},
                                        {"5", 5}, {"6", 6}, {"7", 7}, {"8", 8}, {"9", 9}};
-constexpr ListEntry kParities[] = {{"No", 0}, {"Odd", 1}, {"Even", 2}};
-constexpr ListEntry kFlowControls[] = {{"No", 0}, {"Xon/Xoff", 1}, {"Hardware", 2}};
+constexpr ListEntry kParityCodes[] = {{"No", 0}, {"Odd", 1}, {"Even", 2}};
+constexpr ListEntry kFlowControls[] = {{"No", static_cast<std::uint8_t>(FlowControl::None)},
+                                       {"Xon/Xoff", static_cast<std::uint8_t>(FlowControl::XonXoff)},
+                                       {"Hardware", static_cast<std::uint8_t>(FlowControl::Hardware)}};
 
 constexpr int decimalValue(std::string_view digits) {
     int value = 0;
@@ -122,7 +125,7 @@ std::span<const ListEntry> listOf(PrinterSetting setting) {
     switch (setting) {
         case PrinterSetting::BaudRate: return kSpeeds;
         case PrinterSetting::BitData: return kDataBits;
-        case PrinterSetting::Parity: return kParities;
+        case PrinterSetting::Parity: return kParityCodes;
         case PrinterSetting::ControlFlow: return kFlowControls;
         case PrinterSetting::WidthPaper: return kPaperWidths;
         case PrinterSetting::TypePaper: return kContrasts;
@@ -167,41 +170,6 @@ Result<std::uint8_t> encodeRangedNumber(std::string_view text, std::int64_t max,
     return static_cast<std::uint8_t>(number.value / divisor);
 }
 
-// ---- Hex command -----------------------------------------------------------------------
-
-bool isHexSeparator(char c) {
-    return c == ' ' || c == '\t' || c == ',' || c == ':' || c == ';' || c == '-';
-}
-
-int hexDigitValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
-bool isHexPrefix(std::string_view text, std::size_t index) {
-    return text[index] == '0' && index + 1 < text.size() &&
-           (text[index + 1] == 'x' || text[index + 1] == 'X');
-}
-
-// Every character before a fault is ASCII (anything else is itself a fault), so the
-// byte index plus one is the position the user counts.
-Argument position(std::size_t index) { return {"position", static_cast<long long>(index + 1)}; }
-
-Error notHexDigit(std::string_view text, std::size_t index) {
-    // The whole character, so a Cyrillic letter shows as itself in the message.
-    return invalidInput({MessageId::HexNotDigit, {{"character", Utf8CharacterAt(text, index)}, position(index)}});
-}
-
-Error lonelyDigit(std::string_view text, std::size_t index) {
-    return invalidInput({MessageId::HexLonelyDigit, {position(index), {"digit", text.substr(index, 1)}}});
-}
-
-Error prefixWithoutByte(std::string_view text, std::size_t index) {
-    return invalidInput({MessageId::HexPrefixWithoutByte, {position(index), {"prefix", text.substr(index, 2)}}});
-}
-
 }  // namespace
 
 Bytes StatusProbeFrame() { return {kEsc, 0x76}; }
@@ -240,6 +208,12 @@ std::vector<std::string_view> AcceptedTexts(PrinterSetting setting) {
     return texts;
 }
 
+std::optional<std::string_view> SettingValueText(PrinterSetting setting, std::uint8_t value) {
+    for (const ListEntry& entry : listOf(setting))
+        if (entry.value == value) return entry.text;
+    return std::nullopt;
+}
+
 std::optional<std::int32_t> LeadingDecimalNumber(std::string_view text) {
     const LeadingNumber number = parseLeadingNumber(text);
     if (number.status != NumberStatus::Value) return std::nullopt;
@@ -266,39 +240,6 @@ Result<std::uint8_t> EncodeSettingValue(PrinterSetting setting, std::string_view
         case PrinterSetting::LengthPaperBeforeStop: return encodeRangedNumber(text, 2550, 10);
     }
     return invalidInput({MessageId::UnknownSetting});
-}
-
-Result<Bytes> ParseHexCommand(std::string_view text) {
-    Bytes bytes;
-    std::optional<std::size_t> highDigitIndex;  // a byte's first digit still waiting for its second
-    std::size_t i = 0;
-    while (i < text.size()) {
-        if (!highDigitIndex && isHexPrefix(text, i)) {
-            if (i + 2 == text.size() || hexDigitValue(text[i + 2]) < 0) {
-                return prefixWithoutByte(text, i);
-            }
-            i += 2;
-        }
-        const int digit = hexDigitValue(text[i]);
-        if (digit >= 0 && !highDigitIndex) {
-            highDigitIndex = i;
-        } else if (digit >= 0) {
-            const int highDigit = hexDigitValue(text[*highDigitIndex]);
-            bytes.push_back(static_cast<std::uint8_t>(highDigit * 16 + digit));
-            highDigitIndex.reset();
-        } else if (!isHexSeparator(text[i])) {
-            return notHexDigit(text, i);
-        } else if (highDigitIndex) {
-            return lonelyDigit(text, *highDigitIndex);
-        }
-        ++i;
-    }
-    if (highDigitIndex) return lonelyDigit(text, *highDigitIndex);
-    return bytes;
-}
-
-std::string FormatHex(const Bytes& bytes) {
-    return Join(bytes, " ", HexByte);
 }
 
 void PrintTo(const Bytes& bytes, std::ostream* out) { *out << FormatHex(bytes); }

@@ -40,6 +40,9 @@ enum class PrinterSetting {
 };
 inline constexpr std::size_t kPrinterSettingCount = 12;
 
+// The printer's flow control, by the value byte that sets it.
+enum class FlowControl : std::uint8_t { None = 0, XonXoff = 1, Hardware = 2 };
+
 // Port settings change the printer's own serial line and go out one by one;
 // batch settings are collected and written together.
 enum class SettingGroup { Port, Batch };
@@ -81,6 +84,10 @@ std::optional<std::int32_t> ExactDecimalNumber(std::string_view text);
 // setting that takes any number of a range.
 std::vector<std::string_view> AcceptedTexts(PrinterSetting setting);
 
+// The text a value byte of a listed setting stands for: "Xon/Xoff" for ControlFlow's 1, "9600"
+// for BaudRate's 0x60. Nothing for a byte the list lacks, or for a setting that takes a range.
+std::optional<std::string_view> SettingValueText(PrinterSetting setting, std::uint8_t value);
+
 // Leading blanks, one sign, then decimal digits up to the first other character
 // ("9600 bps" is 9600). No digit at all, or a number beyond 32 bits, gives nothing.
 std::optional<std::int32_t> LeadingDecimalNumber(std::string_view text);
@@ -89,13 +96,8 @@ std::optional<std::int32_t> LeadingDecimalNumber(std::string_view text);
 // recognised, without the field's label (the caller adds it).
 Result<std::uint8_t> EncodeSettingValue(PrinterSetting setting, std::string_view text);
 
-// Hex bytes typed by the user: "1B 69", "1b69", "0x1B,0x69". An empty text gives no bytes.
-// The error's message names the 1-based position of the first fault.
-Result<Bytes> ParseHexCommand(std::string_view text);
-
-// "1B 26 50 01 0B": how frames are shown in messages and dry runs.
-std::string FormatHex(const Bytes& bytes);
-// The same for GoogleTest's failure messages, which would otherwise show characters.
+// The bytes as FormatHex writes them (protocol/hex_command.h), for GoogleTest's failure
+// messages, which would otherwise show characters.
 void PrintTo(const Bytes& bytes, std::ostream* out);
 
 }  // namespace lomvara

@@ -20,7 +20,7 @@ PortSettingStep portStep(PrinterSetting setting, const std::string& text, std::u
             return {setting, std::move(frame), LineField::Parity, value};
         default:
             // Flow control stays off on our side whatever the printer uses.
-            return {setting, std::move(frame), LineField::None, 0};
+            return {setting, std::move(frame), LineField::None, value};
     }
 }
 

@@ -18,8 +18,8 @@ enum class LineField { BaudRate, DataBits, Parity, None };
 struct PortSettingStep {
     PrinterSetting setting;
     Bytes frame;
-    LineField field;
-    int value;  // speed in bit/s, data bits, or the Parity code; unused for LineField::None
+    LineField field;  // LineField::None: our side of the line stays as it is
+    int value;        // speed in bit/s, data bits, the Parity code or the FlowControl code
 };
 
 struct BatchFrame {

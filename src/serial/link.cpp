@@ -22,6 +22,12 @@ std::string_view ParityText(Parity parity) {
     return "No";
 }
 
+std::optional<Parity> ParityFromText(std::string_view text) {
+    for (const Parity parity : kParities)
+        if (text == ParityText(parity)) return parity;
+    return std::nullopt;
+}
+
 std::string LineSettingsText(const LineSettings& settings) {
     const char parity = settings.parity == Parity::Odd    ? 'O'
                         : settings.parity == Parity::Even ? 'E'
@@ -32,6 +38,19 @@ std::string LineSettingsText(const LineSettings& settings) {
 
 std::string PrinterAddressText(const PrinterAddress& address) {
     return address.port + " · " + LineSettingsText(address.settings);
+}
+
+std::optional<PrinterAddressFields> SplitPrinterAddress(std::string_view text) {
+    PrinterAddressFields fields;
+    std::size_t end = text.size();
+    for (std::string* field : {&fields.bits, &fields.parity, &fields.speed}) {
+        const std::size_t colon = end == 0 ? std::string_view::npos : text.rfind(':', end - 1);
+        if (colon == std::string_view::npos || colon == 0) return std::nullopt;
+        field->assign(text.substr(colon + 1, end - colon - 1));
+        end = colon;
+    }
+    fields.port.assign(text.substr(0, end));
+    return fields;
 }
 
 }  // namespace lomvara

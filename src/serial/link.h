@@ -2,6 +2,7 @@
 // The open serial port as the rest of the program sees it. SerialPort implements it for
 // each platform; tests use a recording fake where the exact order of calls matters.
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -17,7 +18,13 @@ namespace lomvara {
 
 enum class Parity : std::uint8_t { None = 0, Odd = 1, Even = 2 };
 
+// In the order lists show them and in the order of their codes.
+inline constexpr std::array<Parity, 3> kParities = {Parity::None, Parity::Odd, Parity::Even};
+
 std::string_view ParityText(Parity parity);  // "No", "Odd", "Even"
+// The parity whose text this is, byte for byte: the words the printer and the settings
+// file use.
+std::optional<Parity> ParityFromText(std::string_view text);
 
 // One stop bit and no flow control on our side are implied: the program never uses others.
 struct LineSettings {
@@ -39,6 +46,18 @@ struct PrinterAddress {
 
 // "/dev/ttyUSB0 · 9600 8-N-1"
 std::string PrinterAddressText(const PrinterAddress& address);
+
+// PORT:SPEED:PARITY:BITS as a user types an address, in its four texts, unchecked.
+struct PrinterAddressFields {
+    std::string port;
+    std::string speed;
+    std::string parity;
+    std::string bits;
+};
+// Split from the right: a port's name may hold colons of its own
+// (/dev/serial/by-path/pci-0000:00:14.0-usb-0:1:1.0-port0). Nothing when the port or a colon
+// is missing.
+std::optional<PrinterAddressFields> SplitPrinterAddress(std::string_view text);
 
 // A one-byte read waits at most this long for the printer's answer, unless the link was opened
 // with another read time-out.
@@ -76,13 +95,13 @@ public:
     virtual Status drainOutput() = 0;
     // Whether opening found the port's exclusive flag left behind by a program that ended
     // without closing it (killed outright), and cleared it.
-    virtual bool clearedAbandonedFlag() const { return false; }
+    virtual bool clearedAbandonedFlag() const = 0;
     // Whether the port's device went away (its adapter was unplugged). Reads nothing and
     // waits for nothing, so it can be asked a few times a second while the port is idle.
-    virtual bool deviceGone() const { return false; }
+    virtual bool deviceGone() const = 0;
     // The lines as they are now; nothing where the port cannot tell (a pseudo-terminal, some
     // adapters).
-    virtual std::optional<HandshakeLines> handshakeLines() { return std::nullopt; }
+    virtual std::optional<HandshakeLines> handshakeLines() = 0;
 };
 
 // What a link is opened with besides its port.

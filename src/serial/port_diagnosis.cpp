@@ -7,6 +7,8 @@
 #include <sstream>
 #include <string_view>
 
+#include "base/text.h"
+
 namespace lomvara {
 
 namespace {
@@ -101,8 +103,8 @@ std::vector<std::string> BrlttyClaimedIds(const std::string& rules) {
     std::vector<std::string> ids;
     std::istringstream lines(rules);
     for (std::string line; std::getline(lines, line);) {
-        const std::size_t start = line.find_first_not_of(" \t");
-        if (start == std::string::npos || line[start] == '#') continue;
+        const auto start = std::find_if_not(line.begin(), line.end(), [](char c) { return IsBlank(c); });
+        if (start == line.end() || *start == '#') continue;
         const auto id = ProductIdOfRule(line);
         if (id && std::find(ids.begin(), ids.end(), *id) == ids.end()) ids.push_back(*id);
     }

@@ -1,9 +1,9 @@
 #include "serial/serial_comm_win32.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string_view>
 
+#include "base/text.h"
 #include "base/text_win32.h"
 
 namespace lomvara {
@@ -11,10 +11,6 @@ namespace lomvara {
 namespace {
 
 constexpr const wchar_t* kSerialCommKey = L"HARDWARE\\DEVICEMAP\\SERIALCOMM";
-
-bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
-    return std::ranges::equal(a, b, [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
-}
 
 }  // namespace
 
@@ -55,7 +51,7 @@ std::optional<std::vector<std::string>> SerialCommPortNames() {
 bool SerialCommListsPort(const std::string& name) {
     const auto names = SerialCommPortNames();
     if (!names) return true;
-    return std::ranges::any_of(*names, [&](const std::string& listed) { return SameNameIgnoringCase(listed, name); });
+    return std::ranges::any_of(*names, [&](const std::string& listed) { return EqualsIgnoringAsciiCase(listed, name); });
 }
 
 }  // namespace lomvara

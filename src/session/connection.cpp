@@ -12,8 +12,6 @@
 namespace lomvara {
 namespace {
 
-constexpr std::array<Parity, 3> kParities = {Parity::None, Parity::Odd, Parity::Even};
-
 // The field is named by the label the user reads next to it.
 Error Unsupported(MessageId label, std::string_view text) {
     return {ErrorKind::InvalidInput, {MessageId::FieldValueNotSupported, {{"field", Message(label)}, {"value", text}}}};
@@ -32,12 +30,6 @@ std::optional<int> DataBits(std::string_view text) {
     return *number;
 }
 
-std::optional<Parity> ParityOf(std::string_view text) {
-    for (const Parity parity : kParities)
-        if (text == ParityText(parity)) return parity;
-    return std::nullopt;
-}
-
 }  // namespace
 
 Result<LineSettings> ParseConnectionSettings(const ConnectionTexts& texts) {
@@ -46,7 +38,7 @@ Result<LineSettings> ParseConnectionSettings(const ConnectionTexts& texts) {
     if (!speed) return Unsupported(MessageId::FieldSpeed, texts.baudRate);
     const auto dataBits = DataBits(texts.dataBits);
     if (!dataBits) return Unsupported(MessageId::FieldDataBits, texts.dataBits);
-    const auto parity = ParityOf(texts.parity);
+    const auto parity = ParityFromText(texts.parity);
     if (!parity) return Unsupported(MessageId::FieldParity, texts.parity);
     return LineSettings{*speed, *dataBits, *parity};
 }

@@ -5,6 +5,7 @@
 
 #include "base/text.h"
 #include "protocol/command_set.h"
+#include "protocol/hex_command.h"
 
 namespace lomvara {
 
@@ -111,14 +112,8 @@ Message SettingsWrittenResult(std::size_t count) {
 }
 
 std::string AnswerText(const Bytes& answer) {
-    std::string readable;
-    bool printable = false;
-    for (std::uint8_t byte : answer) {
-        const bool shown = byte >= 0x20 && byte < 0x7F;
-        printable = printable || shown;
-        readable += shown ? static_cast<char>(byte) : '.';
-    }
-    return printable ? FormatHex(answer) + " (" + readable + ")" : FormatHex(answer);
+    if (std::ranges::none_of(answer, IsPrintableAscii)) return FormatHex(answer);
+    return FormatHex(answer) + " (" + PrintableAscii(answer) + ")";
 }
 
 Message BytesSentAndAnswerResult(std::size_t count, const Bytes& answer) {
@@ -137,10 +132,6 @@ Message PrinterCheckResult(const LineSettings& settings, const Result<ProbeAnswe
 
 namespace {
 
-// The flow-control codes of the set-parameter frame.
-constexpr int kFlowXonXoff = 1;
-constexpr int kFlowHardware = 2;
-
 Message parityChange(int code) {
     switch (static_cast<Parity>(code)) {
         case Parity::None: return MessageId::WriteChangeNoParity;
@@ -149,11 +140,19 @@ Message parityChange(int code) {
 }
 
 Message flowChange(int code) {
-    switch (code) {
-        case kFlowXonXoff: return {MessageId::WriteChangeFlow, {{"flow", "Xon/Xoff"}}};
-        case kFlowHardware: return {MessageId::WriteChangeFlow, {{"flow", "Hardware"}}};
-        default: return MessageId::WriteChangeNoFlow;
+    const auto flow = SettingValueText(PrinterSetting::ControlFlow, static_cast<std::uint8_t>(code));
+    if (!flow || static_cast<FlowControl>(code) == FlowControl::None) return MessageId::WriteChangeNoFlow;
+    return {MessageId::WriteChangeFlow, {{"flow", *flow}}};
+}
+
+// What the cable must carry for the printer's flow control, if anything.
+std::optional<Message> cableNeed(int code) {
+    switch (static_cast<FlowControl>(code)) {
+        case FlowControl::Hardware: return MessageId::WriteCableNeedsRtsCts;
+        case FlowControl::XonXoff: return MessageId::WriteCableXonXoff;
+        case FlowControl::None: break;
     }
+    return std::nullopt;
 }
 
 Message portChange(const PortSettingStep& step) {
@@ -161,7 +160,7 @@ Message portChange(const PortSettingStep& step) {
         case PrinterSetting::BaudRate: return {MessageId::WriteChangeSpeed, {{"speed", step.value}}};
         case PrinterSetting::BitData: return {MessageId::WriteChangeDataBits, {{"bits", step.value}}};
         case PrinterSetting::Parity: return parityChange(step.value);
-        default: return flowChange(step.frame.back());  // the frame ends in the value byte
+        default: return flowChange(step.value);
     }
 }
 
@@ -173,9 +172,7 @@ std::optional<Message> PortSettingsQuestion(const SettingsWritePlan& plan) {
     std::optional<Message> cable;
     for (const PortSettingStep& step : plan.portSteps) {
         changes.push_back(portChange(step));
-        if (step.setting != PrinterSetting::ControlFlow) continue;
-        if (step.frame.back() == kFlowHardware) cable = MessageId::WriteCableNeedsRtsCts;
-        if (step.frame.back() == kFlowXonXoff) cable = MessageId::WriteCableXonXoff;
+        if (step.setting == PrinterSetting::ControlFlow) cable = cableNeed(step.value);
     }
     Argument listed{"changes", std::move(changes)};
     if (!cable) return Message{MessageId::WritePortSettingsQuestion, {std::move(listed)}};

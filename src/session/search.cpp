@@ -1,6 +1,5 @@
 #include "session/search.h"
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -22,7 +21,7 @@ const std::array<LineSettings, kAttemptsPerPort>& SearchAttemptOrder() {
         std::array<LineSettings, kAttemptsPerPort> attempts{};
         std::size_t next = 0;
         for (auto speed = kLineSpeeds.rbegin(); speed != kLineSpeeds.rend(); ++speed)
-            for (Parity parity : {Parity::None, Parity::Odd, Parity::Even})
+            for (Parity parity : kParities)
                 for (int dataBits : kDataBitCounts) attempts[next++] = {*speed, dataBits, parity};
         return attempts;
     }();
@@ -38,7 +37,6 @@ struct PortOutcome {
     LineSettings settings{};
     std::size_t attempt = 0;  // 1-based, of the answer
     std::optional<Error> error{};
-    bool strayHeard = false;  // a byte came that was no confirmed answer
 
     static PortOutcome ended(PortState state) { return {state}; }
     static PortOutcome failed(Error error) { return {PortState::Failed, {}, 0, std::move(error)}; }
@@ -125,27 +123,94 @@ PortOutcome attemptAt(Link& link, const LineSettings& settings, std::size_t plac
     return PortOutcome::ended(PortState::Silent);
 }
 
-// Runs the attempts on an open port until one answers, the port fails, or shouldStop says so.
-template <class ShouldStop>
-PortOutcome tryAttempts(Link& link, std::string_view port, ProgressReporter& progress,
-                        const ShouldStop& shouldStop) {
-    std::size_t made = 0;
-    bool strayHeard = false;
-    PortOutcome outcome = PortOutcome::ended(PortState::Silent);
-    for (const LineSettings& settings : SearchAttemptOrder()) {
-        progress.aboutToTry(port, settings);
-        if (shouldStop()) {
-            outcome = PortOutcome::ended(PortState::Stopped);
-            break;
+enum class SearchPass { First, Patient };
+
+// Whether a port should give up before its next attempt.
+using StopCheck = std::function<bool()>;
+
+// One port's search: a first pass at kReadTimeout and, when the first heard a byte that was
+// no confirmed answer and the coordinator asks for it, a patient pass at kPatientReadTimeout.
+// A printer answering later than the first pass waits is heard there only as such bytes,
+// which the confirmation rightly refuses; a port that stayed silent has no patient pass.
+// Opening stands apart from searching, so that a coordinator can open its ports in turn on a
+// thread of its own and search them on others.
+class SearchOnePort {
+public:
+    SearchOnePort(std::string port, PortOpener& opener, std::stop_token cancel)
+        : port_(std::move(port)), opener_(&opener), cancel_(std::move(cancel)) {}
+
+    // False when the port cannot be opened; search() then ends at once with the reason.
+    bool open(SearchPass pass) {
+        pass_ = pass;
+        const auto readTimeout = pass == SearchPass::First ? kReadTimeout : kPatientReadTimeout;
+        Result<std::unique_ptr<Link>> link = opener_->openLink(port_, {readTimeout, cancel_});
+        if (!link.ok()) {
+            openError_ = link.error();
+            return false;
         }
-        outcome = attemptAt(link, settings, ++made, strayHeard);
-        progress.attemptsDone(1);
-        if (outcome.state != PortState::Silent) break;
+        link_ = std::move(*link);
+        return true;
     }
-    // A port that ends early still counts all its attempts, so the total is reached.
-    progress.attemptsDone(kAttemptsPerPort - made);
-    outcome.strayHeard = strayHeard;
-    return outcome;
+
+    // The attempts of SearchAttemptOrder on the open port, until one answers, the port fails
+    // or `stop` says so. The port closes here unless it answered.
+    PortOutcome search(ProgressReporter& progress, const StopCheck& stop) {
+        if (!link_) {
+            progress.attemptsDone(kAttemptsPerPort);
+            return PortOutcome::failed(*openError_);
+        }
+        bool strayHeard = false;
+        const PortOutcome outcome = tryAttempts(progress, stop, strayHeard);
+        if (pass_ == SearchPass::First)
+            wantsPatientPass_ = outcome.state == PortState::Silent && strayHeard;
+        if (outcome.state != PortState::Answered) link_.reset();
+        return outcome;
+    }
+
+    bool wantsPatientPass() const { return wantsPatientPass_; }
+    const std::string& port() const { return port_; }
+    // The port, still open at the answering settings; nothing when it did not answer.
+    std::unique_ptr<Link> takeLink() { return std::move(link_); }
+
+private:
+    PortOutcome tryAttempts(ProgressReporter& progress, const StopCheck& stop, bool& strayHeard) {
+        std::size_t made = 0;
+        PortOutcome outcome = PortOutcome::ended(PortState::Silent);
+        for (const LineSettings& settings : SearchAttemptOrder()) {
+            progress.aboutToTry(port_, settings);
+            if (stop()) {
+                outcome = PortOutcome::ended(PortState::Stopped);
+                break;
+            }
+            if (pass_ == SearchPass::First)
+                firstPassBegan_.push_back(std::chrono::steady_clock::now());
+            outcome = attemptAt(*link_, settings, ++made, strayHeard);
+            progress.attemptsDone(1);
+            if (outcome.state != PortState::Silent) break;
+        }
+        // A port that ends early still counts all its attempts, so the total is reached.
+        progress.attemptsDone(kAttemptsPerPort - made);
+        return outcome;
+    }
+
+    std::string port_;
+    PortOpener* opener_;
+    std::stop_token cancel_;
+    SearchPass pass_ = SearchPass::First;
+    std::unique_ptr<Link> link_;
+    std::optional<Error> openError_;
+    bool wantsPatientPass_ = false;
+    // A late byte can answer only a probe sent within the patient read time-out before it:
+    // when each attempt of the first pass began tells which.
+    std::vector<std::chrono::steady_clock::time_point> firstPassBegan_;
+};
+
+std::vector<SearchOnePort> SearchesOf(const std::vector<std::string>& ports, PortOpener& opener,
+                                      const std::stop_token& cancel) {
+    std::vector<SearchOnePort> searches;
+    searches.reserve(ports.size());
+    for (const std::string& port : ports) searches.emplace_back(port, opener, cancel);
+    return searches;
 }
 
 // The answer a search of one port after the other gives, from every port's outcome.
@@ -155,39 +220,120 @@ SearchResult resultFrom(const std::vector<std::string>& ports,
     for (std::size_t i = 0; i < outcomes.size(); ++i) {
         const PortOutcome& outcome = outcomes[i];
         if (outcome.state == PortState::Answered)
-            return SearchFound{ports[i], outcome.settings, outcome.attempt};
+            return SearchFound{{ports[i], outcome.settings}, outcome.attempt};
         if (!finishedWithoutAnswer(outcome)) return SearchCancelled{};
         if (outcome.error) notFound.failedPorts.push_back({ports[i], *outcome.error});
     }
     return notFound;
 }
 
-// What one pass over the ports needs besides them.
-struct Pass {
-    PortOpener& opener;
-    LinkOptions link;
-    ProgressReporter& progress;
-    const std::stop_token& cancel;
+// The ports' outcomes, in list order, as the workers of a first-answer-wins pass record them.
+class OutcomeBoard {
+public:
+    explicit OutcomeBoard(std::size_t portCount) : outcomes_(portCount) {}
+
+    void record(std::size_t index, PortOutcome outcome) {
+        {
+            std::lock_guard lock(mutex_);
+            if (outcome.state == PortState::Answered && index < firstAnswer_) firstAnswer_ = index;
+            outcomes_[index] = std::move(outcome);
+        }
+        changed_.notify_all();
+    }
+
+    // A port whose answer can no longer win, once one earlier in the list has answered.
+    bool outrun(std::size_t index) const { return firstAnswer_.load() < index; }
+
+    // Until the earliest port that has not ended without an answer is one that answered (or
+    // every port ended so), or the cancel.
+    void waitUntilDecided(const std::stop_token& cancel) {
+        std::unique_lock lock(mutex_);
+        WaitUnlessStopped(changed_, lock, cancel, [&] { return decided(); });
+    }
+
+    // Once the pass's workers have ended.
+    const std::vector<PortOutcome>& outcomes() const { return outcomes_; }
+
+private:
+    static constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+
+    bool decided() const {
+        for (const PortOutcome& outcome : outcomes_)
+            if (!finishedWithoutAnswer(outcome)) return outcome.state != PortState::Running;
+        return true;
+    }
+
+    std::vector<PortOutcome> outcomes_;
+    std::atomic<std::size_t> firstAnswer_{kNone};
+    std::mutex mutex_;
+    std::condition_variable changed_;
 };
 
-// Every port's outcome, in list order; a port not reached stays Running.
-std::vector<PortOutcome> searchOneAfterAnother(const std::vector<std::string>& ports,
-                                               const Pass& pass) {
-    std::vector<PortOutcome> outcomes(ports.size());
-    for (std::size_t index = 0; index < ports.size(); ++index) {
-        if (pass.cancel.stop_requested()) break;
-        Result<std::unique_ptr<Link>> link = pass.opener.openLink(ports[index], pass.link);
-        if (!link.ok()) {
-            pass.progress.attemptsDone(kAttemptsPerPort);
-            outcomes[index] = PortOutcome::failed(link.error());
-            continue;
-        }
-        outcomes[index] = tryAttempts(**link, ports[index], pass.progress,
-                                      [&] { return pass.cancel.stop_requested(); });
-        if (!finishedWithoutAnswer(outcomes[index])) break;
-    }
-    return outcomes;
+// The ports whose first pass asks for a patient one, in list order.
+std::vector<std::string> PatientPorts(const std::vector<SearchOnePort>& searches) {
+    std::vector<std::string> names;
+    for (const SearchOnePort& search : searches)
+        if (search.wantsPatientPass()) names.push_back(search.port());
+    return names;
 }
+
+// First answer wins. Every port runs in a worker of its own and stops as soon as a port
+// earlier in the list has answered, since its own answer could no longer win; a pass ends
+// once the earliest port that has not ended without an answer is one that answered. When no
+// port answered, the ports that heard late bytes run their patient pass the same way. Ports
+// are opened in turn on this thread, so the opener need not be thread-safe; one after
+// another, each is searched here too before the next is opened.
+class FirstAnswerSearch {
+public:
+    FirstAnswerSearch(const std::vector<std::string>& ports, PortOpener& opener, bool parallel,
+                      const SearchProgressCallback& progress, const std::stop_token& cancel)
+        : ports_(ports), searches_(SearchesOf(ports, opener, cancel)), parallel_(parallel),
+          onProgress_(progress), cancel_(cancel), board_(ports.size()) {}
+
+    SearchResult run() {
+        runPass(SearchPass::First, {});
+        const std::vector<std::string> patient = PatientPorts(searches_);
+        if (!cancel_.stop_requested() && !patient.empty() &&
+            std::holds_alternative<SearchNotFound>(resultFrom(ports_, board_.outcomes())))
+            runPass(SearchPass::Patient, patient);
+        if (cancel_.stop_requested()) return SearchCancelled{};
+        return resultFrom(ports_, board_.outcomes());
+    }
+
+private:
+    void runPass(SearchPass pass, std::span<const std::string> patient) {
+        const bool first = pass == SearchPass::First;
+        ProgressReporter progress(onProgress_, first ? ports_.size() : patient.size(), patient);
+        for (std::size_t index = 0; index < searches_.size(); ++index)
+            if (first || searches_[index].wantsPatientPass()) start(index, pass, progress);
+        board_.waitUntilDecided(cancel_);
+        workers_.clear();  // joins: no port is searched from here on
+    }
+
+    void start(std::size_t index, SearchPass pass, ProgressReporter& progress) {
+        const StopCheck stop = [this, index] {
+            return cancel_.stop_requested() || board_.outrun(index);
+        };
+        if (stop()) return board_.record(index, PortOutcome::ended(PortState::Stopped));
+        board_.record(index, {});  // running again: what an earlier pass found no longer counts
+        const bool opened = searches_[index].open(pass);
+        auto search = [this, index, &progress, stop] {
+            board_.record(index, searches_[index].search(progress, stop));
+        };
+        if (parallel_ && opened)
+            workers_.emplace_back(search);
+        else
+            search();
+    }
+
+    const std::vector<std::string>& ports_;
+    std::vector<SearchOnePort> searches_;
+    const bool parallel_;
+    const SearchProgressCallback& onProgress_;
+    std::stop_token cancel_;
+    OutcomeBoard board_;
+    std::vector<std::jthread> workers_;
+};
 
 PortSearchEnd endOf(const PortOutcome& outcome) {
     switch (outcome.state) {
@@ -203,144 +349,56 @@ PortSearchEnd endOf(const PortOutcome& outcome) {
     return {PortSearchEnd::Kind::Cancelled};
 }
 
-// Every port runs in a worker of its own. A worker stops as soon as a port earlier in the
-// list has answered, since its own answer could no longer win; the search ends once the
-// earliest port that has not finished silently is one that answered. Given `ended`, every
-// port runs to its end instead, its patient pass included, and is handed to `ended` there.
-class ParallelSearch {
+// Every port to its end. Each port runs in a worker of its own, its patient pass at once when
+// its first pass heard late bytes, and is handed to `ended` there. The first pass opens the
+// ports in turn on this thread; a patient pass opens its port again on its own worker.
+class EveryPortSearch {
 public:
-    ParallelSearch(const std::vector<std::string>& ports, const Pass& pass,
-                   const PortSearchEndCallback* ended = nullptr)
-        : ports_(ports), pass_(pass), ended_(ended), outcomes_(ports.size()) {}
+    EveryPortSearch(const std::vector<std::string>& ports, PortOpener& opener,
+                    const PortSearchEndCallback& ended, const std::stop_token& cancel)
+        : searches_(SearchesOf(ports, opener, cancel)), ended_(ended), cancel_(cancel),
+          progress_(noProgress_, ports.size(), {}) {}
 
-    std::vector<PortOutcome> run() {
-        startWorkers();
-        {
-            std::unique_lock lock(mutex_);
-            WaitUnlessStopped(changed_, lock, pass_.cancel, [&] { return decided(); });
+    // Returns once every port has ended and been handed to `ended`.
+    void run() {
+        std::vector<std::jthread> workers;
+        for (std::size_t index = 0; index < searches_.size(); ++index) {
+            if (cancel_.stop_requested()) {
+                ended_(index, {PortSearchEnd::Kind::Cancelled}, nullptr);
+                continue;
+            }
+            searches_[index].open(SearchPass::First);
+            workers.emplace_back([this, index] { searchToTheEnd(searches_[index], index); });
         }
-        stopAll_ = true;
-        workers_.clear();  // joins: every port is closed from here on
-        return std::move(outcomes_);
     }
 
 private:
-    static constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
-
-    // Opening is quick and stays on this thread, so the opener need not be thread-safe.
-    void startWorkers() {
-        workers_.reserve(ports_.size());
-        for (std::size_t index = 0; index < ports_.size(); ++index) {
-            if (pass_.cancel.stop_requested() || outrun(index)) {
-                finish(index, PortOutcome::ended(PortState::Stopped), nullptr);
-                continue;
-            }
-            Result<std::unique_ptr<Link>> link = pass_.opener.openLink(ports_[index], pass_.link);
-            if (!link.ok()) {
-                pass_.progress.attemptsDone(kAttemptsPerPort);
-                finish(index, PortOutcome::failed(link.error()), nullptr);
-                continue;
-            }
-            workers_.emplace_back([this, index, port = std::move(*link)]() mutable {
-                PortOutcome outcome = attempts(index, *port);
-                if (ended_ && outcome.state == PortState::Silent && outcome.strayHeard)
-                    outcome = patiently(index, port);
-                finish(index, std::move(outcome), std::move(port));
-            });
+    void searchToTheEnd(SearchOnePort& port, std::size_t index) {
+        const StopCheck stop = [this] { return cancel_.stop_requested(); };
+        PortOutcome outcome = port.search(progress_, stop);
+        if (port.wantsPatientPass()) {
+            port.open(SearchPass::Patient);
+            outcome = port.search(progress_, stop);
         }
+        ended_(index, endOf(outcome), port.takeLink());
     }
 
-    PortOutcome attempts(std::size_t index, Link& port) {
-        return tryAttempts(port, ports_[index], pass_.progress,
-                           [&] { return stopAll_.load() || pass_.cancel.stop_requested() || outrun(index); });
-    }
-
-    // The port's own patient pass, on a link opened again with the patient read time-out.
-    PortOutcome patiently(std::size_t index, std::unique_ptr<Link>& port) {
-        port.reset();
-        Result<std::unique_ptr<Link>> again =
-            pass_.opener.openLink(ports_[index], {kPatientReadTimeout, pass_.cancel});
-        if (!again.ok()) return PortOutcome::failed(again.error());
-        port = std::move(*again);
-        return attempts(index, *port);
-    }
-
-    // A port whose answer can no longer win, once one earlier in the list has answered.
-    bool outrun(std::size_t index) const { return !ended_ && firstAnswer_.load() < index; }
-
-    void finish(std::size_t index, PortOutcome outcome, std::unique_ptr<Link> port) {
-        if (ended_) {
-            const bool found = outcome.state == PortState::Answered;
-            (*ended_)(index, endOf(outcome), found ? std::move(port) : nullptr);
-        }
-        {
-            std::lock_guard lock(mutex_);
-            if (outcome.state == PortState::Answered && index < firstAnswer_) firstAnswer_ = index;
-            outcomes_[index] = std::move(outcome);
-        }
-        changed_.notify_all();
-    }
-
-    bool decided() const {
-        if (ended_)
-            return std::ranges::none_of(outcomes_, [](const PortOutcome& outcome) { return outcome.state == PortState::Running; });
-        for (const PortOutcome& outcome : outcomes_)
-            if (!finishedWithoutAnswer(outcome)) return outcome.state != PortState::Running;
-        return true;
-    }
-
-    const std::vector<std::string>& ports_;
-    const Pass& pass_;
-    const PortSearchEndCallback* ended_;
-    std::vector<PortOutcome> outcomes_;
-    std::atomic<std::size_t> firstAnswer_{kNone};
-    std::atomic<bool> stopAll_{false};
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::vector<std::jthread> workers_;
+    std::vector<SearchOnePort> searches_;
+    const PortSearchEndCallback& ended_;
+    std::stop_token cancel_;
+    const SearchProgressCallback noProgress_;
+    ProgressReporter progress_;
 };
 
-std::vector<PortOutcome> searchPorts(const std::vector<std::string>& ports,
-                                     const SearchOptions& options, const Pass& pass) {
-    return options.parallel ? ParallelSearch(ports, pass).run() : searchOneAfterAnother(ports, pass);
-}
-
-// The ports the first pass heard a byte on that was no confirmed answer, by list index.
-std::vector<std::size_t> portsThatSpoke(const std::vector<PortOutcome>& outcomes) {
-    std::vector<std::size_t> spoke;
-    for (std::size_t index = 0; index < outcomes.size(); ++index)
-        if (outcomes[index].state == PortState::Silent && outcomes[index].strayHeard)
-            spoke.push_back(index);
-    return spoke;
-}
-
-// A printer that answers later than the first pass waits is heard there only as late bytes,
-// which the confirmation rightly refuses. Its port, and only such a port, is searched again
-// in the same way with a read time-out long enough for it; its outcome replaces the first.
-void searchAgainWhereBytesCame(const std::vector<std::string>& ports,
-                               std::vector<PortOutcome>& outcomes, PortOpener& opener,
-                               const SearchOptions& options,
-                               const SearchProgressCallback& progress,
-                               const std::stop_token& cancel) {
-    const std::vector<std::size_t> again = portsThatSpoke(outcomes);
-    if (again.empty()) return;
-    std::vector<std::string> names;
-    for (std::size_t index : again) names.push_back(ports[index]);
-    ProgressReporter reporter(progress, names.size(), names);
-    const Pass pass{opener, {kPatientReadTimeout, cancel}, reporter, cancel};
-    std::vector<PortOutcome> patient = searchPorts(names, options, pass);
-    for (std::size_t k = 0; k < again.size(); ++k) outcomes[again[k]] = std::move(patient[k]);
-}
-
 // The settings the caller names are tried alone, before the search, at its first read time-out.
-std::optional<SearchFound> answersFirst(const SearchAttempt& first, PortOpener& opener,
+std::optional<SearchFound> answersFirst(const PrinterAddress& first, PortOpener& opener,
                                         const std::stop_token& cancel) {
     Result<std::unique_ptr<Link>> link = opener.openLink(first.port, {kReadTimeout, cancel});
     if (!link.ok()) return std::nullopt;
     bool strayHeard = false;
     const PortOutcome outcome = attemptAt(**link, first.settings, 0, strayHeard);
     if (outcome.state != PortState::Answered) return std::nullopt;
-    return SearchFound{first.port, first.settings, 0};
+    return SearchFound{first, 0};
 }
 
 }  // namespace
@@ -357,23 +415,14 @@ SearchResult SearchPrinter(std::vector<std::string> ports, PortOpener& opener,
         if (auto found = answersFirst(*options.first, opener, cancel)) return *found;
         if (cancel.stop_requested()) return SearchCancelled{};
     }
-    ProgressReporter reporter(progress, ports.size(), {});
-    std::vector<PortOutcome> outcomes =
-        searchPorts(ports, options, {opener, {kReadTimeout, cancel}, reporter, cancel});
-    if (!cancel.stop_requested() && std::holds_alternative<SearchNotFound>(resultFrom(ports, outcomes)))
-        searchAgainWhereBytesCame(ports, outcomes, opener, options, progress, cancel);
-    if (cancel.stop_requested()) return SearchCancelled{};
-    SearchResult result = resultFrom(ports, outcomes);
+    SearchResult result = FirstAnswerSearch(ports, opener, options.parallel, progress, cancel).run();
     if (auto* notFound = std::get_if<SearchNotFound>(&result)) notFound->untriedPorts = std::move(untried);
     return result;
 }
 
 void SearchEveryPort(const std::vector<std::string>& ports, PortOpener& opener,
                      const PortSearchEndCallback& ended, std::stop_token cancel) {
-    const SearchProgressCallback noProgress;
-    ProgressReporter reporter(noProgress, ports.size(), {});
-    // Which port "wins" means nothing here: every port was handed to `ended`.
-    static_cast<void>(ParallelSearch(ports, {opener, {kReadTimeout, cancel}, reporter, cancel}, &ended).run());
+    EveryPortSearch(ports, opener, ended, cancel).run();
 }
 
 }  // namespace lomvara

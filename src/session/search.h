@@ -46,18 +46,13 @@ struct SearchProgress {
 // it must be cheap and thread-safe.
 using SearchProgressCallback = std::function<void(const SearchProgress&)>;
 
-// A port and line settings to try before the search, as a printer seen there before.
-struct SearchAttempt {
-    std::string port;
-    LineSettings settings;
-};
-
 struct SearchOptions {
     // Off tries the ports one after the other, one open at a time: the baseline the
     // parallel search is measured against.
     bool parallel = true;
-    // Tried first, with the same confirmation; when it answers, the search itself does not run.
-    std::optional<SearchAttempt> first{};
+    // Tried first, as a printer seen there before, with the same confirmation; when it
+    // answers, the search itself does not run.
+    std::optional<PrinterAddress> first{};
 };
 
 // A port that could not be opened, or failed while it was tried (unplugged, say).
@@ -67,8 +62,7 @@ struct PortFailure {
 };
 
 struct SearchFound {
-    std::string port;
-    LineSettings settings;
+    PrinterAddress address;
     // 1-based place of the answering settings in SearchAttemptOrder; 0 for SearchOptions::first
     std::size_t attempt = 0;
 };

@@ -146,14 +146,23 @@ std::optional<std::string> FindIniValue(std::string_view content, std::string_vi
     return lookUp(decodeFileContent(content), section, key);
 }
 
-SettingTexts ReadSettingTexts(std::string_view content) {
+HeldSettingTexts FindSettingTexts(std::string_view content) {
     const std::string decoded = decodeFileContent(content);
+    HeldSettingTexts held;
+    for (const PrinterSettingInfo& info : AllPrinterSettings())
+        held[static_cast<std::size_t>(info.setting)] = lookUp(decoded, kSettingsSection, info.key);
+    return held;
+}
+
+SettingTexts WithDefaults(const HeldSettingTexts& held) {
     SettingTexts texts;
     for (const PrinterSettingInfo& info : AllPrinterSettings()) {
-        texts[static_cast<std::size_t>(info.setting)] =
-            lookUp(decoded, kSettingsSection, info.key).value_or(std::string(info.defaultText));
+        const std::size_t index = static_cast<std::size_t>(info.setting);
+        texts[index] = held[index].value_or(std::string(info.defaultText));
     }
     return texts;
 }
+
+SettingTexts ReadSettingTexts(std::string_view content) { return WithDefaults(FindSettingTexts(content)); }
 
 }  // namespace lomvara

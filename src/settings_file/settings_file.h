@@ -31,7 +31,14 @@ std::string ReadIniValue(std::string_view content, std::string_view section,
 std::optional<std::string> FindIniValue(std::string_view content, std::string_view section,
                                         std::string_view key);
 
+// The values of the twelve keys a file's raw content holds, in PrinterSetting order, read as
+// FindIniValue reads one: nothing for a key the file lacks. The content is decoded once.
+using HeldSettingTexts = std::array<std::optional<std::string>, kPrinterSettingCount>;
+HeldSettingTexts FindSettingTexts(std::string_view content);
+
 // All twelve texts from a file's raw content, each the file's value or its default.
 SettingTexts ReadSettingTexts(std::string_view content);
+// The same from the keys already found.
+SettingTexts WithDefaults(const HeldSettingTexts& held);
 
 }  // namespace lomvara

@@ -17,6 +17,7 @@
 #include "base/version.h"
 #include "i18n/message.h"
 #include "protocol/command_set.h"
+#include "protocol/hex_command.h"
 #include "sim/pty_printer.h"
 
 namespace {

@@ -18,8 +18,13 @@
 namespace lomvara::sim {
 namespace {
 
-constexpr std::uint8_t kEsc = 0x1B;
-constexpr std::uint8_t kStatusCommand = 0x76;
+// The program's own probe frame: a simulator that kept a copy would go on answering a frame the
+// program no longer sends. Its two bytes may arrive in two reads.
+bool EndsStatusProbe(std::optional<std::uint8_t> previous, std::uint8_t byte) {
+    static const Bytes probe = StatusProbeFrame();
+    return probe.size() == 2 && previous == probe[0] && byte == probe[1];
+}
+
 constexpr int kLineCheckMs = 5;
 
 Error PtyError(const char* step) {
@@ -243,7 +248,7 @@ void PtyPrinter::readFromProgram() {
     noteLineChange();
     const bool busy = at < busyUntil_;
     for (ssize_t i = 0; i < count; ++i) {
-        if (lastByte_ == kEsc && buffer[i] == kStatusCommand && !busy && answersAt(baudRate))
+        if (EndsStatusProbe(lastByte_, buffer[i]) && !busy && answersAt(baudRate))
             pendingAnswers_.emplace_back(at + answerDelay_, answerByte_);
         lastByte_ = buffer[i];
     }

@@ -1,6 +1,7 @@
 #pragma once
-// The system's serial ports, listed through Qt Serial Port so the window and the CLI offer
-// the same devices with the same descriptions.
+// The system's serial ports, one list for the window and the CLI so that both offer the same
+// devices with the same descriptions: through Qt Serial Port on Linux, from the registry on
+// Windows (where the CLI needs no Qt).
 
 #include <vector>
 

@@ -62,10 +62,8 @@ std::string FailureText(const ExchangeFailure& failure) {
 std::string HexRow(const std::vector<std::uint8_t>& bytes, std::size_t from) {
     const auto row = std::span(bytes).subspan(from, std::min(bytes.size() - from, kBytesPerRow));
     std::string hex = Join(row, " ", HexByte);
-    std::string readable;
-    for (std::uint8_t byte : row) readable += (byte >= 0x20 && byte < 0x7F) ? static_cast<char>(byte) : '.';
     hex.resize(kBytesPerRow * 3 - 1, ' ');
-    return hex + "  |" + readable + "|";
+    return hex + "  |" + PrintableAscii(row) + "|";
 }
 
 std::string LinePrefix(const ExchangeEntry& entry, std::string_view word) {

@@ -57,6 +57,7 @@ public:
     }
 
     std::chrono::milliseconds readTimeout() const override { return inner_->readTimeout(); }
+    bool clearedAbandonedFlag() const override { return inner_->clearedAbandonedFlag(); }
     bool deviceGone() const override { return inner_->deviceGone(); }
     std::optional<HandshakeLines> handshakeLines() override { return inner_->handshakeLines(); }
 

@@ -10,16 +10,16 @@ namespace lomvara {
 namespace {
 
 void connectToFound(WindowContext& context, const SearchFound& found) {
-    ShowConnectionSettings(context.form, found.port, found.settings);
+    ShowConnectionSettings(context.form, found.address.port, found.address.settings);
     auto port = OpenPortFromFields(context.opener, ConnectionFieldTexts(context.form));
     if (!port.ok()) {
         // Another program may have taken the port since the search closed it: the window
         // stays disconnected rather than pretend to a connection it does not have.
         context.form.showMessage(
-            {MessageId::FoundButReopenFailed, {{"port", found.port}, {"reason", port.error().message}}});
+            {MessageId::FoundButReopenFailed, {{"port", found.address.port}, {"reason", port.error().message}}});
         return;
     }
-    TakeConnection(context, std::move(*port), found.port);
+    TakeConnection(context, std::move(*port), found.address.port);
 }
 
 }  // namespace

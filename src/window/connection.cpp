@@ -59,47 +59,41 @@ void ConnectPrinter(WindowContext& context) {
 }
 
 void TakeConnection(WindowContext& context, std::unique_ptr<Link> port, std::string portName) {
-    context.port = std::move(port);
-    context.portName = std::move(portName);
     const auto settings = ParseConnectionSettings(ConnectionFieldTexts(context.form));
-    context.connectedAt.reset();
-    if (settings.ok()) context.connectedAt = ConnectOffer{StablePortName(context.portName), *settings};
-    context.unplugged.reset();
+    std::optional<PrinterAddress> at;
+    if (settings.ok()) at = PrinterAddress{StablePortName(portName), *settings};
+    context.session.hold(std::move(port), std::move(portName), std::move(at));
     RememberPrinter(context);
     SetConnectedState(context.form);
     context.form.showResult(MessageId::ResultConnected);
 }
 
-void OfferConnect(WindowContext& context, ConnectOffer offer) {
-    const Message caption{MessageId::OfferConnectAt, {{"settings", LineSettingsText(offer.settings)}}};
-    context.offer = std::move(offer);
-    context.form.offerConnect(caption);
+void OfferConnect(WindowContext& context, PrinterAddress address) {
+    context.session.offer(std::move(address));
+    ShowOffers(context);
 }
 
-void ConnectAt(WindowContext& context, const ConnectOffer& offer) {
-    ShowConnectionSettings(context.form, offer.port, offer.settings);
+void ConnectAt(WindowContext& context, const PrinterAddress& address) {
+    ShowConnectionSettings(context.form, address.port, address.settings);
     ConnectPrinter(context);
 }
 
-void ReconnectAt(WindowContext& context, const ConnectOffer& offer) {
-    ShowConnectionSettings(context.form, offer.port, offer.settings);
+void ReconnectAt(WindowContext& context, const PrinterAddress& address) {
+    ShowConnectionSettings(context.form, address.port, address.settings);
     const auto failure = connectAtFields(context);
     if (!failure) return;
     if (failure->silentPort) {
         context.form.showResult({MessageId::ResultReconnectNoAnswer,
-                                 {{"port", offer.port}, {"settings", LineSettingsText(offer.settings)}}});
+                                 {{"port", address.port}, {"settings", LineSettingsText(address.settings)}}});
         return;
     }
-    context.form.showResult({MessageId::ResultReconnectFailed, {{"port", offer.port}, {"reason", failure->why}}});
+    context.form.showResult(
+        {MessageId::ResultReconnectFailed, {{"port", address.port}, {"reason", failure->why}}});
 }
 
 void ClosePort(WindowContext& context) {
-    if (context.port && context.port->deviceGone() && context.connectedAt)
-        context.unplugged = UnpluggedAdapter{*context.connectedAt};
-    context.connectedAt.reset();
     SetDisconnectedState(context.form);
-    context.port.reset();
-    context.portName.clear();
+    context.session.close();
 }
 
 void DisconnectPrinter(WindowContext& context) {
@@ -107,11 +101,36 @@ void DisconnectPrinter(WindowContext& context) {
     context.form.showResult(MessageId::ResultDisconnected);
 }
 
+void BeginAction(WindowContext& context) {
+    // The printer last seen stays as it was until the action ends, rather than flash up
+    // while it runs in the place of the offer just ended.
+    StatusOffers shown = CurrentOffers(context);
+    shown.connectAt.reset();
+    context.session.beginAction();
+    context.form.showOffers(shown);
+}
+
+StatusOffers CurrentOffers(const WindowContext& context) {
+    return context.session.offers(LastPrinterNow(context));
+}
+
+void ShowOffers(WindowContext& context) { context.form.showOffers(CurrentOffers(context)); }
+
+Message ConnectAtCaption(const PrinterAddress& address) {
+    return {MessageId::OfferConnectAt, {{"settings", LineSettingsText(address.settings)}}};
+}
+
+Message LastPrinterCaption(const PrinterAddress& address) {
+    return {MessageId::LastPrinterOffer,
+            {{"port", address.port}, {"settings", LineSettingsText(address.settings)}}};
+}
+
 Message ConnectionStatus(WindowContext& context) {
-    if (!context.port) return MessageId::StatusNotConnected;
-    const auto settings = context.port->lineSettings();
+    const PrinterSession& session = context.session;
+    if (!session.connected()) return MessageId::StatusNotConnected;
+    const auto settings = session.link().lineSettings();
     if (!settings.ok()) return MessageId::StatusNotConnected;
-    return ConnectedStatus(context.portName, *settings);
+    return ConnectedStatus(session.portName(), *settings);
 }
 
 }  // namespace lomvara

@@ -1,7 +1,8 @@
 #pragma once
-// Connect and disconnect at the line settings the user chose.
+// Connect and disconnect at the line settings the user chose, and what the status bar offers.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "window/window_context.h"
@@ -15,15 +16,24 @@ void TakeConnection(WindowContext& context, std::unique_ptr<Link> port, std::str
 void DisconnectPrinter(WindowContext& context);
 // Fills the four connection fields with the port and settings, then connects as the connect
 // button does.
-void ConnectAt(WindowContext& context, const ConnectOffer& offer);
+void ConnectAt(WindowContext& context, const PrinterAddress& address);
 // The same without the user at hand: a failure is said in the status bar only, every field kept.
-void ReconnectAt(WindowContext& context, const ConnectOffer& offer);
+void ReconnectAt(WindowContext& context, const PrinterAddress& address);
 // Keeps where the printer can be reached and offers to connect there.
-void OfferConnect(WindowContext& context, ConnectOffer offer);
+void OfferConnect(WindowContext& context, PrinterAddress address);
 // Closes the port and enters the disconnected state, every text kept, without a result of its
-// own: for handlers that have just shown why. A port whose device is gone is kept in mind, so
-// that its adapter is offered again once it is back.
+// own: for handlers that have just shown why.
 void ClosePort(WindowContext& context);
+
+// Before every handler: the last result's offer ends with the action that follows it.
+void BeginAction(WindowContext& context);
+// What the status bar offers now, the printer last seen by today's device of its port.
+StatusOffers CurrentOffers(const WindowContext& context);
+void ShowOffers(WindowContext& context);
+// "Подключиться на 19200 8-E-1"
+Message ConnectAtCaption(const PrinterAddress& address);
+// "Последний принтер: /dev/ttyUSB0 · 9600 8-N-1 — Подключить"
+Message LastPrinterCaption(const PrinterAddress& address);
 
 // "Не подключено", or the open port with the settings it reports now, not those of the fields.
 Message ConnectionStatus(WindowContext& context);

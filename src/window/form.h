@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "i18n/message.h"
+#include "window/printer_session.h"
 
 namespace lomvara {
 
@@ -68,9 +69,10 @@ public:
     virtual std::optional<std::string> askOpenFileName() = 0;
     virtual std::optional<std::string> askSaveFileName() = 0;
 
-    // Offers, beside the last result, to connect where the window's context says: one press
-    // then runs ConnectAt with it. Any later action takes the offer away.
-    virtual void offerConnect(const Message& caption) = 0;
+    // Shows, beside the last result, what the status bar offers now (ConnectAtCaption,
+    // LastPrinterCaption); one press on an offer runs ConnectAt with its address. Told again
+    // at every change, as at the start of each action, which ends the last result's offer.
+    virtual void showOffers(const StatusOffers& offers) = 0;
 
     // Runs the work away from the window's own thread, which keeps painting but takes no
     // input meanwhile; returns when the work is done.

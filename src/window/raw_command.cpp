@@ -3,6 +3,7 @@
 #include <string>
 
 #include "protocol/command_set.h"
+#include "protocol/hex_command.h"
 #include "session/connection.h"
 #include "session/messages.h"
 #include "window/connection.h"
@@ -19,7 +20,7 @@ void disconnectAfter(WindowContext& context, const Message& failure) {
 }
 
 bool sendOrDisconnect(WindowContext& context, const Bytes& bytes, SentCommand command) {
-    if (auto written = context.port->write(bytes); !written.ok()) {
+    if (auto written = context.session.link().write(bytes); !written.ok()) {
         disconnectAfter(context, CommandNotSentMessage(command, written.error()));
         return false;
     }
@@ -45,7 +46,7 @@ void SendHexCommand(WindowContext& context) {
     }
     // Whatever waits unread answered an earlier command, not this one.
     if (context.readAnswer) {
-        if (auto discarded = context.port->discardInput(); !discarded.ok()) {
+        if (auto discarded = context.session.link().discardInput(); !discarded.ok()) {
             disconnectAfter(context, discarded.error().message);
             return;
         }
@@ -56,7 +57,7 @@ void SendHexCommand(WindowContext& context) {
         return;
     }
     Result<Bytes> answer = Bytes{};
-    context.form.runAside([&] { answer = ReadAnswer(*context.port, context.clock); });
+    context.form.runAside([&] { answer = ReadAnswer(context.session.link(), context.clock); });
     if (!answer.ok()) {
         disconnectAfter(context, answer.error().message);
         return;

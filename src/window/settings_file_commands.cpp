@@ -10,11 +10,11 @@ namespace {
 
 // A file that lacks keys loads their defaults, which a later write sends like any value: the
 // user learns which ones, the port settings first, as the table has them.
-Message loadedResult(const std::string& path, std::string_view content) {
+Message loadedResult(const std::string& path, const HeldSettingTexts& found) {
     std::vector<PrinterSetting> missing;
     std::vector<Message> defaults;
     for (const PrinterSettingInfo& info : AllPrinterSettings()) {
-        if (FindIniValue(content, kSettingsSection, info.key)) continue;
+        if (found[static_cast<std::size_t>(info.setting)]) continue;
         missing.push_back(info.setting);
         defaults.push_back(Verbatim(std::string(info.defaultText)));
     }
@@ -43,11 +43,12 @@ void LoadSettingsFile(WindowContext& context, const std::string& path) {
         form.showMessage(content.error().message);
         return;
     }
-    const SettingTexts texts = ReadSettingTexts(*content);
+    const HeldSettingTexts held = FindSettingTexts(*content);
+    const SettingTexts texts = WithDefaults(held);
     for (std::size_t i = 0; i < kPrinterSettingsFields.size(); ++i) {
         form.setText(kPrinterSettingsFields[i], texts[i]);
     }
-    form.showResult(loadedResult(path, *content));
+    form.showResult(loadedResult(path, held));
 }
 
 void SaveSettingsFile(WindowContext& context) {

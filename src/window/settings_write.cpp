@@ -1,7 +1,5 @@
 #include "window/settings_write.h"
 
-#include <string>
-
 #include "protocol/settings_write_plan.h"
 #include "session/connection.h"
 #include "session/messages.h"
@@ -10,6 +8,22 @@
 #include "window/states.h"
 
 namespace lomvara {
+
+namespace {
+
+void checkWhereThePrinterWent(WindowContext& context, const Message& written, const PrinterAddress& moved) {
+    const Message result = [&] {
+        BusyScope busy(context.form);
+        const auto answer = CheckPrinterAt(context.opener, context.clock, moved.port, moved.settings);
+        return Message{MessageId::ResultWrittenAndChecked,
+                       {{"written", written}, {"check", PrinterCheckResult(moved.settings, answer)}}};
+    }();
+    context.form.showResult(result);
+    // Offered whether or not it answered: a silent printer may only want the cable seen to.
+    OfferConnect(context, moved);
+}
+
+}  // namespace
 
 void WritePrinterSettings(WindowContext& context) {
     Form& form = context.form;
@@ -28,10 +42,11 @@ void WritePrinterSettings(WindowContext& context) {
         question && !form.confirm(*question, MessageId::ButtonWrite))
         return;
 
-    const auto connection = context.port->lineSettings();
+    Link& link = context.session.link();
+    const auto connection = link.lineSettings();
     const SettingsWriteOutcome outcome = [&] {
         BusyScope busy(form);
-        return ExecuteSettingsWrite(*context.port, context.clock, *plan);
+        return ExecuteSettingsWrite(link, context.clock, *plan);
     }();
 
     if (!outcome.ok()) {
@@ -39,31 +54,23 @@ void WritePrinterSettings(WindowContext& context) {
         ClosePort(context);
         return;
     }
-    Message result = SettingsWrittenResult(outcome.sent.size());
+    const Message written = SettingsWrittenResult(outcome.sent.size());
+    if (!plan->portSetting) {
+        form.showResult(written);
+        return;
+    }
     // The printer now listens at other line settings: the user connects again at them, and
     // learns here which they are and whether the printer answers there.
-    if (plan->portSetting) {
-        const std::string port = context.portName;
-        SetDisconnectedState(form);
-        ClearPrinterSettingsFields(form);
-        ClearConnectionFields(form);
-        context.port.reset();
-        context.portName.clear();
-        if (connection.ok()) {
-            const LineSettings moved = SettingsAfterWrite(*connection, *plan);
-            {
-                BusyScope busy(form);
-                result = {MessageId::ResultWrittenAndChecked,
-                          {{"written", result},
-                           {"check", PrinterCheckResult(moved, CheckPrinterAt(context.opener, context.clock, port, moved))}}};
-            }
-            form.showResult(result);
-            // Offered whether or not it answered: a silent printer may only want the cable seen to.
-            OfferConnect(context, {port, moved});
-            return;
-        }
+    SetDisconnectedState(form);
+    ClearPrinterSettingsFields(form);
+    ClearConnectionFields(form);
+    if (!connection.ok()) {
+        context.session.close();
+        form.showResult(written);
+        return;
     }
-    form.showResult(result);
+    const PrinterAddress moved = context.session.closeMoved(SettingsAfterWrite(*connection, *plan));
+    checkWhereThePrinterWent(context, written, moved);
 }
 
 }  // namespace lomvara

@@ -318,7 +318,7 @@ TEST_F(MainWindow, ConnectAndDisconnectAgainstThePseudoTerminalPrinter) {
     EXPECT_EQ(seen.buttons.size(), 1);
     EXPECT_EQ(named<QComboBox>("ComboBoxPorts")->currentText(), QString());
     EXPECT_TRUE(connect->isEnabled());
-    EXPECT_EQ(window.context().port, nullptr);
+    EXPECT_FALSE(window.context().session.connected());
 
     // An answering printer: connected, the port kept open.
     printer.answerAlways();
@@ -328,7 +328,7 @@ TEST_F(MainWindow, ConnectAndDisconnectAgainstThePseudoTerminalPrinter) {
     EXPECT_FALSE(named<QPushButton>("ButtonAutoSettings")->isEnabled());
     for (const char* name : {"ButtonDisconnectPrinter", "ButtonSetCmd", "ButtonCut", "ButtonSetSettingsPrinter"})
         EXPECT_TRUE(named<QPushButton>(name)->isEnabled()) << name;
-    EXPECT_NE(window.context().port, nullptr);
+    EXPECT_TRUE(window.context().session.connected());
     EXPECT_EQ(printer.received().back().baudRate, 19200);
     const lomvara::Bytes received = printer.receivedBytes();
     ASSERT_GE(received.size(), 2u);
@@ -337,7 +337,7 @@ TEST_F(MainWindow, ConnectAndDisconnectAgainstThePseudoTerminalPrinter) {
     QTest::mouseClick(named<QPushButton>("ButtonDisconnectPrinter"), Qt::LeftButton);
     EXPECT_TRUE(connect->isEnabled());
     EXPECT_FALSE(named<QPushButton>("ButtonCut")->isEnabled());
-    EXPECT_EQ(window.context().port, nullptr);
+    EXPECT_FALSE(window.context().session.connected());
     EXPECT_EQ(named<QComboBox>("ComboBoxBaudRate")->currentText(), QStringLiteral("19200"));
 }
 #endif

@@ -170,7 +170,7 @@ TEST_F(StatusAndLog, PortSettingsWriteSaysWhereThePrinterWentAndWhetherItAnswers
         EXPECT_TRUE(named<QPushButton>("ButtonConnectPrinter")->isEnabled());
         EXPECT_EQ(form->text(lomvara::Control::ComboBoxPorts), std::string());
         EXPECT_EQ(form->text(lomvara::Control::ComboBoxSetBaudRate), std::string());
-        EXPECT_EQ(form->context().port, nullptr);
+        EXPECT_FALSE(form->context().session.connected());
         // One probe, at the new speed, after the write.
         EXPECT_TRUE(printer->waitForBytes(printer->receivedBytes().size(), std::chrono::seconds(1)));
         const auto chunks = printer->received();

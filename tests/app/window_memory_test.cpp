@@ -76,7 +76,7 @@ TEST_F(RememberedBetweenRuns, FoldersRecentFilesTheReadOptionAndThePrinterButNev
         EXPECT_TRUE(Named<QAction>(*window, option)->isChecked()) << option;
     EXPECT_TRUE(window->context().readAnswer);
     EXPECT_TRUE(window->context().reconnectAutomatically);
-    EXPECT_EQ(memory.read(), (LastPrinter{"/dev/serial/by-id/usb-FTDI-port0", {19200, 8, Parity::None}}));
+    EXPECT_EQ(memory.read(), (PrinterAddress{"/dev/serial/by-id/usb-FTDI-port0", {19200, 8, Parity::None}}));
     EXPECT_EQ(memory.folder(QStringLiteral("SaveDialog1")), folder.path());
 
     // The recent file loads with one click; once deleted it is dropped, with a word.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,57 @@ TEST(IsAsciiDigit, AcceptsZeroToNineOnly) {
     for (char c : std::string_view("0123456789")) EXPECT_TRUE(IsAsciiDigit(c)) << c;
     // Neighbours in ASCII, and the bytes of "²" and "٣" (digits to some locales).
     for (char c : std::string_view("/:aA \xC2\xB2\xD9\xA3")) EXPECT_FALSE(IsAsciiDigit(c)) << int(c);
+}
+
+TEST(EqualsIgnoringAsciiCase, FoldsOnlyLatinLetters) {
+    const struct {
+        std::string_view a, b;
+        bool same;
+    } cases[] = {
+        {"Odd", "oDD", true},
+        {"COM3", "com3", true},
+        {"", "", true},
+        {"@[`{", "@[`{", true},
+        // The neighbours of A-Z and a-z are not letters: '@' is not '`', '[' is not '{'.
+        {"@", "`", false},
+        {"[", "{", false},
+        {"Odd", "Od", false},
+        {"Odd", "Odd ", false},
+        // Cyrillic letters keep their bytes: "Ж" and "ж" differ, and no byte of them folds.
+        {"Ж", "ж", false},
+        {"Ж", "Ж", true},
+        {"\xC0", "\xE0", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(EqualsIgnoringAsciiCase(c.a, c.b), c.same) << c.a << " / " << c.b;
+}
+
+TEST(IsBlank, IsTheCLocaleSpaceSet) {
+    for (char c : std::string_view(" \t\n\v\f\r")) EXPECT_TRUE(IsBlank(c)) << int(c);
+    // The no-break space's bytes and the controls next to the blanks are not blank.
+    for (char c : std::string_view("\x08\x0E\x1F\xC2\xA0")) EXPECT_FALSE(IsBlank(c)) << int(c);
+    EXPECT_TRUE(IsBlank(""));
+    EXPECT_TRUE(IsBlank(" \t "));
+    EXPECT_FALSE(IsBlank(" x "));
+    EXPECT_FALSE(IsBlank("\xC2\xA0"));
+}
+
+TEST(PrintableAscii, ShowsSpaceToTildeAndADotForEveryOtherByte) {
+    const struct {
+        std::vector<std::uint8_t> bytes;
+        std::string_view text;
+    } cases[] = {
+        {{}, ""},
+        {{0x20, 0x41, 0x7E}, " A~"},
+        {{0x1F, 0x7F, 0x80, 0xFF, 0x00}, "....."},
+        // A dot of the bytes and a dot for a byte look alike, as in every hex dump.
+        {{0x2E, 0x0A}, ".."},
+        {{0xD0, 0x96}, ".."},  // "Ж": two bytes, two dots
+    };
+    for (const auto& c : cases) EXPECT_EQ(PrintableAscii(c.bytes), c.text);
+    EXPECT_TRUE(IsPrintableAscii(' '));
+    EXPECT_TRUE(IsPrintableAscii('~'));
+    EXPECT_FALSE(IsPrintableAscii(0x7F));
+    EXPECT_FALSE(IsPrintableAscii(0x1F));
 }
 
 TEST(Utf8Characters, WalkWholeCharacters) {

@@ -28,6 +28,7 @@
 #include "base/version.h"
 #include "cli_process.h"
 #include "protocol/command_set.h"
+#include "protocol/hex_command.h"
 #include "serial/serial_port.h"
 #include "settings_file/settings_file.h"
 #include "sim/pty_printer.h"

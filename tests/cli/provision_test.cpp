@@ -16,6 +16,7 @@
 
 #include "cli_process.h"
 #include "protocol/command_set.h"
+#include "protocol/hex_command.h"
 #include "support/temp_folder.h"
 
 namespace lomvara::test {

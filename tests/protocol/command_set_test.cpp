@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 
 namespace lomvara {
@@ -18,12 +19,6 @@ TEST(Frames, AProbeIsAnsweredByExactlyOneByte) {
     EXPECT_FALSE(IsProbeAnswered(0));
     EXPECT_TRUE(IsProbeAnswered(1));
     EXPECT_FALSE(IsProbeAnswered(2));
-}
-
-TEST(FormatHex, WritesUppercasePairsSeparatedBySingleBlanks) {
-    EXPECT_EQ(FormatHex({0x1B, 0x26, 0x50, 0x01, 0x0B}), "1B 26 50 01 0B");
-    EXPECT_EQ(FormatHex({0xFF}), "FF");
-    EXPECT_EQ(FormatHex({}), "");
 }
 
 TEST(SettingsTable, HoldsTheTwelveSettingsInScreenOrder) {
@@ -81,6 +76,38 @@ TEST(AcceptedTexts, ListTheChoicesOfListedSettingsOnly) {
     for (const PrinterSettingInfo& info : AllPrinterSettings())
         for (std::string_view text : AcceptedTexts(info.setting))
             EXPECT_TRUE(EncodeSettingValue(info.setting, text).ok()) << info.key << " " << text;
+}
+
+// Messages name a value by the text that chose it, so the byte must read back to that text.
+TEST(SettingValueText, ReadsBackTheTextOfEveryListedValue) {
+    using S = PrinterSetting;
+    const struct {
+        S setting;
+        std::uint8_t value;
+        std::optional<std::string_view> text;
+    } cases[] = {
+        {S::ControlFlow, 0, "No"},
+        {S::ControlFlow, 1, "Xon/Xoff"},
+        {S::ControlFlow, 2, "Hardware"},
+        {S::ControlFlow, 3, std::nullopt},
+        {S::Parity, 2, "Even"},
+        {S::BaudRate, 0x60, "9600"},
+        {S::BaudRate, 0x0B, "115200"},
+        {S::BaudRate, 9, std::nullopt},  // neither a speed's code nor a speed / 1000
+        {S::WidthPaper, 0x50, "80"},
+        {S::WidthPaper, 80, "80"},
+        {S::WidthPaper, 60 + 1, std::nullopt},
+        {S::TypePaper, 6, std::nullopt},
+        // A setting that takes a range has no list to name a value from.
+        {S::Retraction, 3, std::nullopt},
+        {S::IDPrinter, 74, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SettingValueText(c.setting, c.value), c.text) << SettingInfo(c.setting).key << " " << int(c.value);
+    // Both ways round for every listed text.
+    for (const PrinterSettingInfo& info : AllPrinterSettings())
+        for (std::string_view text : AcceptedTexts(info.setting))
+            EXPECT_EQ(SettingValueText(info.setting, *EncodeSettingValue(info.setting, text)), text) << info.key;
 }
 
 TEST(Bytes, PrintAsHexInTestMessages) {

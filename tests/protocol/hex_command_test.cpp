@@ -1,4 +1,4 @@
-#include "protocol/command_set.h"
+#include "protocol/hex_command.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,12 @@ namespace lomvara {
 namespace {
 
 using namespace std::literals;
+
+TEST(FormatHex, WritesUppercasePairsSeparatedBySingleBlanks) {
+    EXPECT_EQ(FormatHex({0x1B, 0x26, 0x50, 0x01, 0x0B}), "1B 26 50 01 0B");
+    EXPECT_EQ(FormatHex({0xFF}), "FF");
+    EXPECT_EQ(FormatHex({}), "");
+}
 
 TEST(ParseHexCommand, ReadsTheBytesTheUserMeant) {
     struct Case {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <mutex>
 
 #include "support/fake_link.h"
@@ -57,8 +59,8 @@ TEST_P(SearchTest, PrinterAt9600NoParity8BitsIsFoundAtAttempt26) {
     const SearchResult result = search({"/dev/ttyUSB0"});
 
     ASSERT_TRUE(found(result));
-    EXPECT_EQ(found(result)->port, "/dev/ttyUSB0");
-    EXPECT_EQ(found(result)->settings, (LineSettings{9600, 8, Parity::None}));
+    EXPECT_EQ(found(result)->address.port, "/dev/ttyUSB0");
+    EXPECT_EQ(found(result)->address.settings, (LineSettings{9600, 8, Parity::None}));
     EXPECT_EQ(found(result)->attempt, 26u);
     EXPECT_EQ(port->appliedSettings().size(), 26u) << "no attempt after the answer";
     EXPECT_FALSE(port->open);
@@ -71,7 +73,7 @@ TEST_P(SearchTest, FirstAnsweringCombinationWins) {
     const SearchResult result = search({"/dev/ttyUSB0"});
 
     ASSERT_TRUE(found(result));
-    EXPECT_EQ(found(result)->settings, (LineSettings{38400, 7, Parity::None}));
+    EXPECT_EQ(found(result)->address.settings, (LineSettings{38400, 7, Parity::None}));
     EXPECT_EQ(found(result)->attempt, 13u);
 }
 
@@ -85,7 +87,7 @@ TEST_P(SearchTest, EarlierPortInTheListWinsEvenWhenALaterOneAnswersFirst) {
     const SearchResult result = search({"/dev/ttyS0", "/dev/ttyS1"});
 
     ASSERT_TRUE(found(result));
-    EXPECT_EQ(found(result)->port, "/dev/ttyS0");
+    EXPECT_EQ(found(result)->address.port, "/dev/ttyS0");
     EXPECT_EQ(found(result)->attempt, 42u);
     if (parallel()) {
         EXPECT_EQ(quickLater->appliedSettings().size(), 1u) << "the later port did answer";
@@ -104,7 +106,7 @@ TEST_P(SearchTest, LaterPortStopsOnceAnEarlierOneAnswers) {
     const SearchResult result = search({"/dev/ttyS0", "/dev/ttyS1"});
 
     ASSERT_TRUE(found(result));
-    EXPECT_EQ(found(result)->port, "/dev/ttyS0");
+    EXPECT_EQ(found(result)->address.port, "/dev/ttyS0");
     EXPECT_LT(later->appliedSettings().size(), 42u);
     EXPECT_FALSE(later->open);
 }
@@ -119,8 +121,8 @@ TEST_P(SearchTest, LaterPortIsTakenWhenEveryEarlierOneEndedWithoutAnswer) {
         search({"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyUSB0", "/dev/ttyUSB1"});
 
     ASSERT_TRUE(found(result));
-    EXPECT_EQ(found(result)->port, "/dev/ttyUSB0");
-    EXPECT_EQ(found(result)->settings, (LineSettings{4800, 7, Parity::Odd}));
+    EXPECT_EQ(found(result)->address.port, "/dev/ttyUSB0");
+    EXPECT_EQ(found(result)->address.settings, (LineSettings{4800, 7, Parity::Odd}));
 }
 
 TEST_P(SearchTest, PortsThatCannotBeTriedAreSkippedAndReportedInListOrder) {
@@ -229,8 +231,8 @@ TEST_P(SearchTest, LatePrinterIsFoundAtItsOwnSettingsBySearchingItsPortAgainPati
     });
 
     ASSERT_TRUE(found(result));
-    EXPECT_EQ(found(result)->port, "/dev/ttyUSB0");
-    EXPECT_EQ(found(result)->settings, (LineSettings{9600, 8, Parity::None}));
+    EXPECT_EQ(found(result)->address.port, "/dev/ttyUSB0");
+    EXPECT_EQ(found(result)->address.settings, (LineSettings{9600, 8, Parity::None}));
     EXPECT_EQ(found(result)->attempt, 26u);
     EXPECT_EQ(late->readTimeouts, (std::vector{kReadTimeout, kPatientReadTimeout}));
     EXPECT_EQ(silent->readTimeouts, std::vector{kReadTimeout}) << "a silent port is not searched again";
@@ -252,17 +254,17 @@ TEST_P(SearchTest, PrinterLaterThanThePatientPassIsNotFoundAtAnySettings) {
 TEST_P(SearchTest, SettingsGivenFirstAreTriedBeforeTheSearchWithTheSameConfirmation) {
     auto port = opener.addPort("/dev/ttyUSB0");
     port->answers = answersOnlyAt({9600, 8, Parity::None});
-    const SearchOptions given{parallel(), SearchAttempt{"/dev/ttyUSB0", {9600, 8, Parity::None}}};
+    const SearchOptions given{parallel(), PrinterAddress{"/dev/ttyUSB0", {9600, 8, Parity::None}}};
 
     const SearchResult result = SearchPrinter({"/dev/ttyUSB0"}, opener, given, {}, {});
 
     ASSERT_TRUE(found(result));
-    EXPECT_EQ(found(result)->settings, (LineSettings{9600, 8, Parity::None}));
+    EXPECT_EQ(found(result)->address.settings, (LineSettings{9600, 8, Parity::None}));
     EXPECT_EQ(found(result)->attempt, 0u);
     EXPECT_EQ(port->appliedSettings(), (std::vector<LineSettings>{{9600, 8, Parity::None}}));
     EXPECT_EQ(port->writes().size(), 2u) << "answered twice";
 
-    const SearchOptions wrong{parallel(), SearchAttempt{"/dev/ttyUSB0", {19200, 8, Parity::None}}};
+    const SearchOptions wrong{parallel(), PrinterAddress{"/dev/ttyUSB0", {19200, 8, Parity::None}}};
     const SearchResult searched = SearchPrinter({"/dev/ttyUSB0"}, opener, wrong, {}, {});
     ASSERT_TRUE(found(searched));
     EXPECT_EQ(found(searched)->attempt, 26u) << "the search runs as usual";
@@ -289,6 +291,138 @@ TEST_P(SearchTest, CancelStopsThePatientPass) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, SearchTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Parallel" : "OneAfterAnother"; });
+
+// Every port runs to its end, for setting up every printer attached: what each port's end
+// was handed, by list index.
+class EveryPortSearchTest : public ::testing::Test {
+protected:
+    struct Ended {
+        PortSearchEnd end;
+        std::optional<LineSettings> linkAt;  // the link's settings while it was held; none: no link
+        int calls = 0;
+    };
+
+    void searchEveryPort(const std::vector<std::string>& ports, std::stop_token cancel = {},
+                         const std::function<void(std::size_t)>& thenAlso = {}) {
+        SearchEveryPort(
+            ports, opener,
+            [&](std::size_t index, const PortSearchEnd& end, std::unique_ptr<Link> link) {
+                std::optional<LineSettings> at;
+                if (link) at = link->lineSettings().value();
+                {
+                    std::lock_guard lock(mutex);
+                    ended[index] = {end, at, ended[index].calls + 1};
+                }
+                if (thenAlso) thenAlso(index);
+            },
+            std::move(cancel));
+    }
+
+    FakePortOpener opener;
+    std::mutex mutex;
+    std::map<std::size_t, Ended> ended;
+};
+
+TEST_F(EveryPortSearchTest, EveryPortRunsToItsEndAfterAnEarlierOneAnswered) {
+    auto quick = opener.addPort("/dev/ttyS0");
+    quick->answers = answersAlways;
+    auto slowest = opener.addPort("/dev/ttyS1");
+    slowest->answers = answersOnlyAt({2400, 8, Parity::Even});
+    slowest->readDelay = 1ms;
+    auto silent = opener.addPort("/dev/ttyS2");
+
+    searchEveryPort({"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyS2"});
+
+    ASSERT_EQ(ended.size(), 3u);
+    EXPECT_EQ(ended[0].end.kind, PortSearchEnd::Kind::Found);
+    EXPECT_EQ(ended[0].end.attempt, 1u);
+    EXPECT_EQ(ended[1].end.kind, PortSearchEnd::Kind::Found);
+    EXPECT_EQ(ended[1].end.settings, (LineSettings{2400, 8, Parity::Even}));
+    EXPECT_EQ(ended[1].end.attempt, 42u);
+    EXPECT_EQ(ended[2].end.kind, PortSearchEnd::Kind::Silent);
+    EXPECT_EQ(silent->appliedSettings().size(), 42u);
+    for (const auto& [index, end] : ended) EXPECT_EQ(end.calls, 1) << index;
+}
+
+TEST_F(EveryPortSearchTest, OnlyAFoundPortComesWithItsLinkOpenAtTheAnsweringSettings) {
+    auto printer = opener.addPort("/dev/ttyUSB0");
+    printer->answers = answersOnlyAt({19200, 8, Parity::Odd});
+    opener.addBrokenPort("/dev/ttyS0", FakeError(ErrorKind::Busy, "занят"));
+    auto silent = opener.addPort("/dev/ttyS1");
+    auto unplugged = opener.addPort("/dev/ttyUSB1");
+    unplugged->failWriteAt = 3;
+
+    searchEveryPort({"/dev/ttyUSB0", "/dev/ttyS0", "/dev/ttyS1", "/dev/ttyUSB1"});
+
+    ASSERT_EQ(ended.size(), 4u);
+    EXPECT_EQ(ended[0].end.kind, PortSearchEnd::Kind::Found);
+    EXPECT_EQ(ended[0].linkAt, (LineSettings{19200, 8, Parity::Odd}));
+    EXPECT_EQ(ended[1].end.kind, PortSearchEnd::Kind::Failed);
+    EXPECT_EQ(ended[1].end.error->kind, ErrorKind::Busy);
+    EXPECT_EQ(ended[2].end.kind, PortSearchEnd::Kind::Silent);
+    EXPECT_EQ(ended[3].end.kind, PortSearchEnd::Kind::Failed);
+    EXPECT_EQ(ended[3].end.error->kind, ErrorKind::Vanished);
+    for (std::size_t index : {1u, 2u, 3u}) EXPECT_EQ(ended[index].linkAt, std::nullopt) << index;
+    EXPECT_FALSE(printer->open) << "the port closes once the caller lets its link go";
+    EXPECT_FALSE(silent->open);
+    EXPECT_FALSE(unplugged->open);
+}
+
+// Unlike the first-answer search, whose patient pass waits for every port's first pass to
+// find nothing.
+TEST_F(EveryPortSearchTest, APortThatHeardALateByteGetsItsOwnPatientPass) {
+    auto quick = opener.addPort("/dev/ttyS0");
+    quick->answers = answersAlways;
+    auto late = opener.addPort("/dev/ttyUSB0");
+    late->answers = answersOnlyAt({9600, 8, Parity::None});
+    late->answerDelay = 600ms;
+    auto tooLate = opener.addPort("/dev/ttyUSB1");
+    tooLate->answers = answersOnlyAt({9600, 8, Parity::None});
+    tooLate->answerDelay = kPatientReadTimeout + 1ms;
+    auto silent = opener.addPort("/dev/ttyS1");
+
+    searchEveryPort({"/dev/ttyS0", "/dev/ttyUSB0", "/dev/ttyUSB1", "/dev/ttyS1"});
+
+    ASSERT_EQ(ended.size(), 4u);
+    EXPECT_EQ(ended[1].end.kind, PortSearchEnd::Kind::Found);
+    EXPECT_EQ(ended[1].end.settings, (LineSettings{9600, 8, Parity::None}));
+    EXPECT_EQ(ended[1].end.attempt, 26u);
+    EXPECT_EQ(ended[1].linkAt, (LineSettings{9600, 8, Parity::None}));
+    EXPECT_EQ(late->readTimeouts, (std::vector{kReadTimeout, kPatientReadTimeout}));
+    EXPECT_EQ(ended[2].end.kind, PortSearchEnd::Kind::Silent);
+    EXPECT_EQ(tooLate->readTimeouts, (std::vector{kReadTimeout, kPatientReadTimeout}));
+    EXPECT_EQ(quick->readTimeouts, std::vector{kReadTimeout});
+    EXPECT_EQ(silent->readTimeouts, std::vector{kReadTimeout}) << "a silent port is not searched again";
+}
+
+TEST_F(EveryPortSearchTest, ACancelEndsThePortsStillSearchingAsCancelled) {
+    opener.addPort("/dev/ttyS0")->answers = answersAlways;
+    auto slow = opener.addPort("/dev/ttyS1");
+    auto slower = opener.addPort("/dev/ttyS2");
+    slow->readDelay = slower->readDelay = 50ms;
+    std::stop_source stop;
+
+    searchEveryPort({"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyS2"}, stop.get_token(),
+                    [&](std::size_t index) {
+                        if (index == 0) stop.request_stop();
+                    });
+
+    ASSERT_EQ(ended.size(), 3u);
+    EXPECT_EQ(ended[0].end.kind, PortSearchEnd::Kind::Found);
+    EXPECT_EQ(ended[1].end.kind, PortSearchEnd::Kind::Cancelled);
+    EXPECT_EQ(ended[2].end.kind, PortSearchEnd::Kind::Cancelled);
+    EXPECT_LT(slow->appliedSettings().size(), 42u);
+    EXPECT_FALSE(slow->open);
+    EXPECT_FALSE(slower->open);
+
+    ended.clear();
+    opener.openedNames.clear();
+    searchEveryPort({"/dev/ttyS0", "/dev/ttyS1"}, stop.get_token());
+    ASSERT_EQ(ended.size(), 2u);
+    EXPECT_EQ(ended[0].end.kind, PortSearchEnd::Kind::Cancelled);
+    EXPECT_EQ(ended[1].end.kind, PortSearchEnd::Kind::Cancelled);
+    EXPECT_TRUE(opener.openedNames.empty()) << "a search cancelled before it began opens nothing";
+}
 
 }  // namespace
 }  // namespace lomvara

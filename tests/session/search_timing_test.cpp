@@ -70,7 +70,7 @@ private:
 std::string Described(const SearchResult& result) {
     const auto* found = std::get_if<SearchFound>(&result);
     if (!found) return "nothing found";
-    return found->port + " at " + LineSettingsText(found->settings) + ", attempt " +
+    return found->address.port + " at " + LineSettingsText(found->address.settings) + ", attempt " +
            std::to_string(found->attempt);
 }
 
@@ -102,7 +102,7 @@ TEST(SearchTimingTest, AnswerJustAfterTheReadTimeoutIsNeverCreditedToOtherSettin
         }
         for (const SearchResult& result : results) {
             const auto* found = std::get_if<SearchFound>(&result);
-            EXPECT_TRUE(!found || found->settings == own) << Described(result);
+            EXPECT_TRUE(!found || found->address.settings == own) << Described(result);
         }
     }
 }
@@ -128,7 +128,7 @@ TEST(SearchTimingTest, PrinterAnsweringLateIsFoundAtItsOwnSettingsByThePatientPa
     }
     for (std::size_t i = 0; i < results.size(); ++i) {
         const auto* found = std::get_if<SearchFound>(&results[i]);
-        EXPECT_TRUE(found && found->settings == own && found->attempt == 1)
+        EXPECT_TRUE(found && found->address.settings == own && found->attempt == 1)
             << delays[i].count() << " ms: " << Described(results[i]);
     }
 }

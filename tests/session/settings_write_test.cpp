@@ -37,7 +37,7 @@ TEST(PlanSettingsWrite, PortSettingsTellTheLocalLineWhatToFollow) {
         {PrinterSetting::BaudRate, {0x1B, 0x26, 0x50, 0x01, 0x60}, LineField::BaudRate, 9600},
         {PrinterSetting::BitData, {0x1B, 0x26, 0x50, 0x02, 0x07}, LineField::DataBits, 7},
         {PrinterSetting::Parity, {0x1B, 0x26, 0x50, 0x03, 0x02}, LineField::Parity, 2},
-        {PrinterSetting::ControlFlow, {0x1B, 0x26, 0x50, 0x04, 0x01}, LineField::None, 0},
+        {PrinterSetting::ControlFlow, {0x1B, 0x26, 0x50, 0x04, 0x01}, LineField::None, 1},
     }};
     for (std::size_t i = 0; i < expected.size(); ++i) {
         const auto& [setting, frame, field, value] = expected[i];

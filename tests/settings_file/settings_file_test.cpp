@@ -104,6 +104,41 @@ TEST(ReadSettingTexts, FillsWhatTheFileLacksWithDefaults) {
     EXPECT_EQ(ReadSettingTexts("\x89PNG\r\n\x1A\n\0\0\0"sv), DefaultSettingTexts());
 }
 
+// Which keys a file holds decides what the window reports as defaulted and what write --file
+// and ini show take from the file: each key must be found exactly as FindIniValue finds it.
+TEST(FindSettingTexts, FindsTheKeysTheFileHoldsAndNoOther) {
+    using S = PrinterSetting;
+    const struct {
+        std::string_view name;
+        std::string_view content;
+        std::vector<std::pair<S, std::string_view>> held;  // every other key is missing
+    } cases[] = {
+        {"empty", "", {}},
+        {"not a settings file", "\x89PNG\r\n\x1A\n\0\0\0"sv, {}},
+        {"an empty value is held", "[Lomvara]\nWidthPaper=80\nRetraction=\n", {{S::WidthPaper, "80"}, {S::Retraction, ""}}},
+        {"section and keys in any case, blanks around",
+         "[lomvara]\r\n  baudrate = 9600 \r\nPARITY=Odd\r\n",
+         {{S::BaudRate, "9600"}, {S::Parity, "Odd"}}},
+        {"a key line without '=' holds nothing", "[Lomvara]\nControlFlow\nControlFlow=No\n", {}},
+        {"only the first section of the name", "[Other]\nBitData=7\n[Lomvara]\nBitData=8\n[Lomvara]\nIDPrinter=5\n",
+         {{S::BitData, "8"}}},
+        {"cp1251 on disk", "[Lomvara]\nIDPrinter=\xC6\n", {{S::IDPrinter, "Ж"}}},
+        {"UTF-16 with its mark", "\xFF\xFE[\0L\0o\0m\0v\0a\0r\0a\0]\0\n\0T\0y\0p\0e\0P\0a\0p\0e\0r\0=\0\x16\x04"sv,
+         {{S::TypePaper, "Ж"}}},
+        {"unknown keys are no settings", "[Lomvara]\nSpeed=9600\nLengthPaperBeforeStop=90\n",
+         {{S::LengthPaperBeforeStop, "90"}}},
+    };
+    for (const auto& c : cases) {
+        HeldSettingTexts expected;
+        for (const auto& [setting, text] : c.held) expected[index(setting)] = std::string(text);
+        const HeldSettingTexts held = FindSettingTexts(c.content);
+        EXPECT_EQ(held, expected) << c.name;
+        for (const PrinterSettingInfo& info : AllPrinterSettings())
+            EXPECT_EQ(held[index(info.setting)], FindIniValue(c.content, kSettingsSection, info.key)) << c.name << " " << info.key;
+        EXPECT_EQ(ReadSettingTexts(c.content), WithDefaults(held)) << c.name;
+    }
+}
+
 struct ReadCase {
     std::string name;
     std::string content;

@@ -1,5 +1,7 @@
 #include "support/fake_form.h"
 
+#include "window/connection.h"
+
 namespace lomvara::test {
 
 FakeForm::FakeForm() {
@@ -27,6 +29,11 @@ void FakeForm::setEnabled(StateButton button, bool enabled) {
 }
 
 bool FakeForm::isEnabled(StateButton button) const { return enabled_.at(button); }
+
+void FakeForm::showOffers(const StatusOffers& shown) {
+    shownOffers = shown;
+    if (shown.connectAt) offers.push_back(Render(ConnectAtCaption(*shown.connectAt)));
+}
 
 void FakeForm::showMessage(const Message& message) {
     const std::string text = Render(message);

@@ -26,8 +26,9 @@ public:
     std::optional<std::string> askSaveFileName() override;
     void setBusy(bool busy) override;
     void runAside(const std::function<void()>& work) override { work(); }
-    void offerConnect(const Message& caption) override { offers.push_back(Render(caption)); }
-    std::vector<std::string> offers;  // every offer to connect, rendered
+    void showOffers(const StatusOffers& shown) override;
+    std::vector<std::string> offers;  // every offer to connect shown, rendered
+    StatusOffers shownOffers;         // what the status bar offers now
 
     // Every change, e.g. "text ComboBoxPorts=", "enable ButtonCut=0", "message ...".
     std::vector<std::string> log;

@@ -96,6 +96,7 @@ void FakePortOpener::addBrokenPort(const std::string& name, Error error) {
 
 Result<std::unique_ptr<Link>> FakePortOpener::openLink(const std::string& portName,
                                                        const LinkOptions& options) {
+    std::lock_guard lock(mutex_);
     openedNames.push_back(portName);
     if (auto broken = broken_.find(portName); broken != broken_.end()) return broken->second;
     auto port = ports_.find(portName);

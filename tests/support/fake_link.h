@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,6 +52,8 @@ struct FakeLinkState {
     std::chrono::milliseconds answerDelay{0};
     // What the link reports of its handshake lines; none: it cannot tell, as a pty.
     std::optional<HandshakeLines> handshakeLines;
+    // Set when the test pulls the adapter out: the link then says its device is gone.
+    bool deviceGone = false;
     // Of every open, in order.
     std::vector<std::chrono::milliseconds> readTimeouts;
     const Clock* clock = nullptr;  // stamps events when set
@@ -72,6 +75,9 @@ public:
     std::chrono::milliseconds readTimeout() const override { return readTimeout_; }
     Status discardInput() override;
     Status drainOutput() override;
+    // A fake has no exclusive flag that a killed program could leave behind.
+    bool clearedAbandonedFlag() const override { return false; }
+    bool deviceGone() const override { return state_->deviceGone; }
     std::optional<HandshakeLines> handshakeLines() override { return state_->handshakeLines; }
 
 private:
@@ -83,6 +89,8 @@ private:
     bool lateAnswer_ = false;  // lands once the probe's own read is over
 };
 
+// Opens from several threads at once, as the every-port search's patient passes do; each
+// port's state is still the one thread's that holds its link.
 class FakePortOpener final : public PortOpener {
 public:
     // A port that opens and behaves as its state says.
@@ -96,6 +104,7 @@ public:
     std::vector<std::string> openedNames;  // every open attempt, in order
 
 private:
+    std::mutex mutex_;
     std::map<std::string, std::shared_ptr<FakeLinkState>> ports_;
     std::map<std::string, Error> broken_;
 };

@@ -21,6 +21,7 @@ public:
     std::chrono::milliseconds readTimeout() const override { return port_->readTimeout(); }
     Status discardInput() override { return port_->discardInput(); }
     Status drainOutput() override { return port_->drainOutput(); }
+    bool clearedAbandonedFlag() const override { return port_->clearedAbandonedFlag(); }
     bool deviceGone() const override { return port_->deviceGone(); }
     std::optional<HandshakeLines> handshakeLines() override { return port_->handshakeLines(); }
 

@@ -1,5 +1,6 @@
 #include "support/link_events.h"
 
+#include "protocol/hex_command.h"
 #include "session/connection.h"
 
 namespace lomvara::test {

@@ -74,7 +74,7 @@ TEST_F(AutoSettingsTest, FoundPrinterFillsTheFieldsInOrderAndConnectsAtThem) {
                                "text ComboBoxParity=No", "text ComboBoxBitData=8"}));
     EXPECT_TRUE(form.messages.empty());
     EXPECT_TRUE(IsConnectedState(form));
-    ASSERT_NE(context.port, nullptr);
+    ASSERT_TRUE(context.session.connected());
     EXPECT_TRUE(printer->open);
     EXPECT_EQ(printer->settings, (LineSettings{9600, 8, Parity::None}));
     EXPECT_EQ(opener.openedNames.back(), "/dev/ttyUSB0");
@@ -83,14 +83,14 @@ TEST_F(AutoSettingsTest, FoundPrinterFillsTheFieldsInOrderAndConnectsAtThem) {
 TEST_F(AutoSettingsTest, PortTakenAfterTheSearchLeavesTheWindowDisconnectedAndSaysWhy) {
     opener.addBrokenPort("/dev/ttyUSB0", FakeError(ErrorKind::Busy, "порт /dev/ttyUSB0 занят другой программой"));
     runner.ports = {"/dev/ttyUSB0"};
-    runner.canned = SearchFound{"/dev/ttyUSB0", {19200, 7, Parity::Even}, 17};
+    runner.canned = SearchFound{{"/dev/ttyUSB0", {19200, 7, Parity::Even}}, 17};
 
     click();
 
     ASSERT_EQ(form.messages.size(), 1u);
     EXPECT_NE(form.messages[0].find("занят другой программой"), std::string::npos);
     EXPECT_FALSE(IsConnectedState(form));
-    EXPECT_EQ(context.port, nullptr);
+    EXPECT_FALSE(context.session.connected());
     EXPECT_EQ(form.text(Control::ComboBoxPorts), "/dev/ttyUSB0");
     EXPECT_EQ(form.text(Control::ComboBoxBaudRate), "19200");
     EXPECT_EQ(form.text(Control::ComboBoxParity), "Even");
@@ -112,7 +112,7 @@ TEST_F(AutoSettingsTest, NothingFoundShowsOneMessageAndChangesNothingElse) {
                             "Проверьте, что принтер включён, кабель подключён к принтеру и к компьютеру, "
                             "а принтер подключён к одному из этих портов."});
     expectFieldsUnchanged();
-    EXPECT_EQ(context.port, nullptr);
+    EXPECT_FALSE(context.session.connected());
 }
 
 TEST_F(AutoSettingsTest, NothingFoundNamesThePortsThatCouldNotBeTriedAndWhy) {
@@ -203,8 +203,8 @@ TEST(AutoSettingsOnPseudoTerminals, PrinterAt19200AmongSilentPortsIsFoundAndConn
     EXPECT_EQ(form.text(Control::ComboBoxPorts), printers[1]->path());
     EXPECT_EQ(form.text(Control::ComboBoxBaudRate), "19200");
     EXPECT_TRUE(IsConnectedState(form));
-    ASSERT_NE(context.port, nullptr);
-    auto settings = context.port->lineSettings();
+    ASSERT_TRUE(context.session.connected());
+    auto settings = context.session.link().lineSettings();
     ASSERT_TRUE(settings.ok());
     EXPECT_EQ(settings->baudRate, 19200);
 }

@@ -41,7 +41,7 @@ public:
     std::optional<std::string> askSaveFileName() override { return inner_.askSaveFileName(); }
     void setBusy(bool busy) override { inner_.setBusy(busy); }
     void runAside(const std::function<void()>& work) override { inner_.runAside(work); }
-    void offerConnect(const Message& caption) override { inner_.offerConnect(caption); }
+    void showOffers(const StatusOffers& offers) override { inner_.showOffers(offers); }
 
 private:
     FakeForm& inner_;
@@ -60,7 +60,7 @@ protected:
 
     void expectDisconnectedWithFieldsKept(const std::string& port, const std::string& baudRate) {
         EXPECT_FALSE(IsConnectedState(form));
-        EXPECT_EQ(context.port, nullptr);
+        EXPECT_FALSE(context.session.connected());
         EXPECT_FALSE(line->open);
         EXPECT_EQ(form.text(Control::ComboBoxPorts), port);
         EXPECT_EQ(form.text(Control::ComboBoxBaudRate), baudRate);
@@ -127,7 +127,7 @@ TEST_F(ConnectClick, PortThatCannotBeOpenedSaysWhyAndKeepsTheFields) {
 
     EXPECT_THAT(form.messages, ElementsAre(why));
     EXPECT_FALSE(IsConnectedState(form));
-    EXPECT_EQ(context.port, nullptr);
+    EXPECT_FALSE(context.session.connected());
     EXPECT_EQ(form.text(Control::ComboBoxPorts), "/dev/ttyS0");
     EXPECT_EQ(form.text(Control::ComboBoxParity), "No");
 }
@@ -144,7 +144,7 @@ TEST_F(ConnectClick, AnsweredProbeLeavesThePortOpenAtTheChosenSettingsAndConnect
                                       "enable ButtonAutoSettings=0"));
     EXPECT_THAT(DescribeLinkEvents(*line),
                 ElementsAre("apply 19200 7 Even @0", "discard @0", "write 1B 76 @0", "read @0"));
-    EXPECT_NE(context.port, nullptr);
+    EXPECT_TRUE(context.session.connected());
     EXPECT_TRUE(line->open);
     EXPECT_EQ(form.text(Control::ComboBoxBaudRate), "19200");
 }
@@ -161,7 +161,7 @@ TEST_F(ConnectClick, UnansweredProbeShowsTheMessageThenClosesAndEmptiesTheConnec
                                       "text ComboBoxPorts=", "text ComboBoxBaudRate=",
                                       "text ComboBoxBitData=", "text ComboBoxParity="));
     EXPECT_FALSE(line->open);
-    EXPECT_EQ(context.port, nullptr);
+    EXPECT_FALSE(context.session.connected());
     EXPECT_EQ(form.text(Control::ComboBoxSetBaudRate), "115200");
     EXPECT_EQ(form.text(Control::EditCmd), "1B 69");
 }
@@ -205,7 +205,7 @@ TEST_F(ConnectClick, DisconnectClosesThePortKeepsEveryTextAndAllowsReconnectingA
                                       "enable ButtonCut=0", "enable ButtonSetSettingsPrinter=0",
                                       "enable ButtonAutoSettings=1"));
     EXPECT_FALSE(line->open);
-    EXPECT_EQ(context.port, nullptr);
+    EXPECT_FALSE(context.session.connected());
     EXPECT_EQ(form.text(Control::ComboBoxParity), "Odd");
     EXPECT_EQ(line->writes().size(), 1u);  // nothing sent on the way out
 

@@ -155,7 +155,7 @@ protected:
         ASSERT_EQ(form.messages.size(), 1u) << ::testing::PrintToString(form.messages);
         EXPECT_THAT(form.messages[0], HasSubstr(failure));
         EXPECT_FALSE(IsConnectedState(form));
-        EXPECT_EQ(context.port, nullptr);
+        EXPECT_FALSE(context.session.connected());
         EXPECT_EQ(allTexts(), textsBefore);
         EXPECT_FALSE(form.busy);
     }
@@ -260,7 +260,7 @@ TEST_F(FaultTest, FloodingPrinterNeitherHangsNorLeaks) {
     WritePrinterSettings(context);
     EXPECT_TRUE(form.messages.empty()) << ::testing::PrintToString(form.messages);
     EXPECT_FALSE(IsConnectedState(form));
-    EXPECT_EQ(context.port, nullptr);
+    EXPECT_FALSE(context.session.connected());
 }
 
 TEST_F(FaultTest, PortHeldByAnotherProgramIsNamedAsBusy) {

@@ -31,8 +31,8 @@ protected:
         form.fill(Control::ComboBoxParity, "No");
     }
     std::string offer() const {
-        const auto message = LastPrinterOffer(context);
-        return message ? Render(*message) : "(none)";
+        const auto printer = CurrentOffers(context).lastPrinter;
+        return printer ? Render(LastPrinterCaption(*printer)) : "(none)";
     }
 
     FakeForm form;
@@ -40,7 +40,7 @@ protected:
     FakeClock clock;
     MemoryLastPrinterStore store;
     std::shared_ptr<FakeLinkState> line = opener.addPort(kPortName);
-    WindowContext context{form, opener, clock, nullptr, {}, &store};
+    WindowContext context{form, opener, clock, &store};
 };
 
 TEST_F(LastPrinterTest, ConnectionAtWhichThePrinterAnsweredIsOfferedWhileDisconnected) {
@@ -54,7 +54,7 @@ TEST_F(LastPrinterTest, ConnectionAtWhichThePrinterAnsweredIsOfferedWhileDisconn
     fillConnectionFields("9600");
     ConnectPrinter(context);
     ASSERT_TRUE(IsConnectedState(form));
-    EXPECT_EQ(store.read(), (LastPrinter{kPortName, {9600, 8, Parity::None}}));
+    EXPECT_EQ(store.read(), (PrinterAddress{kPortName, {9600, 8, Parity::None}}));
     EXPECT_EQ(offer(), "(none)") << "not while connected";
 
     DisconnectPrinter(context);
@@ -66,7 +66,7 @@ TEST_F(LastPrinterTest, ClickFillsTheFourFieldsAndConnectsThroughTheNormalConnec
     store.write({kPortName, {4800, 7, Parity::Even}});
     fillConnectionFields("115200");
 
-    ConnectLastPrinter(context);
+    ConnectAt(context, *LastPrinterNow(context));
 
     EXPECT_TRUE(IsConnectedState(form));
     EXPECT_EQ(form.text(Control::ComboBoxPorts), kPortName);
@@ -80,7 +80,7 @@ TEST_F(LastPrinterTest, ClickFillsTheFourFieldsAndConnectsThroughTheNormalConnec
 TEST_F(LastPrinterTest, PrinterThatNoLongerAnswersGetsTheConnectsMessageAndStaysOffered) {
     store.write({kPortName, {9600, 8, Parity::None}});
 
-    ConnectLastPrinter(context);
+    ConnectAt(context, *LastPrinterNow(context));
 
     EXPECT_FALSE(IsConnectedState(form));
     EXPECT_EQ(form.messages, std::vector<std::string>{Render(MessageId::WrongPortSettings)});
@@ -94,7 +94,7 @@ TEST_F(LastPrinterTest, PrinterFoundByTheSearchIsRemembered) {
     DetectAndConnect(context, runner);
 
     ASSERT_TRUE(IsConnectedState(form));
-    EXPECT_EQ(store.read(), (LastPrinter{kPortName, {38400, 7, Parity::None}}));
+    EXPECT_EQ(store.read(), (PrinterAddress{kPortName, {38400, 7, Parity::None}}));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "protocol/hex_command.h"
 #include "session/messages.h"
 #include "support/fake_form.h"
 #include "support/fake_link.h"
@@ -22,7 +23,7 @@ constexpr const char* kPortName = "/dev/ttyUSB0";
 class RawCommandClick : public ::testing::Test {
 protected:
     RawCommandClick() {
-        context.port = std::move(*opener.open(kPortName));
+        context.session.hold(std::move(*opener.open(kPortName)), kPortName, std::nullopt);
         form.fill(Control::ComboBoxPorts, kPortName);
         form.fill(Control::ComboBoxSetBaudRate, "19200");
         SetConnectedState(form);
@@ -33,7 +34,7 @@ protected:
     void expectUntouched() {
         EXPECT_THAT(form.log, IsEmpty());
         EXPECT_TRUE(IsConnectedState(form));
-        EXPECT_NE(context.port, nullptr);
+        EXPECT_TRUE(context.session.connected());
     }
 
     // The message came first, then the disconnected state; every text is kept.
@@ -42,7 +43,7 @@ protected:
         EXPECT_THAT(form.log.front(), HasSubstr("message "));
         EXPECT_THAT(form.messages.front(), HasSubstr("устройство отключено"));
         EXPECT_FALSE(IsConnectedState(form));
-        EXPECT_EQ(context.port, nullptr);
+        EXPECT_FALSE(context.session.connected());
         EXPECT_FALSE(line->open);
         EXPECT_EQ(form.text(Control::EditCmd), commandText);
         EXPECT_EQ(form.text(Control::ComboBoxPorts), kPortName);

@@ -70,7 +70,7 @@ SettingTexts DefaultsWith(std::size_t index, std::string text) {
 
 TEST_F(SettingsFileCommands, LoadSetsTheTwelveFieldsInOrderAndTouchesNothingElse) {
     auto link = std::make_shared<test::FakeLinkState>();
-    context.port = std::make_unique<test::FakeLink>(link);
+    context.session.hold(std::make_unique<test::FakeLink>(link), "/dev/ttyUSB0", std::nullopt);
     SetConnectedState(form);
     form.clearLog();
 
@@ -88,7 +88,7 @@ TEST_F(SettingsFileCommands, LoadSetsTheTwelveFieldsInOrderAndTouchesNothingElse
                             "text ComboBoxTimePresenting=7", "text EditHeightPrintedLine=30",
                             "text EditLengthPaperBeforeStop=250", "text EditIDPrinter=Касса 2"));
     EXPECT_TRUE(IsConnectedState(form));
-    EXPECT_NE(context.port, nullptr);
+    EXPECT_TRUE(context.session.connected());
     EXPECT_THAT(link->events, IsEmpty());
 }
 

@@ -24,8 +24,7 @@ class SettingsWriteClick : public ::testing::Test {
 protected:
     SettingsWriteClick() {
         line->clock = &clock;
-        context.port = std::move(*opener.open(kPortName));
-        context.portName = kPortName;
+        context.session.hold(std::move(*opener.open(kPortName)), kPortName, std::nullopt);
         form.fill(Control::ComboBoxPorts, kPortName);
         form.fill(Control::ComboBoxBaudRate, "9600");
         form.fill(Control::ComboBoxBitData, "8");
@@ -51,7 +50,7 @@ protected:
     // Busy cursor around the write, then the disconnected state, then the sixteen fields, then
     // a busy cursor again while the printer is tried at its new settings.
     void expectDisconnectedAndCleared() {
-        EXPECT_EQ(context.port, nullptr);
+        EXPECT_FALSE(context.session.connected());
         EXPECT_THAT(form.log, ElementsAreArray({"busy=1",
                                                 "busy=0",
                                                 "enable ButtonConnectPrinter=1",
@@ -82,7 +81,7 @@ protected:
 
     void expectStillConnectedAndUntouched() {
         EXPECT_TRUE(IsConnectedState(form));
-        EXPECT_NE(context.port, nullptr);
+        EXPECT_TRUE(context.session.connected());
         EXPECT_THAT(textChanges(), IsEmpty());
         EXPECT_EQ(form.text(Control::ComboBoxPorts), kPortName);
     }
@@ -130,8 +129,7 @@ TEST_F(SettingsWriteClick, PrinterAnsweringAtItsNewSettingsIsToldSo) {
                 ElementsAreArray({"Записано настроек: 2. Принтер отвечает на 2400 8-E-1 — подключитесь заново"}));
 
     // A port another program took meanwhile: the write is done, the check could not be made.
-    context.port = std::move(*opener.open(kPortName));
-    context.portName = kPortName;
+    context.session.hold(std::move(*opener.open(kPortName)), kPortName, std::nullopt);
     opener.addBrokenPort(kPortName, test::FakeError(ErrorKind::Busy, "Порт занят другой программой"));
     form.fill(Control::ComboBoxSetBaudRate, "9600");
     form.clearLog();
@@ -214,7 +212,7 @@ TEST_F(SettingsWriteClick, FailureAmongPortSettingsSaysWhatReachedThePrinterAndK
     EXPECT_THAT(form.messages[0], HasSubstr("Не отправлены: Четность, Управление потоком, "));
     EXPECT_THAT(form.messages[0], HasSubstr("с новыми настройками"));
     EXPECT_FALSE(IsConnectedState(form));
-    EXPECT_EQ(context.port, nullptr);
+    EXPECT_FALSE(context.session.connected());
     EXPECT_THAT(textChanges(), IsEmpty());
     EXPECT_EQ(form.text(Control::ComboBoxSetBaudRate), "115200");
     EXPECT_EQ(form.text(Control::ComboBoxBaudRate), "9600");
@@ -229,7 +227,7 @@ TEST_F(SettingsWriteClick, FailedBatchWithNoPortSettingSaysNothingArrived) {
     EXPECT_THAT(form.messages[0], HasSubstr("Принтер не получил ни одной настройки."));
     EXPECT_THAT(form.messages[0], ::testing::Not(HasSubstr("с новыми настройками")));
     EXPECT_FALSE(IsConnectedState(form));
-    EXPECT_EQ(context.port, nullptr);
+    EXPECT_FALSE(context.session.connected());
     EXPECT_EQ(form.text(Control::ComboBoxWidthPaper), "60");
 }
 
@@ -299,7 +297,7 @@ TEST_F(SettingsWriteClick, PortSettingsAreWrittenOnlyAfterTheUserHasSeenWhereThe
 
     // After that write every field is empty: paper alone, or a refused speed, asks nothing.
     for (const char* speed : {"", "1200"}) {
-        context.port = std::move(*opener.open(kPortName));
+        context.session.hold(std::move(*opener.open(kPortName)), kPortName, std::nullopt);
         SetConnectedState(form);
         form.questions.clear();
         form.fill(Control::ComboBoxSetBaudRate, speed);
@@ -313,7 +311,7 @@ TEST_F(SettingsWriteClick, PortSettingsAreWrittenOnlyAfterTheUserHasSeenWhereThe
 TEST_F(SettingsWriteClick, AfterAPortSettingsWriteOnePressConnectsWhereThePrinterWent) {
     for (const bool answers : {true, false}) {
         SCOPED_TRACE(answers);
-        context.port = std::move(*opener.open(kPortName));
+        context.session.hold(std::move(*opener.open(kPortName)), kPortName, std::nullopt);
         line->settings = {9600, 8, Parity::None};
         SetConnectedState(form);
         form.offers.clear();
@@ -322,11 +320,12 @@ TEST_F(SettingsWriteClick, AfterAPortSettingsWriteOnePressConnectsWhereThePrinte
         form.fill(Control::ComboBoxSetParity, "Even");
         WritePrinterSettings(context);
         EXPECT_THAT(form.offers, ElementsAreArray({"Подключиться на 19200 8-E-1"}));
-        ASSERT_TRUE(context.offer.has_value());
+        const auto offer = context.session.offers(std::nullopt).connectAt;
+        ASSERT_TRUE(offer.has_value());
         EXPECT_EQ(form.text(Control::ComboBoxPorts), "");
 
         form.clearLog();
-        ConnectAt(context, *context.offer);
+        ConnectAt(context, *offer);
         EXPECT_EQ(IsConnectedState(form), answers);
         if (!answers) continue;  // a silent printer: the connect's own message, as ever
         EXPECT_EQ(form.text(Control::ComboBoxPorts), kPortName);

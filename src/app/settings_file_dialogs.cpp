@@ -1,0 +1,90 @@
+#include "settings_file_dialogs.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+
+#include <utility>
+
+#include "language_setup.h"
+#include "window_memory.h"
+
+using lomvara::MessageId;
+
+SettingsFileDialogs::SettingsFileDialogs(QWidget* window, WindowMemory& memory)
+    : window_(window), memory_(memory) {}
+
+std::optional<std::string> SettingsFileDialogs::askOpenFileName() {
+    return askFileName(*openDialog(), lastOpenPath_);
+}
+
+std::optional<std::string> SettingsFileDialogs::askSaveFileName() {
+    return askFileName(*saveDialog(), lastSavePath_);
+}
+
+std::optional<std::string> SettingsFileDialogs::askFileName(QFileDialog& dialog, QString& lastPath) {
+    if (!lastPath.isEmpty()) {
+        dialog.setDirectory(QFileInfo(lastPath).absolutePath());
+        dialog.selectFile(lastPath);
+    } else if (const QString folder = memory_.folder(dialog.objectName()); !folder.isEmpty()) {
+        dialog.setDirectory(folder);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    lastPath = dialog.selectedFiles().constFirst();
+    memory_.setFolder(dialog.objectName(), QFileInfo(lastPath).absolutePath());
+    memory_.addRecentFile(lastPath);
+    return lastPath.toStdString();
+}
+
+void SettingsFileDialogs::addRecentFilesMenu(QMenu* file, OpenFile open, TellGone tellGone) {
+    QMenu* recent = file->addMenu(Text(MessageId::MenuRecentFiles));
+    recent->setObjectName(QStringLiteral("RecentFiles"));
+    recent->setEnabled(!memory_.recentFiles().isEmpty());
+    QObject::connect(file, &QMenu::aboutToShow, recent,
+                     [this, recent, open = std::move(open), tellGone = std::move(tellGone)] {
+                         fillRecentFiles(recent, open, tellGone);
+                     });
+}
+
+void SettingsFileDialogs::fillRecentFiles(QMenu* menu, const OpenFile& open, const TellGone& tellGone) {
+    menu->clear();
+    QStringList gone;
+    for (const QString& path : memory_.recentFiles()) {
+        if (!QFileInfo(path).isFile()) {
+            gone << path;
+            memory_.removeRecentFile(path);
+            continue;
+        }
+        QAction* action = menu->addAction(path);
+        QObject::connect(action, &QAction::triggered, menu, [open, path] { open(path); });
+    }
+    menu->setEnabled(!memory_.recentFiles().isEmpty());
+    if (gone.isEmpty()) return;
+    tellGone({MessageId::ResultRecentFilesGone, {{"files", gone.join(QStringLiteral(", ")).toStdString()}}});
+}
+
+QFileDialog* SettingsFileDialogs::openDialog() {
+    if (!OpenDialog1) {
+        OpenDialog1 = new QFileDialog(window_, Text(MessageId::OpenDialogTitle));
+        OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
+        OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
+        OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
+        OpenDialog1->setFileMode(QFileDialog::ExistingFile);
+        OpenDialog1->setNameFilters({QStringLiteral("INI files (*.ini)"), QStringLiteral("All files (*)")});
+    }
+    return OpenDialog1;
+}
+
+QFileDialog* SettingsFileDialogs::saveDialog() {
+    if (!SaveDialog1) {
+        SaveDialog1 = new QFileDialog(window_, Text(MessageId::SaveDialogTitle));
+        SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
+        SaveDialog1->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
+        SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
+        SaveDialog1->setFileMode(QFileDialog::AnyFile);
+        SaveDialog1->setNameFilter(QStringLiteral("INI files (*.ini)"));
+        SaveDialog1->setDefaultSuffix(QStringLiteral("ini"));
+    }
+    return SaveDialog1;
+}

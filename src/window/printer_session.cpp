@@ -1,0 +1,50 @@
+#include "window/printer_session.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "serial/stable_port_name.h"
+
+namespace lomvara {
+
+void PrinterSession::hold(std::unique_ptr<Link> link, std::string portName,
+                          std::optional<PrinterAddress> at) {
+    link_ = std::move(link);
+    portName_ = std::move(portName);
+    connectedAt_ = std::move(at);
+    unplugged_.reset();
+}
+
+void PrinterSession::close() {
+    if (deviceGone() && connectedAt_) unplugged_ = Unplugged{*connectedAt_};
+    connectedAt_.reset();
+    link_.reset();
+    portName_.clear();
+}
+
+PrinterAddress PrinterSession::closeMoved(const LineSettings& settings) {
+    PrinterAddress moved{portName_, settings};
+    close();
+    return moved;
+}
+
+StatusOffers PrinterSession::offers(std::optional<PrinterAddress> lastPrinter) const {
+    if (offer_ || connected() || unplugged_) lastPrinter.reset();
+    return {offer_, std::move(lastPrinter)};
+}
+
+std::optional<PrinterAddress> PrinterSession::adapterBack(const std::vector<PortInfo>& listed) {
+    if (connected()) unplugged_.reset();
+    if (!unplugged_) return std::nullopt;
+    const std::string device = CurrentPortName(unplugged_->at.port);
+    const bool isListed =
+        std::ranges::any_of(listed, [&](const PortInfo& port) { return port.path == device; });
+    // A list made just after the unplug may still hold the device on its way out.
+    if (!isListed) unplugged_->seenGone = true;
+    if (!isListed || !unplugged_->seenGone) return std::nullopt;
+    const PrinterAddress at{device, unplugged_->at.settings};
+    unplugged_.reset();
+    return at;
+}
+
+}  // namespace lomvara
