@@ -293,6 +293,34 @@ def settings_file_from(module):
     return path
 
 
+def provision_recorded(module, provisioning, ports, record_path):
+    """(no printer found, the ports' objects): the search tells which printer is behind which
+    port, and only the printers not recorded with these frames are written, then recorded."""
+    record = load_record(module, record_path)
+    frames = provisioning.frames()
+    rc, searched = provisioning.provision(ports, dry_run=True)
+    results, to_write = [], []
+    for port in searched:
+        if port["result"] == "found" and recorded_same(record, port, frames):
+            port["result"] = "unchanged"
+            results.append(port)
+        elif port["result"] == "found" and not module.check_mode:
+            to_write.append(port["port"])
+        else:
+            results.append(port)
+    if to_write:
+        _, written = provisioning.provision(to_write, dry_run=False)
+        results += written
+        for port in written:
+            if port["result"] == "written" and port.get("checked"):
+                record["printers"][port.get("stableName") or port["port"]] = {
+                    "port": port["port"], "frames": frames, "written": port.get("written", []),
+                    "checkedAt": port.get("checkedAt")}
+        record["format"] = RECORD_FORMAT
+        save_record(module, record_path, record)
+    return rc == EXIT_DEVICE_FAILURE, results
+
+
 def run_module():
     module = AnsibleModule(
         argument_spec=dict(
@@ -315,31 +343,7 @@ def run_module():
         rc, results = provisioning.provision(ports, dry_run=module.check_mode)
         no_printer = rc == EXIT_DEVICE_FAILURE
     else:
-        # The search tells which printer is behind which port; the recorded ones are left out
-        # of the write.
-        record = load_record(module, record_path)
-        frames = provisioning.frames()
-        rc, searched = provisioning.provision(ports, dry_run=True)
-        no_printer = rc == EXIT_DEVICE_FAILURE
-        results, to_write = [], []
-        for port in searched:
-            if port["result"] == "found" and recorded_same(record, port, frames):
-                port["result"] = "unchanged"
-                results.append(port)
-            elif port["result"] == "found" and not module.check_mode:
-                to_write.append(port["port"])
-            else:
-                results.append(port)
-        if to_write:
-            _, written = provisioning.provision(to_write, dry_run=False)
-            results += written
-            for port in written:
-                if port["result"] == "written" and port.get("checked"):
-                    record["printers"][port.get("stableName") or port["port"]] = {
-                        "port": port["port"], "frames": frames, "written": port.get("written", []),
-                        "checkedAt": port.get("checkedAt")}
-            record["format"] = RECORD_FORMAT
-            save_record(module, record_path, record)
+        no_printer, results = provision_recorded(module, provisioning, ports, record_path)
 
     counts = summary(results)
     changed = counts["written"] > 0 or (module.check_mode and any(port["result"] == "found" for port in results))
