@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # windows_msi_layout.sh ROOT SCRATCH_DIR
 # The MSI packages made from a stand-in portable folder, read back with msiinfo, without Qt for
-# Windows or Wine: each installs exactly the folder's files, in C:\Program Files\Lomvara or the
-# user's Programs folder, with one shortcut to lomvara.exe and no registry value of its own; the
-# UpgradeCode stays across versions and differs between the two packages, the product code
-# changes with the version, and an older package refuses to replace a newer one.
+# Windows or Wine: each installs exactly the folder's files, in C:\Program Files\Lomvara or (with
+# no elevation) the user's Programs folder, with one shortcut to lomvara.exe and no registry
+# value of its own; the UpgradeCode stays across versions and differs between the two
+# packages, the product code changes with the version, and an older package refuses to
+# replace a newer one.
 set -euo pipefail
 root=$1 scratch=$2
 command -v wixl >/dev/null && command -v msiinfo >/dev/null || { echo "wixl or msiinfo missing (msitools)"; exit 77; }
@@ -68,6 +69,11 @@ for scope in machine user; do
     fail "the per-user folder is not %LOCALAPPDATA%\\Programs"
   [ "$(property "$package" ALLUSERS)" = "$([ "$scope" = machine ] && echo 1)" ] ||
     fail "ALLUSERS is '$(property "$package" ALLUSERS)'"
+  # The summary's word count (msiinfo calls it "Source"): 8 tells Windows the package needs no
+  # elevation, so a user without administrator rights may install it.
+  word_count=$(msiinfo suminfo "$package" | sed -n 's/^Source: \([0-9]*\).*/\1/p')
+  [ $((word_count & 8)) -eq "$([ "$scope" = user ] && echo 8 || echo 0)" ] ||
+    fail "the word count $word_count does not ask for elevation as a package $([ "$scope" = user ] && echo for one user || echo for all users) must"
 
   shortcuts=$(table "$package" Shortcut | awk -F'\t' '{ print $2 "/" $3 " -> " $4 }')
   [ "$shortcuts" = "ProgramMenuFolder/Lomvara -> $(table "$package" File | awk -F'\t' '$3 ~ /(^|\|)lomvara\.exe$/ { print $2 }')" ] ||
