@@ -50,7 +50,8 @@ ansible_environment() {
   export ANSIBLE_HOME="$scratch/ansible-home"
   export ANSIBLE_LOCAL_TEMP="$scratch/ansible-local" ANSIBLE_REMOTE_TEMP="$scratch/ansible-remote"
   export ANSIBLE_HOST_KEY_CHECKING=False ANSIBLE_PIPELINING=True ANSIBLE_NOCOLOR=1
-  export ANSIBLE_SSH_CONTROL_PATH_DIR="$scratch/cp"
+  # No connection outlives the playbook: a test leaves no ssh or sshd process behind.
+  export ANSIBLE_SSH_ARGS="-o ControlMaster=no"
   export ANSIBLE_RETRY_FILES_ENABLED=False ANSIBLE_PYTHON_INTERPRETER=/usr/bin/python3
 }
 
