@@ -25,14 +25,12 @@ ns_till=("lomvara-fleet-$tag-till1" "lomvara-fleet-$tag-till2")
 till_address=(198.18.1.2 198.18.2.2)
 control_address=(198.18.1.1 198.18.2.1)
 sshd_pids=()
-made_run_sshd=0
 
 cleanup() {
   local pid ns
   for pid in "${sshd_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   stop_printers
   for ns in "$ns_control" "${ns_till[@]}"; do ip netns delete "$ns" 2>/dev/null || true; done
-  [ "$made_run_sshd" -eq 0 ] || rmdir /run/sshd 2>/dev/null || true
   rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -55,7 +53,9 @@ ip -n "$ns_control" link set lo up
 ssh-keygen -q -t ed25519 -N '' -f "$scratch/host_key"
 ssh-keygen -q -t ed25519 -N '' -f "$scratch/login_key"
 cp "$scratch/login_key.pub" "$scratch/authorized_keys"
-if [ ! -d /run/sshd ]; then mkdir -p /run/sshd && made_run_sshd=1; fi
+# sshd's empty privilege-separation folder, which the system makes at boot where sshd runs as a
+# service; it stays, since another run's sshd may be using it.
+mkdir -p /run/sshd
 for i in 0 1; do
   cat >"$scratch/sshd-$i.conf" <<EOF
 ListenAddress ${till_address[$i]}:22
