@@ -6,11 +6,13 @@ LOMVARA_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # Where builds keep what outlives a checkout: compiled objects (ccache) and Qt for Windows.
 LOMVARA_CACHE=${LOMVARA_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/lomvara}
 
-# Debian packages the window needs to be built and started (scripts/run).
+# Debian packages the window needs to be built and started (scripts/run), and the font the
+# simulator draws its receipts in.
 LOMVARA_PACKAGES=(
   build-essential cmake pkg-config ccache
-  qt6-base-dev qt6-serialport-dev libgl-dev qt6-translations-l10n
+  qt6-base-dev libgl-dev qt6-translations-l10n
   nlohmann-json3-dev
+  unifont
 )
 
 # What the tests add (scripts/test): GoogleTest, gettext (msgfmt checks the catalogues), a display

@@ -98,14 +98,14 @@ Result<std::unique_ptr<Link>> OpenConnection(const Arguments& arguments, PortAcc
     return OpenPortFromFields(access.opener(), arguments.connectionTexts());
 }
 
-Result<std::unique_ptr<Link>> ProbeConnection(std::unique_ptr<Link> link) {
-    const Result<ProbeAnswer> answer = ProbePrinter(*link);
-    if (!answer.ok()) return answer.error();
-    if (*answer == ProbeAnswer::Silent) return Error{ErrorKind::Timeout, NoAnswerMessage(link->handshakeLines())};
-    return link;
+Result<ConnectedPrinter> ProbeConnection(std::unique_ptr<Link> link) {
+    const Result<ProbeHearing> heard = ListenToProbe(*link);
+    if (!heard.ok()) return heard.error();
+    if (heard->answer == ProbeAnswer::Silent) return Error{ErrorKind::Timeout, NoAnswerMessage(link->handshakeLines())};
+    return ConnectedPrinter{std::move(link), *heard->answerByte};
 }
 
-Result<std::unique_ptr<Link>> ConnectPrinter(const Arguments& arguments, PortAccess& access) {
+Result<ConnectedPrinter> ConnectPrinter(const Arguments& arguments, PortAccess& access) {
     auto link = OpenConnection(arguments, access);
     if (!link.ok()) return link.error();
     return ProbeConnection(std::move(*link));

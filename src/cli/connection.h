@@ -1,6 +1,7 @@
 #pragma once
 // Reaching the printer as the window's connect does, for every command that sends to it.
 
+#include <cstdint>
 #include <memory>
 #include <stop_token>
 #include <string>
@@ -61,10 +62,16 @@ Status CheckGivenConnectionOptions(const Arguments& arguments);
 
 // Opens the port at the options, without a probe.
 Result<std::unique_ptr<Link>> OpenConnection(const Arguments& arguments, PortAccess& access);
+// A printer that answered the probe: its port, and the byte it answered with.
+struct ConnectedPrinter {
+    std::unique_ptr<Link> link;
+    std::uint8_t answer = 0;
+};
+
 // Sends the status probe: the link once the printer answered, else the window's message for
 // the same situation.
-Result<std::unique_ptr<Link>> ProbeConnection(std::unique_ptr<Link> link);
+Result<ConnectedPrinter> ProbeConnection(std::unique_ptr<Link> link);
 // Both: a connect as the window's.
-Result<std::unique_ptr<Link>> ConnectPrinter(const Arguments& arguments, PortAccess& access);
+Result<ConnectedPrinter> ConnectPrinter(const Arguments& arguments, PortAccess& access);
 
 }  // namespace lomvara::cli

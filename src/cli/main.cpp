@@ -25,7 +25,7 @@ int Run(int argc, char** argv) {
     const Utf8Console console;
     lomvara::SetCurrentLanguage(lomvara::UserLanguage());
     if (argc == 2 && std::string_view(argv[1]) == "--version") {
-        std::cout << "lomvara-cli " << lomvara::kVersion << '\n';
+        std::cout << lomvara::VersionLine("lomvara-cli") << '\n';
         return kExitSuccess;
     }
     try {

@@ -37,6 +37,7 @@ struct PortWork {
     std::optional<SettingsWriteOutcome> write{};  // once the write ran
     LineSettings checkedAt{};
     std::optional<Result<ProbeAnswer>> check{};   // once the write went through
+    std::optional<std::uint8_t> checkAnswer{};    // the byte that answered the check
 
     bool found() const { return end.kind == PortSearchEnd::Kind::Found; }
     bool interrupted() const {
@@ -92,6 +93,7 @@ Json PortJson(const PortWork& work, const SettingsWritePlan& plan, bool dryRun) 
     if (work.check) {
         object["checked"] = work.answeredAtNewSettings();
         object["checkedAt"] = SettingsJson(work.checkedAt);
+        if (work.checkAnswer) object["checkedAt"].update(ProbeAnswerJson(*work.checkAnswer));
     }
     if (const auto failure = work.failure()) object.update(ErrorJson(*failure));
     return object;
@@ -184,7 +186,9 @@ void SetUp(PortWork& work, std::unique_ptr<Link> link, const SettingsWritePlan& 
     link.reset();
     if (!work.write->ok()) return;
     work.checkedAt = SettingsAfterWrite(work.end.settings, plan);
-    work.check = CheckPrinterAt(access.opener(), access.clock(), work.port, work.checkedAt, patience);
+    const auto heard = ListenForPrinterAt(access.opener(), access.clock(), work.port, work.checkedAt, patience);
+    work.check = heard.ok() ? Result<ProbeAnswer>(heard->answer) : heard.error();
+    if (heard.ok()) work.checkAnswer = heard->answerByte;
 }
 
 }  // namespace

@@ -64,7 +64,8 @@ Result<ProbeHearing> ListenToProbe(Link& link) {
     if (!byte.ok()) return byte.error();
     const bool inTime = std::chrono::steady_clock::now() <= deadline;
     const bool answered = IsProbeAnswered(byte->has_value() ? 1 : 0) && inTime;
-    return ProbeHearing{answered ? ProbeAnswer::Answered : ProbeAnswer::Silent, byte->has_value()};
+    if (!answered) return ProbeHearing{ProbeAnswer::Silent, byte->has_value()};
+    return ProbeHearing{ProbeAnswer::Answered, true, **byte};
 }
 
 Result<ProbeAnswer> ProbePrinter(Link& link) {
@@ -123,12 +124,19 @@ LineSettings SettingsAfterWrite(LineSettings connection, const SettingsWritePlan
 
 Result<ProbeAnswer> CheckPrinterAt(PortOpener& opener, Clock& clock, const std::string& port,
                                    const LineSettings& settings, const LinkOptions& options) {
+    const auto heard = ListenForPrinterAt(opener, clock, port, settings, options);
+    if (!heard.ok()) return heard.error();
+    return heard->answer;
+}
+
+Result<ProbeHearing> ListenForPrinterAt(PortOpener& opener, Clock& clock, const std::string& port,
+                                        const LineSettings& settings, const LinkOptions& options) {
     auto link = opener.openLink(port, options);
     if (!link.ok()) return link.error();
     if (auto applied = (*link)->applyLineSettings(settings); !applied.ok()) return applied.error();
     // The printer may still be taking the last frame of the write.
     clock.sleepFor(kPrinterSettleTime);
-    return ProbePrinter(**link);
+    return ListenToProbe(**link);
 }
 
 }  // namespace lomvara

@@ -3,7 +3,9 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -41,6 +43,9 @@ Result<ProbeAnswer> ProbePrinter(Link& link);
 struct ProbeHearing {
     ProbeAnswer answer = ProbeAnswer::Silent;
     bool byteHeard = false;  // a byte came, in time or not
+    // The byte that answered; none when the probe went unanswered. Any byte is an answer: what
+    // it says of the paper is told beside it, never instead of it.
+    std::optional<std::uint8_t> answerByte{};
 };
 Result<ProbeHearing> ListenToProbe(Link& link);
 
@@ -67,5 +72,8 @@ LineSettings SettingsAfterWrite(LineSettings connection, const SettingsWritePlan
 // was found only by waiting longer for it is given the same wait here (`options`).
 Result<ProbeAnswer> CheckPrinterAt(PortOpener& opener, Clock& clock, const std::string& port,
                                    const LineSettings& settings, const LinkOptions& options = {});
+// The same, with the byte that answered.
+Result<ProbeHearing> ListenForPrinterAt(PortOpener& opener, Clock& clock, const std::string& port,
+                                        const LineSettings& settings, const LinkOptions& options = {});
 
 }  // namespace lomvara

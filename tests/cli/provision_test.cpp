@@ -114,6 +114,8 @@ TEST(CliProvision, JsonObjectPerPortAndStatusThreeWhenAPortFailed) {
     };
     nlohmann::json answered = written(*moves);
     answered["checked"] = true;
+    // The check's answer, as probe --json gives it.
+    answered["checkedAt"]["answer"] = "12";
     nlohmann::json silent = written(*staysSilent);
     silent["checked"] = false;
     silent["kind"] = "no_answer";

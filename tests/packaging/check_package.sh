@@ -126,11 +126,15 @@ for file in /usr/lib/*/qt6/plugins/platforms/libqxcb.so /usr/share/qt6/translati
   depends_on lomvara "$owner" || fail "lomvara does not depend on $owner, which holds $file"
 done
 
-# The command line is for machines without a desktop.
-objdump -p "$scratch/lomvara-cli/usr/bin/lomvara-cli" | grep -q 'NEEDED.*libQt6Widgets' &&
-  fail "lomvara-cli links the Qt widget library"
-dpkg-deb -f "${deb_of[lomvara-cli]}" Depends | grep -qi 'libqt6widgets' &&
-  fail "lomvara-cli depends on the Qt widget library"
+# The command line and the simulator are for machines without a desktop: no Qt at all. The
+# port list is read from sysfs, so no package needs Qt Serial Port.
+for package in lomvara-cli lomvara-printer-sim; do
+  objdump -p "$scratch/$package/usr/bin/$package" | grep -q 'NEEDED.*libQt6' && fail "$package links Qt"
+  dpkg-deb -f "${deb_of[$package]}" Depends | grep -qi 'libqt6' && fail "$package depends on Qt"
+done
+for package in lomvara lomvara-cli lomvara-printer-sim; do
+  dpkg-deb -f "${deb_of[$package]}" Depends | grep -qi 'serialport' && fail "$package depends on Qt Serial Port"
+done
 
 # Errors and warnings fail; a warning that cannot be fixed carries an override saying why.
 lintian_log="$scratch/lintian.log"
