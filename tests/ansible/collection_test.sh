@@ -26,7 +26,7 @@ galaxy_version=$(sed -n 's/^version: *//p' "$collection/galaxy.yml")
 ansible-galaxy collection build --output-path "$scratch" "$collection" >/dev/null ||
   fail "ansible-galaxy cannot build the collection"
 
-port=$(start_printer printer)
+start_printer printer && port=$printer_port
 "$cli" ini save "$scratch/kassa.ini" WidthPaper=80 TypePaper=4 >/dev/null
 echo 'not a record' >"$scratch/broken-record.json"
 if ! ansible-playbook -i localhost, "$here/collection.yml" -e "lomvara_cli=$cli" -e "printer_port=$port" \

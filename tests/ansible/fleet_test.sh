@@ -80,10 +80,10 @@ for i in 0 1; do
 done
 
 # One printer on each till, and a silent one that till 2 is given for the last run.
-local_port=$(start_printer local)
-till1_port=$(start_printer till1)
-till2_port=$(start_printer till2)
-silent_port=$(start_printer silent --silent)
+start_printer local && local_port=$printer_port
+start_printer till1 && till1_port=$printer_port
+start_printer till2 && till2_port=$printer_port
+start_printer silent --silent && silent_port=$printer_port
 
 cat >"$scratch/inventory.ini" <<EOF
 [tills]

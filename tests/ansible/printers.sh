@@ -10,19 +10,20 @@ stop_printers() {
   return 0
 }
 
-# start_printer NAME [SIMULATOR OPTIONS...]: a printer whose log is $scratch/NAME.log; prints its port.
+# start_printer NAME [SIMULATOR OPTIONS...]: a printer whose log is $scratch/NAME.log; leaves
+# its port in printer_port. Not to be called in a subshell, which would lose its process id.
 start_printer() {
   local log="$scratch/$1.log"; shift
   "$sim" "$@" >"$log" 2>&1 &
   printer_pids+=($!)
-  local port=""
+  printer_port=""
   for _ in $(seq 300); do
-    port=$(head -n 1 "$log")
-    [ -n "$port" ] && break
+    printer_port=$(head -n 1 "$log")
+    [ -n "$printer_port" ] && return 0
     sleep 0.1
   done
-  [ -n "$port" ] || { echo "FAIL: the simulator $log did not start"; return 1; }
-  echo "$port"
+  echo "FAIL: the simulator $log did not start"
+  return 1
 }
 
 # received NAME [FROM_LINE]: the bytes the printer received, from line FROM_LINE of its log on,

@@ -99,7 +99,7 @@ EXAMPLES = r"""
 - name: The CLI unpacked from the tarball on an older till
   lomvara.printers.provision:
     file: /etc/lomvara/kassa.ini
-    executable: /opt/lomvara-cli/lomvara-cli
+    executable: /opt/lomvara-cli-1.0.0-linux-x86_64/bin/lomvara-cli
 """
 
 RETURN = r"""
@@ -157,9 +157,13 @@ ports:
       type: bool
       returned: when the write went through
     checkedAt:
-      description: The line settings it was checked at (speed, parity, bits).
+      description:
+        - The line settings it was checked at (C(speed), C(parity), C(bits)); where the printer
+          answered, also its answer byte (C(answer), in hex) and what that says of the paper
+          (C(paper)).
       type: dict
       returned: when the write went through
+      sample: {speed: 9600, parity: "No", bits: 8, answer: "12", paper: ok}
     kind:
       description:
         - The stable kind of the port's error, such as C(busy), C(permission), C(not_found),
