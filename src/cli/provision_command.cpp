@@ -48,11 +48,11 @@ struct PortWork {
     }
     bool answeredAtNewSettings() const { return check && check->ok() && **check == ProbeAnswer::Answered; }
     // The error that ended this port's work, if one did.
-    std::optional<Error> failure() const {
+    std::optional<Error> failure(const SettingsWritePlan& plan) const {
         if (end.kind == PortSearchEnd::Kind::Failed) return end.error;
         if (write && !write->ok()) return write->error;
         if (check && !check->ok()) return check->error();
-        if (check && !answeredAtNewSettings()) return Error{ErrorKind::Timeout, PrinterCheckResult(checkedAt, *check)};
+        if (check && !answeredAtNewSettings()) return Error{ErrorKind::Timeout, PrinterCheckResult(checkedAt, *check, plan)};
         return std::nullopt;
     }
     // Busy, unplugged, a write or a check that failed; an interruption is told by its own status.
@@ -93,7 +93,7 @@ Json PortJson(const PortWork& work, const SettingsWritePlan& plan, bool dryRun) 
         object["checked"] = work.answeredAtNewSettings();
         object["checkedAt"] = SettingsJson(work.checkedAt);
     }
-    if (const auto failure = work.failure()) object.update(ErrorJson(*failure));
+    if (const auto failure = work.failure(plan)) object.update(ErrorJson(*failure));
     return object;
 }
 
@@ -120,6 +120,7 @@ Message PortLine(const PortWork& work, const SettingsWritePlan& plan) {
     if (!work.check->ok())
         return {MessageId::ProvisionWrittenNotChecked, {port, found, keys, {"reason", work.check->error().message}}};
     if (**work.check == ProbeAnswer::Answered) return {MessageId::ProvisionWrittenAnswers, {port, found, keys, at}};
+    if (TurnsOnFlowControl(plan)) return {MessageId::ProvisionWrittenSilentFlowControl, {port, found, keys, at}};
     return {MessageId::ProvisionWrittenSilent, {port, found, keys, at}};
 }
 

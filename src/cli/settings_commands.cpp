@@ -156,7 +156,7 @@ int RunWrite(const Arguments& arguments, PortAccess& access) {
         link->reset();
         const LineSettings moved = SettingsAfterWrite(*connection, *plan);
         std::cout << Render(PrinterCheckResult(
-                         moved, CheckPrinterAt(access.opener(), access.clock(), *arguments.port, moved)))
+                         moved, CheckPrinterAt(access.opener(), access.clock(), *arguments.port, moved), *plan))
                   << '\n';
     }
     return kExitSuccess;

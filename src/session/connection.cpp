@@ -30,6 +30,12 @@ std::optional<int> DataBits(std::string_view text) {
     return *number;
 }
 
+// How many waits of `step` cover `span` (at least one).
+long long CeilDivision(std::chrono::steady_clock::duration span, std::chrono::milliseconds step) {
+    const auto whole = std::chrono::duration_cast<std::chrono::milliseconds>(span);
+    return std::max<long long>(1, (whole + step - std::chrono::milliseconds{1}) / step);
+}
+
 }  // namespace
 
 Result<LineSettings> ParseConnectionSettings(const ConnectionTexts& texts) {
@@ -67,10 +73,26 @@ Result<ProbeHearing> ListenToProbe(Link& link) {
     return ProbeHearing{answered ? ProbeAnswer::Answered : ProbeAnswer::Silent, byte->has_value()};
 }
 
+Result<std::optional<std::uint8_t>> ListenForAnswer(Link& link, std::chrono::steady_clock::time_point until) {
+    // Counted as well as timed: a link that does not wait out its time-out (a test's fake)
+    // must not be read in a busy loop for a second.
+    const auto timeout = std::max(link.readTimeout(), std::chrono::milliseconds{1});
+    const auto reads = CeilDivision(until - std::chrono::steady_clock::now(), timeout);
+    for (long long read = 0; read < reads; ++read) {
+        auto byte = link.readByte();
+        if (!byte.ok() || byte->has_value()) return byte;
+        if (std::chrono::steady_clock::now() >= until) break;
+    }
+    return std::optional<std::uint8_t>{};
+}
+
 Result<ProbeAnswer> ProbePrinter(Link& link) {
-    const auto heard = ListenToProbe(link);
-    if (!heard.ok()) return heard.error();
-    return heard->answer;
+    if (auto discarded = link.discardInput(); !discarded.ok()) return discarded.error();
+    const auto until = std::chrono::steady_clock::now() + std::max(kProbePatience, link.readTimeout());
+    if (auto written = link.write(StatusProbeFrame()); !written.ok()) return written.error();
+    const auto byte = ListenForAnswer(link, until);
+    if (!byte.ok()) return byte.error();
+    return IsProbeAnswered(byte->has_value() ? 1 : 0) ? ProbeAnswer::Answered : ProbeAnswer::Silent;
 }
 
 Result<Bytes> ReadAnswer(Link& link, const Clock& clock) {
@@ -128,7 +150,13 @@ Result<ProbeAnswer> CheckPrinterAt(PortOpener& opener, Clock& clock, const std::
     if (auto applied = (*link)->applyLineSettings(settings); !applied.ok()) return applied.error();
     // The printer may still be taking the last frame of the write.
     clock.sleepFor(kPrinterSettleTime);
-    return ProbePrinter(**link);
+    const auto giveUp = std::chrono::steady_clock::now() + kCheckPatience;
+    const auto probes = CeilDivision(kCheckPatience, std::max(kProbePatience, (*link)->readTimeout()));
+    for (long long probe = 1;; ++probe) {
+        auto answer = ProbePrinter(**link);
+        if (!answer.ok() || *answer == ProbeAnswer::Answered) return answer;
+        if (probe >= probes || std::chrono::steady_clock::now() >= giveUp) return answer;
+    }
 }
 
 }  // namespace lomvara

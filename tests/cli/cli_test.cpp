@@ -284,8 +284,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "", {{9600, "1B 76 1B 26 50 01 0B"}, {115200, "1B 26 50 35 50 1B 76"}}},
         PrinterCase{"WriteToPrinterSilentAtNewSpeed", {"write", "BaudRate=19200"}, {9600}, "9600", 0,
                     "Записано: BaudRate.\n"
-                    "Принтер не ответил на 19200 8-N-1: проверьте кабель (управление потоком?)\n",
-                    "", {{9600, "1B 76 1B 26 50 01 13"}, {19200, "1B 76"}}},
+                    "Принтер не ответил на 19200 8-N-1: проверьте кабель\n",
+                    "", {{9600, "1B 76 1B 26 50 01 13"}, {19200, "1B 76 1B 76"}}},
         PrinterCase{"WriteBatchOnly", {"write", "IDPrinter=44", "TypePaper=5"}, {9600}, "9600", 0,
                     "Записано: TypePaper, IDPrinter.\n", "",
                     {{9600, "1B 76 1B 26 50 05 05 1B 26 50 98 2C"}}},
@@ -301,6 +301,23 @@ TEST(CliPrinter, VanishedDeviceIsADeviceFailure) {
     const Finished run = RunCli(Joined({"probe"}, Connection(*printer, "9600")));
     EXPECT_EQ(run.status, 1);
     EXPECT_THAT(run.err, HasSubstr(printer->path()));
+}
+
+// A printer answering 400 ms late is answered by `probe` as `detect` finds it, and one busy
+// for 300 ms after the line change of a write is found by the check that follows.
+TEST(CliPrinter, LateAndBusyPrintersAreAnswered) {
+    auto late = MakePrinter();
+    late->setAnswerDelay(400ms);
+    const Finished probed = RunCli(Joined({"probe"}, Connection(*late, "9600")));
+    EXPECT_EQ(probed.status, 0) << probed.err;
+    EXPECT_EQ(probed.out, "Принтер ответил.\n");
+
+    auto busy = MakePrinter();
+    ASSERT_EQ(RunCli(Joined({"probe"}, Connection(*busy, "9600"))).status, 0);  // the line at 9600
+    busy->setBusyAfterLineChange(300ms);
+    const Finished written = RunCli(Joined({"write", "BaudRate=57600"}, Connection(*busy, "9600")));
+    EXPECT_EQ(written.status, 0) << written.err;
+    EXPECT_EQ(written.out, "Записано: BaudRate.\nПринтер отвечает на 57600 8-N-1 — подключитесь заново\n");
 }
 
 // The lines come before the probe, so they are there when the printer is silent; a pty has none.
@@ -467,7 +484,8 @@ TEST(CliTrace, ShowsTheProbeAndTheAnswerOnStandardErrorOrInAFile) {
     std::ifstream saved(file);
     const std::string trace((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
     EXPECT_EQ(TracedEvents(trace, printer->path()),
-              (std::vector<std::string>{"open", "lines", "set", "discard", "write", "timeout", "close"}));
+              (std::vector<std::string>{"open", "lines", "set", "discard", "write", "timeout", "timeout",
+                                        "timeout", "timeout", "timeout", "close"}));
     EXPECT_THAT(trace, HasSubstr("  timeout  no byte within "));
 }
 
