@@ -616,7 +616,7 @@ TEST(CliTrace, ControlCharactersOfAPortNameAreEscaped) {
 // and --defaults starts from what the window's load fills in instead.
 TEST(CliIni, SaveWritesWhatTheWindowWouldAndShowReadsItBack) {
     TempFolder folder;
-    const std::vector<std::string> words = {"WidthPaper=80", "IDPrinter=Касса 5", "Retraction="};
+    const std::vector<std::string> words = {"WidthPaper=80", "IDPrinter=5 Касса", "Retraction="};
     for (const bool defaults : {false, true}) {
         SCOPED_TRACE(defaults ? "--defaults" : "only the keys given");
         const std::string path = folder.file("kassa.ini");
@@ -627,7 +627,7 @@ TEST(CliIni, SaveWritesWhatTheWindowWouldAndShowReadsItBack) {
 
         SettingTexts texts = defaults ? DefaultSettingTexts() : SettingTexts{};
         texts[static_cast<std::size_t>(PrinterSetting::WidthPaper)] = "80";
-        texts[static_cast<std::size_t>(PrinterSetting::IDPrinter)] = "Касса 5";
+        texts[static_cast<std::size_t>(PrinterSetting::IDPrinter)] = "5 Касса";
         texts[static_cast<std::size_t>(PrinterSetting::Retraction)] = "";
         const auto composed = ComposeSettingsFile(texts);
         ASSERT_TRUE(composed.ok());
@@ -635,7 +635,7 @@ TEST(CliIni, SaveWritesWhatTheWindowWouldAndShowReadsItBack) {
     }
     const Finished shown = RunCli({"ini", "show", folder.file("kassa.ini")});
     ASSERT_EQ(shown.status, 0) << shown.err;
-    EXPECT_THAT(shown.out, HasSubstr("IDPrinter=Касса 5\n"));
+    EXPECT_THAT(shown.out, HasSubstr("IDPrinter=5 Касса\n"));
     EXPECT_THAT(shown.out, HasSubstr("BaudRate=115200\n"));
     EXPECT_THAT(shown.out, HasSubstr("Retraction=  (пусто: в принтер не пишется)\n"));
     EXPECT_THAT(shown.out, Not(HasSubstr("по умолчанию")));
@@ -655,7 +655,7 @@ TEST(CliIni, FileSavedForTwoSettingsWritesOnlyThoseTwo) {
 TEST(CliIni, ShownFullFileSavesBackByteForByte) {
     TempFolder folder;
     const std::string path = folder.file("kassa.ini");
-    ASSERT_EQ(RunCli({"ini", "save", "--defaults", path, "IDPrinter=Касса 5"}).status, 0);
+    ASSERT_EQ(RunCli({"ini", "save", "--defaults", path, "IDPrinter=5 Касса"}).status, 0);
     const std::string bytes = ReadWholeFile(path);
     const Finished shown = RunCli({"ini", "show", path});
     ASSERT_EQ(shown.status, 0) << shown.err;
@@ -680,16 +680,46 @@ TEST(CliIni, ShowMarksDefaultsAndEscapesJson) {
     EXPECT_EQ(json.status, 0) << json.err;
     EXPECT_THAT(json.out, HasSubstr("{\"file\":\"" + path + "\",\"settings\":[{\"key\":\"BaudRate\","
                                     "\"label\":\"Скорость порта\",\"value\":\"9600\",\"state\":\"set\","
-                                    "\"default\":false},"));
+                                    "\"default\":false,\"refused\":false},"));
     EXPECT_THAT(json.out, HasSubstr("{\"key\":\"BitData\",\"label\":\"Биты данных\",\"value\":\"8\","
-                                    "\"state\":\"default\",\"default\":true}"));
-    EXPECT_THAT(json.out, HasSubstr("\"value\":\"\",\"state\":\"empty\",\"default\":false}"));
-    EXPECT_THAT(json.out, HasSubstr("\"value\":\"a\\\"b\\\\c\\td\\u0001\",\"state\":\"set\",\"default\":false}]}\n"));
+                                    "\"state\":\"default\",\"default\":true,\"refused\":false}"));
+    EXPECT_THAT(json.out, HasSubstr("\"value\":\"\",\"state\":\"empty\",\"default\":false,\"refused\":false}"));
+    // No number in it: a write would refuse it.
+    EXPECT_THAT(json.out, HasSubstr("\"value\":\"a\\\"b\\\\c\\td\\u0001\",\"state\":\"set\",\"default\":false,"
+                                    "\"refused\":true,\"refusal\":\"в значении «a\\\"b\\\\c\\td\\u0001» нет числа\"}]}\n"));
 
     // A file that cannot be read still gives the reader a document, with a kind to branch on.
     const Finished missing = RunCli({"ini", "show", "--json", folder.file("missing.ini")});
     EXPECT_EQ(missing.status, 2);
     EXPECT_THAT(missing.out, testing::StartsWith("{\"result\":\"error\",\"kind\":\"not_found\",\"error\":\""));
+}
+
+// A file is checked when it is made: a value a write would refuse is not saved, and every such
+// value is named, in either language; a file made elsewhere shows them marked.
+TEST(CliIni, ValuesThePrinterWouldRefuseAreNotSavedAndAreMarkedWhenShown) {
+    TempFolder folder;
+    const std::string path = folder.file("kassa.ini");
+    const Finished refused = RunCli({"ini", "save", path, "WidthPaper=99", "TypePaper=abc", "IDPrinter=5"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err, "Файл настроек не сохранён: принтер не примет эти значения:\n"
+                           "Ширина рулона бумаги: значение «99» не поддерживается (допустимо: 60, 80)\n"
+                           "Контрастность печати: в значении «abc» нет числа\n");
+    EXPECT_FALSE(std::filesystem::exists(path));
+    const Finished english = RunCli({"ini", "save", path, "BaudRate=1200"}, "en_US.UTF-8");
+    EXPECT_EQ(english.status, 2);
+    EXPECT_THAT(english.err, testing::StartsWith("Settings file not saved: the printer would refuse these values:\n"
+                                                 "Port speed: "));
+    EXPECT_FALSE(std::filesystem::exists(path));
+
+    WriteWholeFile(path, "[Lomvara]\r\nWidthPaper=99\r\nTypePaper=3\r\n");
+    const Finished shown = RunCli({"ini", "show", path});
+    EXPECT_EQ(shown.status, 0) << shown.err;
+    EXPECT_THAT(shown.out, HasSubstr("\nWidthPaper=99  (принтер не примет: значение «99» не поддерживается "
+                                     "(допустимо: 60, 80))\nTypePaper=3\n"));
+    const Finished shownInEnglish = RunCli({"ini", "show", path}, "en_US.UTF-8");
+    EXPECT_THAT(shownInEnglish.out, HasSubstr("\nWidthPaper=99  (the printer would refuse it: the value \"99\" is "
+                                              "not supported (accepted: 60, 80))\n"));
 }
 
 // A value or a path may carry escape sequences; on the terminal they show, and do nothing.
@@ -700,7 +730,9 @@ TEST(CliIni, ControlCharactersReachTheTerminalEscaped) {
 
     const Finished text = RunCli({"ini", "show", path});
     EXPECT_EQ(text.status, 0) << text.err;
-    EXPECT_THAT(text.out, HasSubstr("IDPrinter=\\x1B[2J\\x1B]0;TITLE\\x07\\x7F\\u009B1m\n"));
+    // The mark of a value the printer would refuse quotes the value: escaped there too.
+    EXPECT_THAT(text.out, HasSubstr("IDPrinter=\\x1B[2J\\x1B]0;TITLE\\x07\\x7F\\u009B1m  (принтер не примет: "
+                                    "в значении «\\x1B[2J\\x1B]0;TITLE\\x07\\x7F\\u009B1m» нет числа)\n"));
 
     // JSON escapes the C0 codes; the reader's parser gives the text back as it was.
     const Finished json = RunCli({"ini", "show", "--json", path});
