@@ -303,6 +303,41 @@ TEST(CliPrinter, VanishedDeviceIsADeviceFailure) {
     EXPECT_THAT(run.err, HasSubstr(printer->path()));
 }
 
+// A command a team keeps under a name: sent as its bytes; a faulty file or an unknown name
+// touches no port.
+TEST(CliSend, SendsANamedCommandFromACommandsFile) {
+    TempFolder folder;
+    const std::string file = folder.file("commands.txt");
+    WriteWholeFile(file, "# shop\nОбрезка = 1B 69\nInit = 1B 40  # after a paper change\n");
+    auto printer = MakePrinter();
+    printer->answerAtSpeeds({9600});
+
+    const Finished sent = RunCli(Joined({"send", "--name", "Init", "--commands", file}, Connection(*printer, "9600")));
+    EXPECT_EQ(sent.status, 0) << sent.err;
+    EXPECT_EQ(sent.out, "Команда отправлена: 1B 40\n");
+    printer->waitForBytes(4, 5s);
+    EXPECT_EQ(printer->receivedBytes(), (Bytes{0x1B, 0x76, 0x1B, 0x40}));
+
+    const Finished unknown = RunCli(Joined({"send", "--name", "Cut", "--commands", file}, Connection(*printer, "9600")));
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_EQ(unknown.err, "В файле команд " + file + " нет команды «Cut». Есть: Обрезка, Init\n");
+
+    WriteWholeFile(file, "Обрезка = 1B 69\nInit 1B 40\n");
+    const Finished faulty = RunCli(Joined({"send", "--name", "Обрезка", "--commands", file}, Connection(*printer, "9600")),
+                                   "en_US.UTF-8");
+    EXPECT_EQ(faulty.status, 2);
+    EXPECT_EQ(faulty.err, "The commands file " + file + " was not read:\n"
+                          "Line 2: no \"=\": a command is written as \"Name = 1B 40\"\n");
+
+    WriteWholeFile(file, "Обрезка = 1B 69\n");
+    EXPECT_EQ(RunCli({"send", "--dry-run", "--name", "Обрезка", "--commands", file}).out, "1B 69\n");
+    EXPECT_EQ(RunCli({"send", "--dry-run", "--name", "Обрезка"}).err,
+              "--name и --commands задаются вместе: команда по имени из файла команд\n");
+    EXPECT_EQ(RunCli({"send", "--dry-run", "--name", "Обрезка", "--commands", file, "1B"}).err,
+              "Команда задаётся либо байтами, либо --name, но не тем и другим\n");
+    EXPECT_EQ(printer->receivedBytes().size(), 4u);
+}
+
 // A printer answering 400 ms late is answered by `probe` as `detect` finds it, and one busy
 // for 300 ms after the line change of a write is found by the check that follows.
 TEST(CliPrinter, LateAndBusyPrintersAreAnswered) {
