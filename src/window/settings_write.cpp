@@ -15,7 +15,9 @@ void checkWhereThePrinterWent(WindowContext& context, const Message& written, co
                               const SettingsWritePlan& plan) {
     const Message result = [&] {
         BusyScope busy(context.form);
-        const auto answer = CheckPrinterAt(context.opener, context.clock, moved.port, moved.settings);
+        // Up to a few seconds for a printer still busy with the change: the window keeps painting.
+        const auto answer = RunAside(
+            context.form, [&] { return CheckPrinterAt(context.opener, context.clock, moved.port, moved.settings); });
         return Message{MessageId::ResultWrittenAndChecked,
                        {{"written", written}, {"check", PrinterCheckResult(moved.settings, answer, plan)}}};
     }();
