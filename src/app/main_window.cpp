@@ -30,6 +30,7 @@
 #include <utility>
 
 #include "about_program.h"
+#include "command_field.h"
 #include "base/machine.h"
 #include "base/version.h"
 #include "language_setup.h"
@@ -187,6 +188,7 @@ void TForm1::OnCreate() {
     runHandler([this] {
         if (const auto failure = memory_.failure())
             showResult({MessageId::ResultMemoryUnavailable, {{"file", failure->toStdString()}}});
+        commandField_->loadRememberedFile();
         fillPortList();
     });
 }
@@ -503,13 +505,19 @@ QWidget* TForm1::buildLeftColumn() {
     QLabel* commandTitle = addLabel("StaticText11", Text(MessageId::LabelHexCommand));
     QLabel* commandExample = addLabel("StaticText12", QStringLiteral("00 00 00 ..."));
     QLineEdit* command = addEdit(Control::EditCmd);
+    QPushButton* send = addButton(StateButton::ButtonSetCmd, Text(MessageId::ButtonSetCmd));
+    commandField_ = new CommandField(
+        command, send, memory_, this, [this](const lomvara::Message& said) { showResult(said); },
+        [this](const lomvara::Message& said) { showMessage(said); });
     labelField(command, {commandTitle, commandExample});
+    layout->addWidget(commandField_->listLabel());
+    layout->addWidget(commandField_->list());
     for (QLabel* label : {commandTitle, commandExample}) {
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         layout->addWidget(label);
     }
     layout->addWidget(command);
-    layout->addWidget(addButton(StateButton::ButtonSetCmd, Text(MessageId::ButtonSetCmd)));
+    layout->addWidget(send);
     layout->addWidget(addButton(StateButton::ButtonCut, Text(MessageId::ButtonCut)));
     layout->addStretch();
     return column;
@@ -584,6 +592,9 @@ void TForm1::buildMenu() {
     fileDialogs_->addRecentFilesMenu(
         file, [this](const QString& path) { openRecentFile(path); },
         [this](const lomvara::Message& gone) { showResult(gone); });
+    QAction* openCommands = file->addAction(Text(MessageId::MenuOpenCommands));
+    openCommands->setObjectName(QStringLiteral("OpenCommandsFile"));
+    connect(openCommands, &QAction::triggered, this, [this] { runHandler([this] { commandField_->openCommandsFile(); }); });
     addAction(file, "N7", Text(MessageId::MenuExit), QKeySequence(Qt::ALT | Qt::Key_F4), &TForm1::N7Click);
     QMenu* view = bar->addMenu(Text(MessageId::MenuView));
     view->setObjectName(QStringLiteral("N8"));
@@ -626,6 +637,8 @@ void TForm1::applyTabOrder() {
         button(StateButton::ButtonDisconnectPrinter), field(Control::ComboBoxParity),
         field(Control::ComboBoxBitData)};
     for (std::size_t i = 1; i < std::size(order); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
+    // The commands list came later than the order the technicians know: it goes last.
+    QWidget::setTabOrder(order[std::size(order) - 1], commandField_->list());
 }
 
 void TForm1::centreOnScreen() {

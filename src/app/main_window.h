@@ -32,6 +32,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QWidget;
+class CommandField;
 class PortComboBox;
 class SettingsFileDialogs;
 class StatusBar;
@@ -146,6 +147,7 @@ private:
     std::array<QPushButton*, 6> buttons_{};
     PortComboBox* ComboBoxPorts = nullptr;
     std::unique_ptr<SettingsFileDialogs> fileDialogs_;
+    CommandField* commandField_ = nullptr;  // owned by the window
     TForm2* Form2 = nullptr;
     ExchangeLogWindow* logWindow_ = nullptr;  // made on first use
     HelpWindow* helpWindow_ = nullptr;        // made on first use

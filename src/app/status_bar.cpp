@@ -67,6 +67,8 @@ void StatusBar::buildLastPrinter() {
     lastPrinter_ = new QPushButton(bar_);
     lastPrinter_->setObjectName(QStringLiteral("ButtonLastPrinter"));
     lastPrinter_->setFlat(true);
+    // A flat button draws no focus of its own in most styles: a Tab onto it must show.
+    lastPrinter_->setStyleSheet(QStringLiteral("QPushButton:focus { border: 1px solid palette(highlight); }"));
     lastPrinter_->hide();
     QObject::connect(lastPrinter_, &QPushButton::clicked, bar_, [this] {
         if (shown_.lastPrinter) connectAt_(*shown_.lastPrinter);

@@ -10,6 +10,8 @@ const QString kRecent = QStringLiteral("files/recent");
 const QString kLogGeometry = QStringLiteral("log/geometry");
 const QString kReadAnswer = QStringLiteral("view/readAnswer");
 const QString kReconnectAutomatically = QStringLiteral("view/reconnectAutomatically");
+const QString kCommandHistory = QStringLiteral("commands/history");
+const QString kCommandsFile = QStringLiteral("commands/file");
 const QString kPrinterPort = QStringLiteral("printer/port");
 const QString kPrinterSpeed = QStringLiteral("printer/speed");
 const QString kPrinterBits = QStringLiteral("printer/bits");
@@ -93,6 +95,11 @@ bool WindowMemory::readAnswer() const { return value(kReadAnswer).toBool(); }
 void WindowMemory::setReadAnswer(bool on) { setValue(kReadAnswer, on); }
 bool WindowMemory::reconnectAutomatically() const { return value(kReconnectAutomatically).toBool(); }
 void WindowMemory::setReconnectAutomatically(bool on) { setValue(kReconnectAutomatically, on); }
+
+QStringList WindowMemory::commandHistory() const { return value(kCommandHistory).toStringList(); }
+void WindowMemory::setCommandHistory(const QStringList& commands) { setValue(kCommandHistory, commands); }
+QString WindowMemory::commandsFile() const { return value(kCommandsFile).toString(); }
+void WindowMemory::setCommandsFile(const QString& path) { setValue(kCommandsFile, path); }
 
 std::optional<lomvara::PrinterAddress> WindowMemory::read() const {
     const QString port = value(kPrinterPort).toString();

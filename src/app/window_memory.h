@@ -52,6 +52,13 @@ public:
     bool reconnectAutomatically() const;
     void setReconnectAutomatically(bool on);
 
+    // The raw commands sent, oldest first, as the hex field's history recalls them.
+    QStringList commandHistory() const;
+    void setCommandHistory(const QStringList& commands);
+    // The named commands' file last opened; empty when none.
+    QString commandsFile() const;
+    void setCommandsFile(const QString& path);
+
     // lomvara::LastPrinterStore
     std::optional<lomvara::PrinterAddress> read() const override;
     void write(const lomvara::PrinterAddress& printer) override;

@@ -62,7 +62,7 @@ constexpr OptionSpec ConnectionOption(std::string_view name, std::optional<std::
 // its messages, and it shows in the help of each command that takes it; both man pages must
 // name it too (a test holds them to it). The help lists a command's own options first, then
 // the rows under each heading, in this order.
-constexpr std::array<OptionSpec, 14> kOptions = {{
+constexpr std::array<OptionSpec, 16> kOptions = {{
     {.name = "--file", .value = Required, .commands = TakenBy(Command::Write, Command::Provision),
      .valueName = MessageId::HelpValueSettingsFile,
      .help = {{{TakenBy(Command::Write), MessageId::HelpOptionFileWrite},
@@ -97,6 +97,11 @@ constexpr std::array<OptionSpec, 14> kOptions = {{
      .help = {{{TakenBy(Command::IniSave), MessageId::HelpOptionDefaults}}}},
     {.name = "--read", .value = None, .commands = TakenBy(Command::Send), .flag = &Arguments::read,
      .help = {{{TakenBy(Command::Send), MessageId::HelpOptionRead}}}},
+    {.name = "--name", .value = Required, .commands = TakenBy(Command::Send), .text = &Arguments::commandName,
+     .valueName = MessageId::HelpValueCommandName, .help = {{{TakenBy(Command::Send), MessageId::HelpOptionName}}}},
+    {.name = "--commands", .value = Required, .commands = TakenBy(Command::Send), .text = &Arguments::commandsFile,
+     .valueName = MessageId::HelpValueCommandsFile,
+     .help = {{{TakenBy(Command::Send), MessageId::HelpOptionCommands}}}},
     ConnectionOption("--port", &Arguments::port, MessageId::HelpValuePort, MessageId::HelpOptionPort),
     ConnectionOption("--speed", &Arguments::speed, MessageId::HelpValueSpeed, MessageId::HelpOptionSpeed),
     ConnectionOption("--parity", &Arguments::parity, MessageId::HelpValueParity, MessageId::HelpOptionParity),

@@ -43,6 +43,9 @@ struct Arguments {
     // detect --first PORT:SPEED:PARITY:BITS, as typed
     std::optional<std::string> first;
     std::optional<std::string> codePage;  // test-print --code-page N, as typed
+    // send --name NAME --commands FILE: a command by its name from a commands file
+    std::optional<std::string> commandName;
+    std::optional<std::string> commandsFile;
     std::vector<Operand> operands;
 
     std::vector<std::string> words() const;  // the operands that are not --file

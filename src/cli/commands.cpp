@@ -14,6 +14,8 @@
 #include "json.h"
 #include "protocol/command_set.h"
 #include "protocol/hex_command.h"
+#include "protocol/named_commands.h"
+#include "settings_file/commands_file.h"
 #include "system_ports/system_ports.h"
 #include "trace/log_header.h"
 #include "session/messages.h"
@@ -257,12 +259,32 @@ int RunCut(const Arguments& arguments, PortAccess& access) {
     return SendToPrinter(arguments, access, FullCutFrame(), SentCommand::Cut);
 }
 
+// The bytes of the command the words spell, or of the one --name names in the --commands file.
+Result<Bytes> CommandToSend(const Arguments& arguments) {
+    if (arguments.commandName.has_value() != arguments.commandsFile.has_value())
+        return Error{ErrorKind::InvalidInput, {MessageId::CliNameNeedsCommands}};
+    if (!arguments.commandName) {
+        const std::string text = JoinedWords(arguments);
+        auto bytes = ParseHexCommand(text);
+        if (!bytes.ok()) return Error{ErrorKind::InvalidInput, CommandRefusedMessage(text, bytes.error())};
+        if (bytes->empty()) return Error{ErrorKind::InvalidInput, {MessageId::EmptyCommand}};
+        return bytes;
+    }
+    if (!arguments.words().empty()) return Error{ErrorKind::InvalidInput, {MessageId::CliNameOrBytes}};
+    const auto commands = ReadCommandsFile(*arguments.commandsFile);
+    if (!commands.ok()) return commands.error();
+    if (auto found = FindNamedCommand(*commands, *arguments.commandName)) return std::move(found->bytes);
+    return Error{ErrorKind::InvalidInput,
+                 {MessageId::CliNoSuchCommand,
+                  {{"path", *arguments.commandsFile},
+                   {"name", *arguments.commandName},
+                   {"names", Join(*commands, ", ", &NamedCommand::name)}}}};
+}
+
 int RunSend(const Arguments& arguments, PortAccess& access) {
-    const std::string text = JoinedWords(arguments);
     // The bytes are checked before the port is touched: a typo never reaches the printer.
-    const auto bytes = ParseHexCommand(text);
-    if (!bytes.ok()) return Fail(kExitBadInput, CommandRefusedMessage(text, bytes.error()));
-    if (bytes->empty()) return Fail(kExitBadInput, MessageId::EmptyCommand);
+    const auto bytes = CommandToSend(arguments);
+    if (!bytes.ok()) return Fail(kExitBadInput, bytes.error().message);
     if (arguments.dryRun) {
         if (auto checked = CheckGivenConnectionOptions(arguments); !checked.ok())
             return Fail(kExitBadInput, checked.error().message);

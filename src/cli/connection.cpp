@@ -101,7 +101,7 @@ Result<std::unique_ptr<Link>> OpenConnection(const Arguments& arguments, PortAcc
 }
 
 Result<ConnectedPrinter> ProbeConnection(std::unique_ptr<Link> link) {
-    const Result<ProbeHearing> heard = ListenToProbe(*link);
+    const Result<ProbeHearing> heard = HearProbe(*link);
     if (!heard.ok()) return heard.error();
     if (heard->answer == ProbeAnswer::Silent) return Error{ErrorKind::Timeout, NoAnswerMessage(link->handshakeLines())};
     return ConnectedPrinter{std::move(link), *heard->answerByte};

@@ -11,7 +11,7 @@ std::string_view JsonErrorKind(const Error& error) {
     // silent, and line settings the port would not take.
     const MessageId id = error.message.id;
     if (id == MessageId::WrongPortSettings || id == MessageId::WrongPortSettingsLinesLow ||
-        id == MessageId::ResultPrinterSilent)
+        id == MessageId::ResultPrinterSilent || id == MessageId::ResultPrinterSilentFlowControl)
         return "no_answer";
     if (error.message.id == MessageId::PortRefusesSettings) return "refused_settings";
     switch (error.kind) {

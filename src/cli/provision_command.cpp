@@ -51,11 +51,11 @@ struct PortWork {
     }
     bool answeredAtNewSettings() const { return check && check->ok() && **check == ProbeAnswer::Answered; }
     // The error that ended this port's work, if one did.
-    std::optional<Error> failure() const {
+    std::optional<Error> failure(const SettingsWritePlan& plan) const {
         if (end.kind == PortSearchEnd::Kind::Failed) return end.error;
         if (write && !write->ok()) return write->error;
         if (check && !check->ok()) return check->error();
-        if (check && !answeredAtNewSettings()) return Error{ErrorKind::Timeout, PrinterCheckResult(checkedAt, *check)};
+        if (check && !answeredAtNewSettings()) return Error{ErrorKind::Timeout, PrinterCheckResult(checkedAt, *check, plan)};
         return std::nullopt;
     }
     // Busy, unplugged, a write or a check that failed; an interruption is told by its own status.
@@ -97,7 +97,7 @@ Json PortJson(const PortWork& work, const SettingsWritePlan& plan, bool dryRun) 
         object["checkedAt"] = SettingsJson(work.checkedAt);
         if (work.checkAnswer) object["checkedAt"].update(ProbeAnswerJson(*work.checkAnswer));
     }
-    if (const auto failure = work.failure()) object.update(ErrorJson(*failure));
+    if (const auto failure = work.failure(plan)) object.update(ErrorJson(*failure));
     return object;
 }
 
@@ -124,6 +124,7 @@ Message PortLine(const PortWork& work, const SettingsWritePlan& plan) {
     if (!work.check->ok())
         return {MessageId::ProvisionWrittenNotChecked, {port, found, keys, {"reason", work.check->error().message}}};
     if (**work.check == ProbeAnswer::Answered) return {MessageId::ProvisionWrittenAnswers, {port, found, keys, at}};
+    if (TurnsOnFlowControl(plan)) return {MessageId::ProvisionWrittenSilentFlowControl, {port, found, keys, at}};
     return {MessageId::ProvisionWrittenSilent, {port, found, keys, at}};
 }
 

@@ -1,5 +1,6 @@
 // write, ini show and ini save: the twelve settings from files and Key=Value words.
 
+#include <algorithm>
 #include <iostream>
 #include <optional>
 #include <span>
@@ -112,6 +113,11 @@ std::string TextMark(KeyState state) {
     return "";
 }
 
+const RefusedSetting* RefusalOf(const std::vector<RefusedSetting>& refused, PrinterSetting setting) {
+    const auto found = std::ranges::find(refused, setting, &RefusedSetting::setting);
+    return found == refused.end() ? nullptr : &*found;
+}
+
 int SaveSettingsFile(const std::string& path, const std::string& content) {
     if (auto written = WriteFileAtomically(path, content); !written.ok())
         return Fail(kExitDeviceFailure, written.error().message);
@@ -160,7 +166,7 @@ int RunWrite(const Arguments& arguments, PortAccess& access) {
         const LineSettings moved = SettingsAfterWrite(*connection, *plan);
         const auto heard = ListenForPrinterAt(access.opener(), access.clock(), *arguments.port, moved);
         const Result<ProbeAnswer> check = heard.ok() ? Result<ProbeAnswer>(heard->answer) : heard.error();
-        std::cout << Render(PrinterCheckResult(moved, check)) << '\n';
+        std::cout << Render(PrinterCheckResult(moved, check, *plan)) << '\n';
         if (heard.ok() && heard->answerByte) PrintProbeAnswer(*heard->answerByte);
     }
     return kExitSuccess;
@@ -175,19 +181,27 @@ int RunIniShow(const Arguments& arguments) {
     document["file"] = path;
     document["settings"] = Json::array();
     const HeldSettingTexts held = FindSettingTexts(*content);
+    const SettingTexts values = WithDefaults(held);
+    const std::vector<RefusedSetting> refused = RefusedSettings(values);
     for (const PrinterSettingInfo& info : AllPrinterSettings()) {
         const auto& found = held[static_cast<std::size_t>(info.setting)];
-        const std::string value = found.value_or(std::string(info.defaultText));
+        const std::string& value = values[static_cast<std::size_t>(info.setting)];
         const KeyState state = StateOf(found);
+        const RefusedSetting* refusal = RefusalOf(refused, info.setting);
         if (arguments.json) {
-            document["settings"].push_back({{"key", info.key},
-                                            // JSON reads the same from any locale.
-                                            {"label", Render(info.label, Language::Russian)},
-                                            {"value", value},
-                                            {"state", JsonState(state)},
-                                            {"default", state == KeyState::Default}});
+            Json entry = {{"key", info.key},
+                          // JSON reads the same from any locale.
+                          {"label", Render(info.label, Language::Russian)},
+                          {"value", value},
+                          {"state", JsonState(state)},
+                          {"default", state == KeyState::Default},
+                          {"refused", refusal != nullptr}};
+            if (refusal) entry["refusal"] = Render(refusal->reason, Language::Russian);
+            document["settings"].push_back(std::move(entry));
         } else {
-            std::cout << info.key << '=' << ForTerminal(value) << TextMark(state) << '\n';
+            std::cout << info.key << '=' << ForTerminal(value) << TextMark(state);
+            if (refusal) std::cout << ForTerminal(Render({MessageId::CliRefusedValue, {{"reason", refusal->reason}}}));
+            std::cout << '\n';
         }
     }
     if (arguments.json)
@@ -204,6 +218,9 @@ int RunIniSave(const Arguments& arguments) {
     const auto texts =
         CollectSettingTexts(operands.subspan(1), arguments.defaults ? DefaultSettingTexts() : SettingTexts{});
     if (!texts.ok()) return Fail(kExitBadInput, texts.error().message);
+    // A file is checked when it is made, not at the till where a write would refuse it.
+    if (const auto refused = RefusedSettings(*texts); !refused.empty())
+        return Fail(kExitBadInput, Lines({MessageId::CliFileNotSavedRefused, RefusalLines(refused)}));
     const auto content = ComposeSettingsFile(*texts);
     if (!content.ok()) return Fail(kExitBadInput, content.error().message);
     // An ending signal waits for the save, which then either stands or is gone with its

@@ -40,9 +40,29 @@ std::vector<PrinterSetting> SettingsWritePlan::order() const {
     return settings;
 }
 
+std::vector<RefusedSetting> RefusedSettings(const SettingTexts& texts) {
+    std::vector<RefusedSetting> refused;
+    for (const PrinterSettingInfo& info : AllPrinterSettings()) {
+        const std::string& text = texts[static_cast<std::size_t>(info.setting)];
+        if (text.empty()) continue;
+        if (auto value = EncodeSettingValue(info.setting, text); !value.ok())
+            refused.push_back({info.setting, text, value.error().message});
+    }
+    return refused;
+}
+
+Message RefusalLines(const std::vector<RefusedSetting>& refused) {
+    std::vector<Message> lines;
+    for (const RefusedSetting& entry : refused)
+        lines.push_back({MessageId::SettingProblem,
+                         {{"setting", Message(SettingInfo(entry.setting).label)}, {"reason", entry.reason}}});
+    return Lines(std::move(lines));
+}
+
 Result<SettingsWritePlan> PlanSettingsWrite(const SettingTexts& texts) {
+    if (const auto refused = RefusedSettings(texts); !refused.empty())
+        return Error{ErrorKind::InvalidInput, RefusalLines(refused)};
     SettingsWritePlan plan;
-    std::vector<Message> refusals;
     for (std::size_t index = 0; index < kPrinterSettingCount; ++index) {
         const PrinterSettingInfo& info = AllPrinterSettings()[index];
         const std::string& text = texts[index];
@@ -51,19 +71,14 @@ Result<SettingsWritePlan> PlanSettingsWrite(const SettingTexts& texts) {
         plan.anySetting = true;
         if (info.group == SettingGroup::Port) plan.portSetting = true;
 
-        auto value = EncodeSettingValue(info.setting, text);
-        if (!value.ok()) {
-            refusals.push_back({MessageId::SettingProblem,
-                                {{"setting", Message(info.label)}, {"reason", value.error().message}}});
-            continue;
-        }
-        Bytes frame = SetParameterFrame(info.code, *value);
+        // Every text was accepted above.
+        const std::uint8_t value = *EncodeSettingValue(info.setting, text);
+        Bytes frame = SetParameterFrame(info.code, value);
         if (info.group == SettingGroup::Port)
-            plan.portSteps.push_back(portStep(info.setting, text, *value, std::move(frame)));
+            plan.portSteps.push_back(portStep(info.setting, text, value, std::move(frame)));
         else
             plan.batch.push_back({info.setting, std::move(frame)});
     }
-    if (!refusals.empty()) return Error{ErrorKind::InvalidInput, Lines(std::move(refusals))};
     return plan;
 }
 

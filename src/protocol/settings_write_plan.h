@@ -3,6 +3,7 @@
 // alone, so a bad text stops everything before a byte is sent. The window and the CLI share
 // it; the CLI prints a plan as a dry run, and session/settings_write.h executes it.
 
+#include <string>
 #include <vector>
 
 #include "base/result.h"
@@ -37,6 +38,20 @@ struct SettingsWritePlan {
     // Every setting of the plan in the order its frame goes out.
     std::vector<PrinterSetting> order() const;
 };
+
+// A text the printer would refuse, and why (without the setting's label).
+struct RefusedSetting {
+    PrinterSetting setting;
+    std::string text;
+    Message reason;
+};
+
+// The non-empty texts that are not recognised, in table order: what a write refuses, and
+// what a settings file is checked against when it is made.
+std::vector<RefusedSetting> RefusedSettings(const SettingTexts& texts);
+
+// One "Label: reason" line per refused text.
+Message RefusalLines(const std::vector<RefusedSetting>& refused);
 
 // Every non-empty text is encoded. If any is not recognised, the error's message holds one
 // "Label: reason" line per such field, in table order, and there is no plan.

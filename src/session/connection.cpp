@@ -30,6 +30,12 @@ std::optional<int> DataBits(std::string_view text) {
     return *number;
 }
 
+// How many waits of `step` cover `span` (at least one).
+long long CeilDivision(std::chrono::steady_clock::duration span, std::chrono::milliseconds step) {
+    const auto whole = std::chrono::duration_cast<std::chrono::milliseconds>(span);
+    return std::max<long long>(1, (whole + step - std::chrono::milliseconds{1}) / step);
+}
+
 }  // namespace
 
 Result<LineSettings> ParseConnectionSettings(const ConnectionTexts& texts) {
@@ -68,8 +74,31 @@ Result<ProbeHearing> ListenToProbe(Link& link) {
     return ProbeHearing{ProbeAnswer::Answered, true, **byte};
 }
 
+Result<std::optional<std::uint8_t>> ListenForAnswer(Link& link, std::chrono::steady_clock::time_point until) {
+    // Counted as well as timed: a link that does not wait out its time-out (a test's fake)
+    // must not be read in a busy loop for a second.
+    const auto timeout = std::max(link.readTimeout(), std::chrono::milliseconds{1});
+    const auto reads = CeilDivision(until - std::chrono::steady_clock::now(), timeout);
+    for (long long read = 0; read < reads; ++read) {
+        auto byte = link.readByte();
+        if (!byte.ok() || byte->has_value()) return byte;
+        if (std::chrono::steady_clock::now() >= until) break;
+    }
+    return std::optional<std::uint8_t>{};
+}
+
+Result<ProbeHearing> HearProbe(Link& link) {
+    if (auto discarded = link.discardInput(); !discarded.ok()) return discarded.error();
+    const auto until = std::chrono::steady_clock::now() + std::max(kProbePatience, link.readTimeout());
+    if (auto written = link.write(StatusProbeFrame()); !written.ok()) return written.error();
+    const auto byte = ListenForAnswer(link, until);
+    if (!byte.ok()) return byte.error();
+    if (!IsProbeAnswered(byte->has_value() ? 1 : 0)) return ProbeHearing{};
+    return ProbeHearing{ProbeAnswer::Answered, true, **byte};
+}
+
 Result<ProbeAnswer> ProbePrinter(Link& link) {
-    const auto heard = ListenToProbe(link);
+    const auto heard = HearProbe(link);
     if (!heard.ok()) return heard.error();
     return heard->answer;
 }
@@ -139,7 +168,13 @@ Result<ProbeHearing> ListenForPrinterAt(PortOpener& opener, Clock& clock, const 
     if (auto applied = (*link)->applyLineSettings(settings); !applied.ok()) return applied.error();
     // The printer may still be taking the last frame of the write.
     clock.sleepFor(kPrinterSettleTime);
-    return ListenToProbe(**link);
+    const auto giveUp = std::chrono::steady_clock::now() + kCheckPatience;
+    const auto probes = CeilDivision(kCheckPatience, std::max(kProbePatience, (*link)->readTimeout()));
+    for (long long probe = 1;; ++probe) {
+        auto heard = HearProbe(**link);
+        if (!heard.ok() || heard->answer == ProbeAnswer::Answered) return heard;
+        if (probe >= probes || std::chrono::steady_clock::now() >= giveUp) return heard;
+    }
 }
 
 }  // namespace lomvara

@@ -34,9 +34,18 @@ Result<std::unique_ptr<Link>> OpenPortFromFields(PortOpener& opener, const Conne
 
 enum class ProbeAnswer { Answered, Silent };
 
-// Discards stale input, writes the status probe and reads one byte. A late byte from an
-// earlier attempt is never credited to this one.
+// How long a connection's probe listens in all: a printer the search finds only by waiting
+// this long for it (its patient pass) answers a connect at the same settings too.
+inline constexpr std::chrono::milliseconds kProbePatience{1000};
+
+// Discards stale input, writes the status probe and listens for one byte for the link's read
+// time-out, and on up to kProbePatience after the probe went out: the first byte heard then
+// is the printer's answer. A byte left from an earlier request is never credited to this one.
 Result<ProbeAnswer> ProbePrinter(Link& link);
+
+// The first byte that arrives before `until`, read a read time-out at a time; nothing when
+// none came. Reads at least once.
+Result<std::optional<std::uint8_t>> ListenForAnswer(Link& link, std::chrono::steady_clock::time_point until);
 
 // What one probe heard. Only a byte read within the link's read time-out, counted from before
 // the probe was written, answers it; any other byte is late, or left over from an earlier probe.
@@ -47,7 +56,11 @@ struct ProbeHearing {
     // it says of the paper is told beside it, never instead of it.
     std::optional<std::uint8_t> answerByte{};
 };
+// The search's probe: one read time-out, so that a late answer is never credited to the
+// settings tried after it. A connection's probe is HearProbe.
 Result<ProbeHearing> ListenToProbe(Link& link);
+// ProbePrinter with the byte that answered.
+Result<ProbeHearing> HearProbe(Link& link);
 
 // What the printer sends back once a command has gone out: every byte that arrives until
 // kAnswerWindow after the command's last byte left, or until a read waits its time-out for
@@ -72,9 +85,14 @@ Status ChangeLineSetting(Link& link, LineField field, int value);
 // connection's settings, changed as the plan changes the printer's own line.
 LineSettings SettingsAfterWrite(LineSettings connection, const SettingsWritePlan& plan);
 
-// Opens the port at the settings, gives the printer its settle time, sends the status probe
-// once and closes the port again: whether the printer answers where it went. A printer that
-// was found only by waiting longer for it is given the same wait here (`options`).
+// How long the check after a write of the printer's port settings keeps probing: a printer
+// may still be busy with the line change for a while after it took it.
+inline constexpr std::chrono::milliseconds kCheckPatience{2000};
+
+// Opens the port at the settings, gives the printer its settle time, probes until it answers
+// or kCheckPatience has passed, and closes the port again: whether the printer answers where
+// it went. A printer that was found only by waiting longer for it is given the same wait
+// per probe here (`options`).
 Result<ProbeAnswer> CheckPrinterAt(PortOpener& opener, Clock& clock, const std::string& port,
                                    const LineSettings& settings, const LinkOptions& options = {});
 // The same, with the byte that answered.

@@ -128,11 +128,19 @@ Message BytesSentAndAnswerResult(std::size_t count, const CommandAnswer& answer)
     return {MessageId::ResultBytesSentAnswer, {sent, {"answer", AnswerShown(answer)}}};
 }
 
-Message PrinterCheckResult(const LineSettings& settings, const Result<ProbeAnswer>& check) {
+bool TurnsOnFlowControl(const SettingsWritePlan& plan) {
+    return std::ranges::any_of(plan.portSteps, [](const PortSettingStep& step) {
+        return step.setting == PrinterSetting::ControlFlow &&
+               static_cast<FlowControl>(step.value) != FlowControl::None;
+    });
+}
+
+Message PrinterCheckResult(const LineSettings& settings, const Result<ProbeAnswer>& check,
+                           const SettingsWritePlan& plan) {
     Argument where{"settings", LineSettingsText(settings)};
     if (!check.ok()) return {MessageId::ResultPrinterNotChecked, {where, {"reason", check.error().message}}};
     if (*check == ProbeAnswer::Answered) return {MessageId::ResultPrinterAnswers, {where}};
-    // The printer's flow control is the usual culprit: the cable may lack the lines it now wants.
+    if (TurnsOnFlowControl(plan)) return {MessageId::ResultPrinterSilentFlowControl, {where}};
     return {MessageId::ResultPrinterSilent, {where}};
 }
 

@@ -59,7 +59,13 @@ Message AnswerShown(const CommandAnswer& answer);
 std::string AnswerText(const Bytes& answer);
 
 // Where the printer went after a write of its port settings, and whether it answers there.
-Message PrinterCheckResult(const LineSettings& settings, const Result<ProbeAnswer>& check);
+// Flow control is named as a cause only when the plan turned it on.
+Message PrinterCheckResult(const LineSettings& settings, const Result<ProbeAnswer>& check,
+                           const SettingsWritePlan& plan);
+
+// Whether the plan turns on the printer's flow control (Hardware or Xon/Xoff): then a printer
+// silent afterwards may want lines or characters the cable does not carry.
+bool TurnsOnFlowControl(const SettingsWritePlan& plan);
 
 // What a write of the printer's own port settings will change, asked before it starts: only
 // the settings the plan sends are named, and the cable's needs when flow control takes lines

@@ -34,9 +34,10 @@ std::optional<ConnectFailure> connectAtFields(WindowContext& context) {
     // An unrecognised text is refused before any device is touched.
     auto port = OpenPortFromFields(context.opener, ConnectionFieldTexts(form));
     if (!port.ok()) return ConnectFailure{port.error().message};
-    Result<ProbeAnswer> answer = [&] {
+    // A late printer is listened for up to a second: the window keeps painting meanwhile.
+    const Result<ProbeAnswer> answer = [&] {
         BusyScope busy(form);
-        return ProbePrinter(**port);
+        return RunAside(form, [&] { return ProbePrinter(**port); });
     }();
     if (!answer.ok()) return ConnectFailure{answer.error().message};
     if (*answer == ProbeAnswer::Silent)

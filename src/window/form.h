@@ -83,6 +83,14 @@ public:
 };
 
 // The cursor must not stay busy when a step throws past the handler.
+// What `work` gives, run as Form::runAside runs it.
+template <class Work>
+auto RunAside(Form& form, Work work) -> decltype(work()) {
+    std::optional<decltype(work())> result;
+    form.runAside([&] { result.emplace(work()); });
+    return *std::move(result);
+}
+
 class BusyScope {
 public:
     explicit BusyScope(Form& form) : form_(form) { form_.setBusy(true); }

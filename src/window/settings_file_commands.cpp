@@ -1,5 +1,6 @@
 #include "window/settings_file_commands.h"
 
+#include "protocol/settings_write_plan.h"
 #include "settings_file/file_io.h"
 #include "settings_file/settings_file.h"
 #include "window/states.h"
@@ -23,6 +24,18 @@ Message loadedResult(const std::string& path, const HeldSettingTexts& found) {
     if (missing.empty()) return {MessageId::ResultFileLoaded, {file, held}};
     return {MessageId::ResultFileLoadedWithDefaults,
             {file, held, {"keys", JoinSettingKeys(missing)}, {"values", std::move(defaults)}}};
+}
+
+// The file keeps what the fields held, as the user typed it; the user learns which of it a
+// write would refuse before the file reaches a printer.
+Message savedResult(const std::string& path, const std::vector<RefusedSetting>& refused) {
+    const Argument file{"file", path};
+    if (refused.empty()) return {MessageId::ResultFileSaved, {file}};
+    std::vector<Message> values;
+    for (const RefusedSetting& entry : refused)
+        values.push_back({MessageId::SettingWithValue,
+                          {{"setting", Message(SettingInfo(entry.setting).label)}, {"value", entry.text}}});
+    return {MessageId::ResultFileSavedWithRefusals, {file, {"values", std::move(values)}}};
 }
 
 }  // namespace
@@ -55,7 +68,8 @@ void SaveSettingsFile(WindowContext& context) {
     Form& form = context.form;
     const auto path = form.askSaveFileName();
     if (!path) return;
-    const auto content = ComposeSettingsFile(PrinterSettingsTexts(form));
+    const SettingTexts texts = PrinterSettingsTexts(form);
+    const auto content = ComposeSettingsFile(texts);
     if (!content.ok()) {
         form.showMessage(content.error().message);
         return;
@@ -65,7 +79,7 @@ void SaveSettingsFile(WindowContext& context) {
         form.showMessage(written.error().message);
         return;
     }
-    form.showResult({MessageId::ResultFileSaved, {{"file", *path}}});
+    form.showResult(savedResult(*path, RefusedSettings(texts)));
 }
 
 }  // namespace lomvara

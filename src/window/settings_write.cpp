@@ -11,12 +11,15 @@ namespace lomvara {
 
 namespace {
 
-void checkWhereThePrinterWent(WindowContext& context, const Message& written, const PrinterAddress& moved) {
+void checkWhereThePrinterWent(WindowContext& context, const Message& written, const PrinterAddress& moved,
+                              const SettingsWritePlan& plan) {
     const Message result = [&] {
         BusyScope busy(context.form);
-        const auto answer = CheckPrinterAt(context.opener, context.clock, moved.port, moved.settings);
+        // Up to a few seconds for a printer still busy with the change: the window keeps painting.
+        const auto answer = RunAside(
+            context.form, [&] { return CheckPrinterAt(context.opener, context.clock, moved.port, moved.settings); });
         return Message{MessageId::ResultWrittenAndChecked,
-                       {{"written", written}, {"check", PrinterCheckResult(moved.settings, answer)}}};
+                       {{"written", written}, {"check", PrinterCheckResult(moved.settings, answer, plan)}}};
     }();
     context.form.showResult(result);
     // Offered whether or not it answered: a silent printer may only want the cable seen to.
@@ -70,7 +73,7 @@ void WritePrinterSettings(WindowContext& context) {
         return;
     }
     const PrinterAddress moved = context.session.closeMoved(SettingsAfterWrite(*connection, *plan));
-    checkWhereThePrinterWent(context, written, moved);
+    checkWhereThePrinterWent(context, written, moved, *plan);
 }
 
 }  // namespace lomvara

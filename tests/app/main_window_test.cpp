@@ -222,9 +222,10 @@ TEST_F(MainWindow, EveryNamedControlHasItsKindCaptionItemsAndInitialState) {
         EXPECT_EQ(action->shortcut(), expected.second) << name;
         EXPECT_TRUE(action->isEnabled()) << name;
     }
-    // The recent settings files between the save and the exit.
+    // The recent settings files between the save and the exit, then the commands file.
     EXPECT_EQ(named<QMenu>("N4")->actions(), (QList<QAction*>{named<QAction>("N5"), named<QAction>("N6"),
                                                               named<QMenu>("RecentFiles")->menuAction(),
+                                                              named<QAction>("OpenCommandsFile"),
                                                               named<QAction>("N7")}));
     EXPECT_EQ(named<QMenu>("N1")->actions(), (QList<QAction*>{named<QAction>("N3"), named<QAction>("N2")}));
 }

@@ -150,8 +150,7 @@ TEST_F(StatusAndLog, PortSettingsWriteSaysWhereThePrinterWentAndWhetherItAnswers
     };
     const Case cases[] = {
         {true, "Записано настроек: 2. Принтер отвечает на 9600 8-N-1 — подключитесь заново"},
-        {false, "Записано настроек: 2. Принтер не ответил на 9600 8-N-1: проверьте кабель "
-                "(управление потоком?)"},
+        {false, "Записано настроек: 2. Принтер не ответил на 9600 8-N-1: проверьте кабель"},
     };
     for (const Case& entry : cases) {
         SCOPED_TRACE(entry.answers ? "answers" : "silent");
@@ -171,7 +170,7 @@ TEST_F(StatusAndLog, PortSettingsWriteSaysWhereThePrinterWentAndWhetherItAnswers
         EXPECT_EQ(form->text(lomvara::Control::ComboBoxPorts), std::string());
         EXPECT_EQ(form->text(lomvara::Control::ComboBoxSetBaudRate), std::string());
         EXPECT_FALSE(form->context().session.connected());
-        // One probe, at the new speed, after the write.
+        // Probes at the new speed, after the write.
         EXPECT_TRUE(printer->waitForBytes(printer->receivedBytes().size(), std::chrono::seconds(1)));
         const auto chunks = printer->received();
         ASSERT_GT(chunks.size(), before);

@@ -289,8 +289,8 @@ INSTANTIATE_TEST_SUITE_P(
         PrinterCase{"WriteToPrinterSilentAtNewSpeed", {"write", "BaudRate=19200"}, {9600}, "9600", 0,
                     "Ответ принтера: 12\n"
                     "Записано: BaudRate.\n"
-                    "Принтер не ответил на 19200 8-N-1: проверьте кабель (управление потоком?)\n",
-                    "", {{9600, "1B 76 1B 26 50 01 13"}, {19200, "1B 76"}}},
+                    "Принтер не ответил на 19200 8-N-1: проверьте кабель\n",
+                    "", {{9600, "1B 76 1B 26 50 01 13"}, {19200, "1B 76 1B 76"}}},
         PrinterCase{"WriteBatchOnly", {"write", "IDPrinter=44", "TypePaper=5"}, {9600}, "9600", 0,
                     "Ответ принтера: 12\nЗаписано: TypePaper, IDPrinter.\n", "",
                     {{9600, "1B 76 1B 26 50 05 05 1B 26 50 98 2C"}}},
@@ -306,6 +306,59 @@ TEST(CliPrinter, VanishedDeviceIsADeviceFailure) {
     const Finished run = RunCli(Joined({"probe"}, Connection(*printer, "9600")));
     EXPECT_EQ(run.status, 1);
     EXPECT_THAT(run.err, HasSubstr(printer->path()));
+}
+
+// A command a team keeps under a name: sent as its bytes; a faulty file or an unknown name
+// touches no port.
+TEST(CliSend, SendsANamedCommandFromACommandsFile) {
+    TempFolder folder;
+    const std::string file = folder.file("commands.txt");
+    WriteWholeFile(file, "# shop\nОбрезка = 1B 69\nInit = 1B 40  # after a paper change\n");
+    auto printer = MakePrinter();
+    printer->answerAtSpeeds({9600});
+
+    const Finished sent = RunCli(Joined({"send", "--name", "Init", "--commands", file}, Connection(*printer, "9600")));
+    EXPECT_EQ(sent.status, 0) << sent.err;
+    EXPECT_EQ(sent.out, "Ответ принтера: 12\nКоманда отправлена: 1B 40\n");
+    printer->waitForBytes(4, 5s);
+    EXPECT_EQ(printer->receivedBytes(), (Bytes{0x1B, 0x76, 0x1B, 0x40}));
+
+    const Finished unknown = RunCli(Joined({"send", "--name", "Cut", "--commands", file}, Connection(*printer, "9600")));
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_EQ(unknown.err, "В файле команд " + file + " нет команды «Cut». Есть: Обрезка, Init\n");
+
+    WriteWholeFile(file, "Обрезка = 1B 69\nInit 1B 40\n");
+    const Finished faulty = RunCli(Joined({"send", "--name", "Обрезка", "--commands", file}, Connection(*printer, "9600")),
+                                   "en_US.UTF-8");
+    EXPECT_EQ(faulty.status, 2);
+    EXPECT_EQ(faulty.err, "The commands file " + file + " was not read:\n"
+                          "Line 2: no \"=\": a command is written as \"Name = 1B 40\"\n");
+
+    WriteWholeFile(file, "Обрезка = 1B 69\n");
+    EXPECT_EQ(RunCli({"send", "--dry-run", "--name", "Обрезка", "--commands", file}).out, "1B 69\n");
+    EXPECT_EQ(RunCli({"send", "--dry-run", "--name", "Обрезка"}).err,
+              "--name и --commands задаются вместе: команда по имени из файла команд\n");
+    EXPECT_EQ(RunCli({"send", "--dry-run", "--name", "Обрезка", "--commands", file, "1B"}).err,
+              "Команда задаётся либо байтами, либо --name, но не тем и другим\n");
+    EXPECT_EQ(printer->receivedBytes().size(), 4u);
+}
+
+// A printer answering 400 ms late is answered by `probe` as `detect` finds it, and one busy
+// for 300 ms after the line change of a write is found by the check that follows.
+TEST(CliPrinter, LateAndBusyPrintersAreAnswered) {
+    auto late = MakePrinter();
+    late->setAnswerDelay(400ms);
+    const Finished probed = RunCli(Joined({"probe"}, Connection(*late, "9600")));
+    EXPECT_EQ(probed.status, 0) << probed.err;
+    EXPECT_EQ(probed.out, "Принтер ответил.\nОтвет принтера: 12\n");
+
+    auto busy = MakePrinter();
+    ASSERT_EQ(RunCli(Joined({"probe"}, Connection(*busy, "9600"))).status, 0);  // the line at 9600
+    busy->setBusyAfterLineChange(300ms);
+    const Finished written = RunCli(Joined({"write", "BaudRate=57600"}, Connection(*busy, "9600")));
+    EXPECT_EQ(written.status, 0) << written.err;
+    EXPECT_EQ(written.out, "Ответ принтера: 12\nЗаписано: BaudRate.\nПринтер отвечает на 57600 8-N-1 — подключитесь заново\n"
+                           "Ответ принтера: 12\n");
 }
 
 // The lines come before the probe, so they are there when the printer is silent; a pty has none.
@@ -473,7 +526,8 @@ TEST(CliTrace, ShowsTheProbeAndTheAnswerOnStandardErrorOrInAFile) {
     std::ifstream saved(file);
     const std::string trace((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
     EXPECT_EQ(TracedEvents(trace, printer->path()),
-              (std::vector<std::string>{"open", "lines", "set", "discard", "write", "timeout", "close"}));
+              (std::vector<std::string>{"open", "lines", "set", "discard", "write", "timeout", "timeout",
+                                        "timeout", "timeout", "timeout", "close"}));
     EXPECT_THAT(trace, HasSubstr("  timeout  no byte within "));
 }
 
@@ -604,7 +658,7 @@ TEST(CliTrace, ControlCharactersOfAPortNameAreEscaped) {
 // and --defaults starts from what the window's load fills in instead.
 TEST(CliIni, SaveWritesWhatTheWindowWouldAndShowReadsItBack) {
     TempFolder folder;
-    const std::vector<std::string> words = {"WidthPaper=80", "IDPrinter=Касса 5", "Retraction="};
+    const std::vector<std::string> words = {"WidthPaper=80", "IDPrinter=5 Касса", "Retraction="};
     for (const bool defaults : {false, true}) {
         SCOPED_TRACE(defaults ? "--defaults" : "only the keys given");
         const std::string path = folder.file("kassa.ini");
@@ -615,7 +669,7 @@ TEST(CliIni, SaveWritesWhatTheWindowWouldAndShowReadsItBack) {
 
         SettingTexts texts = defaults ? DefaultSettingTexts() : SettingTexts{};
         texts[static_cast<std::size_t>(PrinterSetting::WidthPaper)] = "80";
-        texts[static_cast<std::size_t>(PrinterSetting::IDPrinter)] = "Касса 5";
+        texts[static_cast<std::size_t>(PrinterSetting::IDPrinter)] = "5 Касса";
         texts[static_cast<std::size_t>(PrinterSetting::Retraction)] = "";
         const auto composed = ComposeSettingsFile(texts);
         ASSERT_TRUE(composed.ok());
@@ -623,7 +677,7 @@ TEST(CliIni, SaveWritesWhatTheWindowWouldAndShowReadsItBack) {
     }
     const Finished shown = RunCli({"ini", "show", folder.file("kassa.ini")});
     ASSERT_EQ(shown.status, 0) << shown.err;
-    EXPECT_THAT(shown.out, HasSubstr("IDPrinter=Касса 5\n"));
+    EXPECT_THAT(shown.out, HasSubstr("IDPrinter=5 Касса\n"));
     EXPECT_THAT(shown.out, HasSubstr("BaudRate=115200\n"));
     EXPECT_THAT(shown.out, HasSubstr("Retraction=  (пусто: в принтер не пишется)\n"));
     EXPECT_THAT(shown.out, Not(HasSubstr("по умолчанию")));
@@ -643,7 +697,7 @@ TEST(CliIni, FileSavedForTwoSettingsWritesOnlyThoseTwo) {
 TEST(CliIni, ShownFullFileSavesBackByteForByte) {
     TempFolder folder;
     const std::string path = folder.file("kassa.ini");
-    ASSERT_EQ(RunCli({"ini", "save", "--defaults", path, "IDPrinter=Касса 5"}).status, 0);
+    ASSERT_EQ(RunCli({"ini", "save", "--defaults", path, "IDPrinter=5 Касса"}).status, 0);
     const std::string bytes = ReadWholeFile(path);
     const Finished shown = RunCli({"ini", "show", path});
     ASSERT_EQ(shown.status, 0) << shown.err;
@@ -668,16 +722,46 @@ TEST(CliIni, ShowMarksDefaultsAndEscapesJson) {
     EXPECT_EQ(json.status, 0) << json.err;
     EXPECT_THAT(json.out, HasSubstr("{\"file\":\"" + path + "\",\"settings\":[{\"key\":\"BaudRate\","
                                     "\"label\":\"Скорость порта\",\"value\":\"9600\",\"state\":\"set\","
-                                    "\"default\":false},"));
+                                    "\"default\":false,\"refused\":false},"));
     EXPECT_THAT(json.out, HasSubstr("{\"key\":\"BitData\",\"label\":\"Биты данных\",\"value\":\"8\","
-                                    "\"state\":\"default\",\"default\":true}"));
-    EXPECT_THAT(json.out, HasSubstr("\"value\":\"\",\"state\":\"empty\",\"default\":false}"));
-    EXPECT_THAT(json.out, HasSubstr("\"value\":\"a\\\"b\\\\c\\td\\u0001\",\"state\":\"set\",\"default\":false}]}\n"));
+                                    "\"state\":\"default\",\"default\":true,\"refused\":false}"));
+    EXPECT_THAT(json.out, HasSubstr("\"value\":\"\",\"state\":\"empty\",\"default\":false,\"refused\":false}"));
+    // No number in it: a write would refuse it.
+    EXPECT_THAT(json.out, HasSubstr("\"value\":\"a\\\"b\\\\c\\td\\u0001\",\"state\":\"set\",\"default\":false,"
+                                    "\"refused\":true,\"refusal\":\"в значении «a\\\"b\\\\c\\td\\u0001» нет числа\"}]}\n"));
 
     // A file that cannot be read still gives the reader a document, with a kind to branch on.
     const Finished missing = RunCli({"ini", "show", "--json", folder.file("missing.ini")});
     EXPECT_EQ(missing.status, 2);
     EXPECT_THAT(missing.out, testing::StartsWith("{\"result\":\"error\",\"kind\":\"not_found\",\"error\":\""));
+}
+
+// A file is checked when it is made: a value a write would refuse is not saved, and every such
+// value is named, in either language; a file made elsewhere shows them marked.
+TEST(CliIni, ValuesThePrinterWouldRefuseAreNotSavedAndAreMarkedWhenShown) {
+    TempFolder folder;
+    const std::string path = folder.file("kassa.ini");
+    const Finished refused = RunCli({"ini", "save", path, "WidthPaper=99", "TypePaper=abc", "IDPrinter=5"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err, "Файл настроек не сохранён: принтер не примет эти значения:\n"
+                           "Ширина рулона бумаги: значение «99» не поддерживается (допустимо: 60, 80)\n"
+                           "Контрастность печати: в значении «abc» нет числа\n");
+    EXPECT_FALSE(std::filesystem::exists(path));
+    const Finished english = RunCli({"ini", "save", path, "BaudRate=1200"}, "en_US.UTF-8");
+    EXPECT_EQ(english.status, 2);
+    EXPECT_THAT(english.err, testing::StartsWith("Settings file not saved: the printer would refuse these values:\n"
+                                                 "Port speed: "));
+    EXPECT_FALSE(std::filesystem::exists(path));
+
+    WriteWholeFile(path, "[Lomvara]\r\nWidthPaper=99\r\nTypePaper=3\r\n");
+    const Finished shown = RunCli({"ini", "show", path});
+    EXPECT_EQ(shown.status, 0) << shown.err;
+    EXPECT_THAT(shown.out, HasSubstr("\nWidthPaper=99  (принтер не примет: значение «99» не поддерживается "
+                                     "(допустимо: 60, 80))\nTypePaper=3\n"));
+    const Finished shownInEnglish = RunCli({"ini", "show", path}, "en_US.UTF-8");
+    EXPECT_THAT(shownInEnglish.out, HasSubstr("\nWidthPaper=99  (the printer would refuse it: the value \"99\" is "
+                                              "not supported (accepted: 60, 80))\n"));
 }
 
 // A value or a path may carry escape sequences; on the terminal they show, and do nothing.
@@ -688,7 +772,9 @@ TEST(CliIni, ControlCharactersReachTheTerminalEscaped) {
 
     const Finished text = RunCli({"ini", "show", path});
     EXPECT_EQ(text.status, 0) << text.err;
-    EXPECT_THAT(text.out, HasSubstr("IDPrinter=\\x1B[2J\\x1B]0;TITLE\\x07\\x7F\\u009B1m\n"));
+    // The mark of a value the printer would refuse quotes the value: escaped there too.
+    EXPECT_THAT(text.out, HasSubstr("IDPrinter=\\x1B[2J\\x1B]0;TITLE\\x07\\x7F\\u009B1m  (принтер не примет: "
+                                    "в значении «\\x1B[2J\\x1B]0;TITLE\\x07\\x7F\\u009B1m» нет числа)\n"));
 
     // JSON escapes the C0 codes; the reader's parser gives the text back as it was.
     const Finished json = RunCli({"ini", "show", "--json", path});

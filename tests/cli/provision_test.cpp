@@ -120,7 +120,7 @@ TEST(CliProvision, JsonObjectPerPortAndStatusThreeWhenAPortFailed) {
     nlohmann::json silent = written(*staysSilent);
     silent["checked"] = false;
     silent["kind"] = "no_answer";
-    silent["error"] = "Принтер не ответил на 2400 7-N-1: проверьте кабель (управление потоком?)";
+    silent["error"] = "Принтер не ответил на 2400 7-N-1: проверьте кабель";
     const nlohmann::json missing = {{"port", "/dev/lomvara-none"},
                                     {"stableName", "/dev/lomvara-none"},
                                     {"result", "error"},

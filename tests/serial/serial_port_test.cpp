@@ -323,7 +323,7 @@ TEST_F(SerialPortOnPty, ReadWaitsTheFullTimeoutBeforeReportingNoAnswer) {
 }
 
 TEST_F(SerialPortOnPty, LateAnswerIsNotCreditedToTheNextProbe) {
-    printer->setAnswerDelay(kReadTimeout + 100ms);
+    printer->setAnswerDelay(kProbePatience + 300ms);
     auto port = openAt({9600, 8, Parity::None});
     ASSERT_TRUE(port);
     EXPECT_EQ(*ProbePrinter(*port), ProbeAnswer::Silent);

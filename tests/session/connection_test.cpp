@@ -100,18 +100,46 @@ TEST(OpenPortFromFields, PassesOnWhyThePortDidNotOpen) {
     EXPECT_EQ(link.error().kind, ErrorKind::Busy);
 }
 
-TEST(ProbePrinter, DiscardsStaleInputThenWritesTheProbeAndReadsOneByte) {
-    for (const bool printerAnswers : {false, true}) {
-        SCOPED_TRACE(printerAnswers);
+// A silent printer is listened for a read time-out at a time until kProbePatience is up; a
+// late answer (one read time-out late, here) is the printer's.
+TEST(ProbePrinter, DiscardsStaleInputThenWritesTheProbeAndListensForOneByte) {
+    constexpr auto kSilentReads = kProbePatience / kReadTimeout;
+    struct Case {
+        const char* name;
+        bool answers;
+        std::chrono::milliseconds answerDelay;
+        ProbeAnswer expected;
+        long long reads;
+    };
+    const Case cases[] = {
+        {"in time", true, std::chrono::milliseconds{0}, ProbeAnswer::Answered, 1},
+        {"late", true, kReadTimeout + std::chrono::milliseconds{1}, ProbeAnswer::Answered, 2},
+        {"silent", false, std::chrono::milliseconds{0}, ProbeAnswer::Silent, kSilentReads},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         auto state = std::make_shared<FakeLinkState>();
-        state->answers = [&](const LineSettings&) { return printerAnswers; };
+        state->answers = [&](const LineSettings&) { return c.answers; };
+        state->answerDelay = c.answerDelay;
         FakeLink link(state);
         const auto answered = ProbePrinter(link);
         ASSERT_TRUE(answered.ok());
-        EXPECT_EQ(*answered, printerAnswers ? ProbeAnswer::Answered : ProbeAnswer::Silent);
-        EXPECT_EQ(Kinds(*state), (std::vector<Kind>{Kind::Discard, Kind::Write, Kind::Read}));
+        EXPECT_EQ(*answered, c.expected);
+        std::vector<Kind> expected{Kind::Discard, Kind::Write};
+        expected.insert(expected.end(), static_cast<std::size_t>(c.reads), Kind::Read);
+        EXPECT_EQ(Kinds(*state), expected);
         EXPECT_EQ(state->writes(), (std::vector<Bytes>{{0x1B, 0x76}}));
     }
+}
+
+// A link opened with a read time-out past kProbePatience is read once, for all of it.
+TEST(ProbePrinter, ALongReadTimeoutIsReadOnce) {
+    auto state = std::make_shared<FakeLinkState>();
+    FakeLink link(state, kProbePatience * 2);
+    const auto answered = ProbePrinter(link);
+    ASSERT_TRUE(answered.ok());
+    EXPECT_EQ(*answered, ProbeAnswer::Silent);
+    EXPECT_EQ(Kinds(*state), (std::vector<Kind>{Kind::Discard, Kind::Write, Kind::Read}));
 }
 
 TEST(ProbePrinter, AFailedWriteIsAnErrorNotASilentPrinter) {

@@ -85,6 +85,25 @@ TEST(PlanSettingsWrite, RefusalListsEveryUnrecognisedFieldByLabelInTableOrder) {
               "Код ID принтера: значение состоит из одних пробелов");
 }
 
+// The rule a file is checked by when it is made: the write's, setting by setting, with the text
+// as it stands.
+TEST(RefusedSettings, NamesEachRefusedTextWithItsSettingAndSkipsEmptyOnes) {
+    EXPECT_THAT(RefusedSettings(allTwelve()), IsEmpty());
+    EXPECT_THAT(RefusedSettings(SettingTexts{}), IsEmpty());
+
+    SettingTexts texts = allTwelve();
+    texts[static_cast<std::size_t>(PrinterSetting::ControlFlow)] = "hardware";
+    texts[static_cast<std::size_t>(PrinterSetting::WidthPaper)] = "99";
+    texts[static_cast<std::size_t>(PrinterSetting::Retraction)] = "";
+    const auto refused = RefusedSettings(texts);
+    ASSERT_EQ(refused.size(), 2u);
+    EXPECT_EQ(refused[0].setting, PrinterSetting::ControlFlow);
+    EXPECT_EQ(refused[0].text, "hardware");
+    EXPECT_EQ(refused[1].setting, PrinterSetting::WidthPaper);
+    EXPECT_EQ(Render(refused[1].reason, Language::English), "the value \"99\" is not supported (accepted: 60, 80)");
+    EXPECT_EQ(Render(RefusalLines(refused)), PlanSettingsWrite(texts).error().text());
+}
+
 // A port connected at 9600 8 No, with every call stamped by the test's clock.
 class ExecuteSettingsWriteTest : public ::testing::Test {
 protected:

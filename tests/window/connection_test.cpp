@@ -149,6 +149,21 @@ TEST_F(ConnectClick, AnsweredProbeLeavesThePortOpenAtTheChosenSettingsAndConnect
     EXPECT_EQ(form.text(Control::ComboBoxBaudRate), "19200");
 }
 
+// A printer answering after the first read time-out, as one the search finds only by waiting
+// for it, is connected too: the answer is the printer's.
+TEST_F(ConnectClick, LateAnswerWithinTheProbesPatienceConnects) {
+    line->answers = [](const LineSettings&) { return true; };
+    line->answerDelay = kReadTimeout + std::chrono::milliseconds{1};
+    fillConnectionFields(kPortName, "19200", "8", "No");
+
+    ConnectPrinter(context);
+
+    EXPECT_THAT(DescribeLinkEvents(*line),
+                ElementsAre("apply 19200 8 No @0", "discard @0", "write 1B 76 @0", "read @0", "read @0"));
+    EXPECT_TRUE(context.session.connected());
+    EXPECT_THAT(form.messages, IsEmpty());
+}
+
 TEST_F(ConnectClick, UnansweredProbeShowsTheMessageThenClosesAndEmptiesTheConnectionFields) {
     fillConnectionFields(kPortName, "9600", "8", "No");
     form.fill(Control::ComboBoxSetBaudRate, "115200");

@@ -157,6 +157,20 @@ TEST_F(SettingsFileCommands, StatusBarSaysWhatTheFileHeldAndWhereASaveWent) {
     EXPECT_THAT(form.results, ElementsAre("Настройки сохранены в " + folder.file("out.ini")));
 }
 
+// The file holds what the fields hold; the status bar names what a write would refuse.
+TEST_F(SettingsFileCommands, SaveKeepsValuesThePrinterWouldRefuseAndNamesThem) {
+    SettingTexts texts = DefaultsWith(static_cast<std::size_t>(PrinterSetting::WidthPaper), "99");
+    texts[static_cast<std::size_t>(PrinterSetting::IDPrinter)] = "Касса";
+    fillFields(texts);
+    const std::string path = folder.file("out.ini");
+    save(path);
+    EXPECT_THAT(form.messages, IsEmpty());
+    EXPECT_THAT(form.results, ElementsAre("Настройки сохранены в " + path + ". Принтер не примет: "
+                                          "Ширина рулона бумаги «99», Код ID принтера «Касса»"));
+    load(path);
+    EXPECT_EQ(fieldTexts(), texts);
+}
+
 TEST_F(SettingsFileCommands, SaveOfTheDefaultsIsTheKnownFileByteForByte) {
     fillFields(DefaultSettingTexts());
     save(folder.file("defaults.ini"));

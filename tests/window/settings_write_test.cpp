@@ -17,6 +17,18 @@ using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
+// The events of a check after a write where the printer stays silent, at one instant of the
+// test's clock: the check probes again until kCheckPatience is up, and each probe listens a
+// read time-out at a time until kProbePatience is up.
+std::vector<std::string> WithSilentCheck(std::vector<std::string> before, const std::string& at) {
+    for (auto probe = 0; probe < kCheckPatience / kProbePatience; ++probe) {
+        before.insert(before.end(), {"discard " + at, "write 1B 76 " + at});
+        for (auto read = 0; read < kProbePatience / kReadTimeout; ++read) before.push_back("read " + at);
+    }
+    before.push_back("close " + at);
+    return before;
+}
+
 constexpr const char* kPortName = "/dev/ttyUSB0";
 
 // A window connected at 9600 8 No, with the clock stamping every call on the port.
@@ -110,14 +122,15 @@ TEST_F(SettingsWriteClick, SpeedChangeLandsBetweenTheTwoFrames) {
     WritePrinterSettings(context);
 
     EXPECT_THAT(DescribeLinkEvents(*line),
-                ElementsAreArray({"write 1B 26 50 01 0B @0", "drain @100", "apply 115200 8 No @100",
-                                  "write 1B 26 50 35 50 @200", "close @200",
-                                  "apply 115200 8 No @200", "discard @300", "write 1B 76 @300",
-                                  "read @300", "close @300"}));
+                ElementsAreArray(WithSilentCheck({"write 1B 26 50 01 0B @0", "drain @100", "apply 115200 8 No @100",
+                                                  "write 1B 26 50 35 50 @200", "close @200",
+                                                  "apply 115200 8 No @200"},
+                                                 "@300")));
     EXPECT_THAT(form.messages, IsEmpty());
     expectDisconnectedAndCleared();
+    // Flow control was not written, so it is no suspect.
     EXPECT_THAT(form.results, ElementsAreArray({"Записано настроек: 2. Принтер не ответил на 115200 "
-                                                "8-N-1: проверьте кабель (управление потоком?)"}));
+                                                "8-N-1: проверьте кабель"}));
 }
 
 TEST_F(SettingsWriteClick, PrinterAnsweringAtItsNewSettingsIsToldSo) {
@@ -144,14 +157,14 @@ TEST_F(SettingsWriteClick, AllTwelveSendPortFramesOneByOneThenTheBatchInTableOrd
 
     EXPECT_THAT(
         DescribeLinkEvents(*line),
-        ElementsAreArray({"write 1B 26 50 01 0B @0", "drain @100", "apply 115200 8 No @100",
+        ElementsAreArray(WithSilentCheck({"write 1B 26 50 01 0B @0", "drain @100", "apply 115200 8 No @100",
                           "write 1B 26 50 02 07 @100", "drain @200", "apply 115200 7 No @200",
                           "write 1B 26 50 03 01 @200", "drain @300", "apply 115200 7 Odd @300",
                           "write 1B 26 50 04 02 @300", "drain @400", "apply 115200 7 Odd @400",
                           "write 1B 26 50 35 50 1B 26 50 05 03 1B 26 50 2F 2C 1B 26 50 2D 05 "
                           "1B 26 50 34 03 1B 26 50 7E 18 1B 26 50 7F FF 1B 26 50 98 01 @500",
-                          "close @500", "apply 115200 7 Odd @500", "discard @600", "write 1B 76 @600",
-                          "read @600", "close @600"}));
+                          "close @500", "apply 115200 7 Odd @500"},
+                                         "@600")));
     EXPECT_THAT(form.messages, IsEmpty());
     expectDisconnectedAndCleared();
 }
@@ -161,10 +174,12 @@ TEST_F(SettingsWriteClick, FlowControlAloneReappliesTheLineUnchangedAndDisconnec
     WritePrinterSettings(context);
 
     EXPECT_THAT(DescribeLinkEvents(*line),
-                ElementsAreArray({"write 1B 26 50 04 02 @0", "drain @100", "apply 9600 8 No @100",
-                                  "close @100", "apply 9600 8 No @100", "discard @200",
-                                  "write 1B 76 @200", "read @200", "close @200"}));
+                ElementsAreArray(WithSilentCheck({"write 1B 26 50 04 02 @0", "drain @100", "apply 9600 8 No @100",
+                                                  "close @100", "apply 9600 8 No @100"},
+                                                 "@200")));
     expectDisconnectedAndCleared();
+    EXPECT_THAT(form.results, ElementsAreArray({"Записано настроек: 1. Принтер не ответил на 9600 "
+                                                "8-N-1: проверьте кабель (управление потоком?)"}));
 }
 
 TEST_F(SettingsWriteClick, AllEmptyAsksForASettingAndSendsNothing) {
