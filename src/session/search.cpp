@@ -37,11 +37,13 @@ struct PortOutcome {
     LineSettings settings{};
     std::size_t attempt = 0;  // 1-based, of the answer
     std::optional<Error> error{};
+    std::optional<std::uint8_t> answerByte{};  // the confirming probe's byte
 
     static PortOutcome ended(PortState state) { return {state}; }
     static PortOutcome failed(Error error) { return {PortState::Failed, {}, 0, std::move(error)}; }
-    static PortOutcome answered(const LineSettings& settings, std::size_t attempt) {
-        return {PortState::Answered, settings, attempt};
+    static PortOutcome answered(const LineSettings& settings, std::size_t attempt,
+                                std::optional<std::uint8_t> answerByte) {
+        return {PortState::Answered, settings, attempt, std::nullopt, answerByte};
     }
 };
 
@@ -93,19 +95,19 @@ Result<bool> letLateAnswersPass(Link& link) {
 // other settings. So an answer counts only when a second probe at the same settings, made
 // once every late answer has passed, is answered in time too. Any byte heard on the way
 // that did not end up confirmed is noted.
-Result<ProbeAnswer> answeredTwice(Link& link, bool& strayHeard) {
+Result<ProbeHearing> answeredTwice(Link& link, bool& strayHeard) {
     const Result<ProbeHearing> first = ListenToProbe(link);
     if (!first.ok()) return first.error();
     if (first->answer == ProbeAnswer::Silent) {
         strayHeard = strayHeard || first->byteHeard;
-        return ProbeAnswer::Silent;
+        return ProbeHearing{};
     }
     const Result<bool> settling = letLateAnswersPass(link);
     if (!settling.ok()) return settling.error();
     const Result<ProbeHearing> second = ListenToProbe(link);
     if (!second.ok()) return second.error();
     if (second->answer == ProbeAnswer::Silent) strayHeard = true;
-    return second->answer;
+    return *second;
 }
 
 // Refused settings skip the attempt: a probe at the settings left in force could credit an
@@ -117,9 +119,9 @@ PortOutcome attemptAt(Link& link, const LineSettings& settings, std::size_t plac
         if (applied.error().kind == ErrorKind::Vanished) return PortOutcome::failed(applied.error());
         return PortOutcome::ended(PortState::Silent);
     }
-    Result<ProbeAnswer> answer = answeredTwice(link, strayHeard);
-    if (!answer.ok()) return PortOutcome::failed(answer.error());
-    if (*answer == ProbeAnswer::Answered) return PortOutcome::answered(settings, place);
+    Result<ProbeHearing> heard = answeredTwice(link, strayHeard);
+    if (!heard.ok()) return PortOutcome::failed(heard.error());
+    if (heard->answer == ProbeAnswer::Answered) return PortOutcome::answered(settings, place, heard->answerByte);
     return PortOutcome::ended(PortState::Silent);
 }
 
@@ -220,7 +222,7 @@ SearchResult resultFrom(const std::vector<std::string>& ports,
     for (std::size_t i = 0; i < outcomes.size(); ++i) {
         const PortOutcome& outcome = outcomes[i];
         if (outcome.state == PortState::Answered)
-            return SearchFound{{ports[i], outcome.settings}, outcome.attempt};
+            return SearchFound{{ports[i], outcome.settings}, outcome.attempt, outcome.answerByte};
         if (!finishedWithoutAnswer(outcome)) return SearchCancelled{};
         if (outcome.error) notFound.failedPorts.push_back({ports[i], *outcome.error});
     }
@@ -398,7 +400,7 @@ std::optional<SearchFound> answersFirst(const PrinterAddress& first, PortOpener&
     bool strayHeard = false;
     const PortOutcome outcome = attemptAt(**link, first.settings, 0, strayHeard);
     if (outcome.state != PortState::Answered) return std::nullopt;
-    return SearchFound{first, 0};
+    return SearchFound{first, 0, outcome.answerByte};
 }
 
 }  // namespace
