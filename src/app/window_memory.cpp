@@ -5,12 +5,15 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include "protocol/code_pages.h"
+
 namespace {
 
 const QString kRecent = QStringLiteral("files/recent");
 const QString kLogGeometry = QStringLiteral("log/geometry");
 const QString kReadAnswer = QStringLiteral("view/readAnswer");
 const QString kReconnectAutomatically = QStringLiteral("view/reconnectAutomatically");
+const QString kTestReceiptCodePage = QStringLiteral("printer/testReceiptCodePage");
 const QString kPrinterPort = QStringLiteral("printer/port");
 const QString kPrinterSpeed = QStringLiteral("printer/speed");
 const QString kPrinterBits = QStringLiteral("printer/bits");
@@ -93,6 +96,15 @@ bool WindowMemory::readAnswer() const { return value(kReadAnswer).toBool(); }
 void WindowMemory::setReadAnswer(bool on) { setValue(kReadAnswer, on); }
 bool WindowMemory::reconnectAutomatically() const { return value(kReconnectAutomatically).toBool(); }
 void WindowMemory::setReconnectAutomatically(bool on) { setValue(kReconnectAutomatically, on); }
+
+std::uint8_t WindowMemory::testReceiptCodePage() const {
+    bool isNumber = false;
+    const int stored = value(kTestReceiptCodePage).toInt(&isNumber);
+    if (!isNumber || !lomvara::CodePageByNumber(stored)) return lomvara::kCyrillicCodePage;
+    return static_cast<std::uint8_t>(stored);
+}
+
+void WindowMemory::setTestReceiptCodePage(std::uint8_t codePage) { setValue(kTestReceiptCodePage, static_cast<int>(codePage)); }
 
 std::optional<lomvara::PrinterAddress> WindowMemory::read() const {
     const QString port = value(kPrinterPort).toString();

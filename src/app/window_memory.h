@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -51,6 +52,11 @@ public:
     void setReadAnswer(bool on);
     bool reconnectAutomatically() const;
     void setReconnectAutomatically(bool on);
+
+    // The character table the test receipt was last printed with; the Cyrillic one before
+    // that, or when the store names a table the program does not know.
+    std::uint8_t testReceiptCodePage() const;
+    void setTestReceiptCodePage(std::uint8_t codePage);
 
     // lomvara::LastPrinterStore
     std::optional<lomvara::PrinterAddress> read() const override;

@@ -7,6 +7,7 @@
 #include "session/connection.h"
 #include "serial/link.h"
 #include "session/messages.h"
+#include "session/printer_status.h"
 #include "window/last_printer.h"
 #include "window/states.h"
 
@@ -34,14 +35,14 @@ std::optional<ConnectFailure> connectAtFields(WindowContext& context) {
     // An unrecognised text is refused before any device is touched.
     auto port = OpenPortFromFields(context.opener, ConnectionFieldTexts(form));
     if (!port.ok()) return ConnectFailure{port.error().message};
-    Result<ProbeAnswer> answer = [&] {
+    Result<ProbeHearing> heard = [&] {
         BusyScope busy(form);
-        return ProbePrinter(**port);
+        return ListenToProbe(**port);
     }();
-    if (!answer.ok()) return ConnectFailure{answer.error().message};
-    if (*answer == ProbeAnswer::Silent)
+    if (!heard.ok()) return ConnectFailure{heard.error().message};
+    if (heard->answer == ProbeAnswer::Silent)
         return ConnectFailure{NoAnswerMessage((*port)->handshakeLines()), std::move(*port)};
-    TakeConnection(context, std::move(*port), form.text(Control::ComboBoxPorts));
+    TakeConnection(context, std::move(*port), form.text(Control::ComboBoxPorts), heard->answerByte);
     return std::nullopt;
 }
 
@@ -58,14 +59,15 @@ void ConnectPrinter(WindowContext& context) {
     ClearConnectionFields(context.form);
 }
 
-void TakeConnection(WindowContext& context, std::unique_ptr<Link> port, std::string portName) {
+void TakeConnection(WindowContext& context, std::unique_ptr<Link> port, std::string portName,
+                    std::optional<std::uint8_t> answer) {
     const auto settings = ParseConnectionSettings(ConnectionFieldTexts(context.form));
     std::optional<PrinterAddress> at;
     if (settings.ok()) at = PrinterAddress{StablePortName(portName), *settings};
     context.session.hold(std::move(port), std::move(portName), std::move(at));
     RememberPrinter(context);
     SetConnectedState(context.form);
-    context.form.showResult(MessageId::ResultConnected);
+    context.form.showResult(answer ? ConnectedAnswerStatus(*answer) : Message(MessageId::ResultConnected));
 }
 
 void OfferConnect(WindowContext& context, PrinterAddress address) {
