@@ -7,6 +7,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -38,6 +39,12 @@ QWidget* PreviewOf(const lomvara::ReceiptPreview& preview, QWidget* parent) {
     paper->setReadOnly(true);
     paper->setLineWrapMode(QPlainTextEdit::NoWrap);
     paper->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // Black on white whatever the desktop's colours: under a dark palette the shade rows would
+    // show the full block light and the lightest shade dark, the contrast upside down.
+    QPalette colours = paper->palette();
+    colours.setColor(QPalette::Base, Qt::white);
+    colours.setColor(QPalette::Text, Qt::black);
+    paper->setPalette(colours);
     paper->setPlainText(QString::fromStdString(preview.text));
     heading->setBuddy(paper);
     const QFontMetrics metrics(paper->font());

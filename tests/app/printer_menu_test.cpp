@@ -176,6 +176,7 @@ TEST_P(PrinterMenu, TestReceiptDialogShowsThePaperAndPrintsAtTheTableChosenWhich
         std::vector<int> previewColumns;  // by the previews' names
         int codePage = -1;
         QString preview;
+        std::pair<QColor, QColor> paperColours;
     };
     const auto look = [](TestReceiptDialog* dialog, Seen& seen) {
         seen.title = dialog->windowTitle();
@@ -185,7 +186,11 @@ TEST_P(PrinterMenu, TestReceiptDialogShowsThePaperAndPrintsAtTheTableChosenWhich
             if (dialog->findChild<QPlainTextEdit*>(QStringLiteral("TestReceiptPreview%1").arg(columns)))
                 seen.previewColumns.push_back(columns);
         seen.codePage = dialog->codePage();
-        if (auto* paper = dialog->findChild<QPlainTextEdit*>()) seen.preview = paper->toPlainText();
+        if (auto* paper = dialog->findChild<QPlainTextEdit*>()) {
+            seen.preview = paper->toPlainText();
+            // Paper is white whatever the desktop's colours, or the shades read upside down.
+            seen.paperColours = {paper->palette().color(QPalette::Base), paper->palette().color(QPalette::Text)};
+        }
     };
     QStringList buttons = GetParam().dialogButtons;
     std::sort(buttons.begin(), buttons.end());
@@ -220,6 +225,7 @@ TEST_P(PrinterMenu, TestReceiptDialogShowsThePaperAndPrintsAtTheTableChosenWhich
     named<QAction>("PrintTestReceipt")->trigger();
     EXPECT_EQ(wide.previewColumns, (std::vector<int>{48}));
     EXPECT_EQ(wide.codePage, 0);
+    EXPECT_EQ(wide.paperColours, (std::pair<QColor, QColor>{Qt::white, Qt::black}));
     EXPECT_EQ(wide.preview.count(QLatin1Char('\n')) > 30, true) << "the whole receipt";
     ASSERT_FALSE(shownBytes.empty());
     EXPECT_EQ(writesAfter(before), std::vector<lomvara::Bytes>{shownBytes}) << "in the exchange log, in one write";
