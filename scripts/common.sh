@@ -17,13 +17,16 @@ LOMVARA_PACKAGES=(
 
 # What the tests add (scripts/test): GoogleTest, gettext (msgfmt checks the catalogues), a display
 # for the window, the packages' checks, clang for the fuzzers and the sanitizers' runtime,
-# mingw-w64 and Wine for Windows.
+# mingw-w64 and Wine for Windows, msitools for the MSI packages' tables, and for the Ansible
+# collection's fleet of tills Ansible, sshd and ip (network namespaces).
 LOMVARA_TEST_PACKAGES=(
   libgtest-dev libgmock-dev gettext
   xvfb xauth desktop-file-utils dpkg-dev
   clang libclang-rt-14-dev
   lintian devscripts blhc
   gcc-mingw-w64-x86-64-posix wine wine64
+  wixl msitools
+  ansible-core openssh-server openssh-client iproute2
 )
 
 ensure_packages() {

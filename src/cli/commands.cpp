@@ -29,9 +29,9 @@ namespace {
 std::string JoinedWords(const Arguments& arguments) { return Join(arguments.words(), " "); }
 
 // "Ответ: 12" or "Ответа нет": what came back within the answer window after the last byte left.
-Message AnswerLine(const Bytes& answer) {
-    if (answer.empty()) return MessageId::CliNoAnswer;
-    return {MessageId::CliAnswer, {{"answer", AnswerText(answer)}}};
+Message AnswerLine(const CommandAnswer& answer) {
+    if (answer.bytes.empty()) return MessageId::CliNoAnswer;
+    return {MessageId::CliAnswer, {{"answer", AnswerShown(answer)}}};
 }
 
 int SendToPrinter(const Arguments& arguments, PortAccess& access, const Bytes& bytes, SentCommand command) {
@@ -162,11 +162,16 @@ MessageId StateText(const PortCheck& check) {
     }
 }
 
+// The holders of the busy ones are named in one walk over the processes, once all are checked.
 std::vector<PortCheck> CheckPorts(PortOpener& opener, std::vector<PortCheck> ports) {
+    std::vector<FailedOpen> failures;
     for (PortCheck& port : ports) {
-        auto opened = opener.open(port.path);
+        auto opened = opener.openLink(port.path, {});
         if (!opened.ok()) port.error = opened.error();
     }
+    for (PortCheck& port : ports)
+        if (port.error) failures.push_back({port.path, &*port.error});
+    opener.nameHolders(failures);
     return ports;
 }
 

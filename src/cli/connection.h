@@ -5,6 +5,7 @@
 #include <memory>
 #include <stop_token>
 #include <string>
+#include <string_view>
 
 #include "arguments.h"
 #include "base/clock.h"
@@ -53,8 +54,9 @@ int Fail(int status, const Error& error, bool json);
 // Bad input is the user's to correct; any other failure is the device's.
 int StatusFor(const Error& error);
 
-// All four options given and recognised; the error names what is missing or wrong.
-Result<LineSettings> CheckConnectionOptions(const Arguments& arguments);
+// All four options given and recognised; the error names what is missing or wrong, by the
+// option `givenAs` when one option carried them all (--first).
+Result<LineSettings> CheckConnectionOptions(const Arguments& arguments, std::string_view givenAs = {});
 
 // With --dry-run the options may be left out, all or some; those given are checked all the
 // same, so a dry run catches the typo the real run would meet.

@@ -52,6 +52,7 @@ int Run(int argc, char** argv) {
 int main(int argc, char** argv) {
     lomvara::GuardStandardStreams();
     lomvara::ReleasePortsOnFault();
+    lomvara::RaiseOpenFileLimit();
     int status = Run(argc, argv);
     // A result that did not reach its reader is no success, however the command went.
     if (const auto failure = lomvara::StandardOutputFailure()) {

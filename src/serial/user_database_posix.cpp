@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
-#include <iterator>
+
+#include "serial/folder_entries_posix.h"
 
 namespace lomvara {
 
@@ -17,11 +17,6 @@ std::vector<std::string> Split(std::string_view text, char separator) {
         if (end == std::string_view::npos) return fields;
         start = end + 1;
     }
-}
-
-std::string FileText(const char* path) {
-    std::ifstream file(path);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 }  // namespace
@@ -39,7 +34,7 @@ std::vector<std::string> UserDatabaseLine(std::string_view text, unsigned id) {
 }
 
 std::optional<UserAccount> FileUserAccount(uid_t id) {
-    const std::vector<std::string> fields = UserDatabaseLine(FileText("/etc/passwd"), id);
+    const std::vector<std::string> fields = UserDatabaseLine(SystemFileText("/etc/passwd"), id);
     if (fields.empty()) return std::nullopt;
     unsigned group = 0;
     const std::string& number = fields[3];
@@ -48,12 +43,12 @@ std::optional<UserAccount> FileUserAccount(uid_t id) {
 }
 
 std::string FileGroupName(gid_t id) {
-    const std::vector<std::string> fields = UserDatabaseLine(FileText("/etc/group"), id);
+    const std::vector<std::string> fields = UserDatabaseLine(SystemFileText("/etc/group"), id);
     return fields.empty() ? std::string() : fields[0];
 }
 
 bool FileGroupListsMember(gid_t id, const std::string& user) {
-    const std::vector<std::string> fields = UserDatabaseLine(FileText("/etc/group"), id);
+    const std::vector<std::string> fields = UserDatabaseLine(SystemFileText("/etc/group"), id);
     if (fields.empty()) return false;
     const std::vector<std::string> members = Split(fields[3], ',');
     return std::find(members.begin(), members.end(), user) != members.end();

@@ -54,7 +54,12 @@ Result<ProbeHearing> ListenToProbe(Link& link);
 // nothing; at most kMaxAnswerBytes, so a printer that never stops talking holds nobody.
 inline constexpr std::chrono::milliseconds kAnswerWindow{200};
 inline constexpr std::size_t kMaxAnswerBytes = 256;
-Result<Bytes> ReadAnswer(Link& link, const Clock& clock);
+// The bytes past the first kMaxAnswerBytes are counted, not kept, so the answer can say it was cut.
+struct CommandAnswer {
+    Bytes bytes;
+    std::size_t moreBytes = 0;
+};
+Result<CommandAnswer> ReadAnswer(Link& link, const Clock& clock);
 
 // The settings with one field changed (None changes nothing).
 Result<LineSettings> WithLineField(LineSettings settings, LineField field, int value);

@@ -11,13 +11,13 @@
 
 #include <charconv>
 #include <cstdio>
-#include <fstream>
 #include <optional>
 #include <system_error>
 #include <vector>
 
 #include "base/text.h"
 #include "base/unique_fd.h"
+#include "serial/folder_entries_posix.h"
 
 namespace lomvara {
 
@@ -25,17 +25,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string FirstLine(const fs::path& path) {
-    std::ifstream file(path);
-    std::string line;
-    std::getline(file, line);
-    return line;
-}
-
 // idVendor and idProduct hold four hex digits; written again the way the port list always
 // showed them.
 std::optional<unsigned> UsbId(const fs::path& path) {
-    const std::string text = FirstLine(path);
+    const std::string text = SystemFileFirstLine(path);
     unsigned id = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), id, 16);
     if (error != std::errc{} || end == text.data() || id > 0xFFFF) return std::nullopt;
@@ -56,14 +49,14 @@ std::string UsbDescription(const fs::path& device) {
         std::error_code error;
         if (!fs::exists(folder / "idVendor", error)) continue;
         std::vector<std::string> parts;
-        const std::string product = FirstLine(folder / "product");
-        const std::string manufacturer = FirstLine(folder / "manufacturer");
+        const std::string product = SystemFileFirstLine(folder / "product");
+        const std::string manufacturer = SystemFileFirstLine(folder / "manufacturer");
         if (!product.empty()) parts.push_back(product);
         if (!manufacturer.empty() && manufacturer != product) parts.push_back(manufacturer);
         const auto vendorId = UsbId(folder / "idVendor");
         const auto productId = UsbId(folder / "idProduct");
         if (vendorId && productId) parts.push_back("USB " + UsbIds(*vendorId, *productId));
-        const std::string serial = FirstLine(folder / "serial");
+        const std::string serial = SystemFileFirstLine(folder / "serial");
         if (!serial.empty()) parts.push_back("s/n " + serial);
         return Join(parts, ", ");
     }

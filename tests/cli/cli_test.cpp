@@ -393,8 +393,9 @@ TEST(CliDetect, SettingsGivenFirstAreTriedFirstAndCheckedLikeTheConnectionOption
     } refused[] = {
         {"/dev/ttyUSB0:9600:No", "--first ждёт ПОРТ:СКОРОСТЬ:ЧЁТНОСТЬ:БИТЫ"},
         {":9600:No:8", "--first ждёт ПОРТ:СКОРОСТЬ:ЧЁТНОСТЬ:БИТЫ"},
-        {"/dev/serial/by-path/pci-0000:00:14.0:96O0:No:8", "96O0"},
-        {"/dev/ttyUSB0:9600:no:8", "no"},
+        {"/dev/serial/by-path/pci-0000:00:14.0:96O0:No:8", "Параметр --first: значение «96O0» не поддерживается"},
+        {"/dev/ttyUSB0:9600:no:8", "Параметр --first: значение «no» не поддерживается"},
+        {"/dev/ttyUSB0:9600:No:9", "Параметр --first: значение «9» не поддерживается"},
     };
     for (const auto& c : refused) {
         const Finished run = RunCli({"detect", "--first=" + c.first, "/dev/lomvara-none"});

@@ -12,7 +12,8 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 rm -rf "$scratch"
 mkdir -p "$scratch"
 build_log="$scratch/build.log"
-if ! "$package_script" "$scratch/build" >"$scratch/debs" 2>"$build_log"; then
+# At a lower priority: the other tests run meanwhile and keep the processors when they want them.
+if ! nice -n 10 "$package_script" "$scratch/build" >"$scratch/debs" 2>"$build_log"; then
   tail -n 40 "$build_log" >&2
   echo "FAIL: scripts/package did not build the packages (log: $build_log)" >&2
   exit 1
