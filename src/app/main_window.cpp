@@ -45,6 +45,9 @@
 #include "window_keys.h"
 #include "window/auto_settings.h"
 #include "window/connection.h"
+#include "printer_menu.h"
+#include "test_receipt_dialog.h"
+#include "window/printer_checks.h"
 #include "window/raw_command.h"
 #include "window/settings_file_commands.h"
 #include "window/settings_write.h"
@@ -256,6 +259,12 @@ void TForm1::N9Click() {
         logWindow_->activateWindow();
     });
 }
+
+void TForm1::PrintTestReceiptClick() {
+    runHandler([this] { AskAndPrintTestReceipt(this, context_, memory_); });
+}
+
+void TForm1::PrinterStatusClick() { runHandler(lomvara::ShowPrinterStatus); }
 
 void TForm1::fillPortList() {
     auto ports = listPorts_();
@@ -608,6 +617,13 @@ void TForm1::buildMenu() {
                   context_.reconnectAutomatically = on;
                   memory_.setReconnectAutomatically(on);
               });
+    QMenu* printer = bar->addMenu(Text(MessageId::MenuPrinter));
+    printer->setObjectName(QStringLiteral("MenuPrinter"));
+    addAction(printer, "PrintTestReceipt", Text(MessageId::MenuPrintTestReceipt), QKeySequence(),
+              &TForm1::PrintTestReceiptClick);
+    addAction(printer, "PrinterStatus", Text(MessageId::MenuPrinterStatus), QKeySequence(),
+              &TForm1::PrinterStatusClick);
+    EnableWhileEnabled(printer->actions(), button(StateButton::ButtonCut));
     QMenu* help = bar->addMenu(Text(MessageId::MenuHelp));
     help->setObjectName(QStringLiteral("N1"));
     addAction(help, "N3", Text(MessageId::MenuHelpContents), QKeySequence(Qt::Key_F1), &TForm1::N3Click);

@@ -93,6 +93,8 @@ private:
     void N3Click();
     void N2Click();
     void N9Click();
+    void PrintTestReceiptClick();
+    void PrinterStatusClick();
     void openRecentFile(const QString& path);
     // Between handlers, which may hold the port in a transfer.
     void watchPort();

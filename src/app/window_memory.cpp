@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "protocol/code_pages.h"
+
 namespace {
 
 const QString kRecent = QStringLiteral("files/recent");
@@ -12,6 +14,7 @@ const QString kReadAnswer = QStringLiteral("view/readAnswer");
 const QString kReconnectAutomatically = QStringLiteral("view/reconnectAutomatically");
 const QString kCommandHistory = QStringLiteral("commands/history");
 const QString kCommandsFile = QStringLiteral("commands/file");
+const QString kTestReceiptCodePage = QStringLiteral("printer/testReceiptCodePage");
 const QString kPrinterPort = QStringLiteral("printer/port");
 const QString kPrinterSpeed = QStringLiteral("printer/speed");
 const QString kPrinterBits = QStringLiteral("printer/bits");
@@ -100,6 +103,15 @@ QStringList WindowMemory::commandHistory() const { return value(kCommandHistory)
 void WindowMemory::setCommandHistory(const QStringList& commands) { setValue(kCommandHistory, commands); }
 QString WindowMemory::commandsFile() const { return value(kCommandsFile).toString(); }
 void WindowMemory::setCommandsFile(const QString& path) { setValue(kCommandsFile, path); }
+
+std::uint8_t WindowMemory::testReceiptCodePage() const {
+    bool isNumber = false;
+    const int stored = value(kTestReceiptCodePage).toInt(&isNumber);
+    if (!isNumber || !lomvara::CodePageByNumber(stored)) return lomvara::kCyrillicCodePage;
+    return static_cast<std::uint8_t>(stored);
+}
+
+void WindowMemory::setTestReceiptCodePage(std::uint8_t codePage) { setValue(kTestReceiptCodePage, static_cast<int>(codePage)); }
 
 std::optional<lomvara::PrinterAddress> WindowMemory::read() const {
     const QString port = value(kPrinterPort).toString();

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -58,6 +59,11 @@ public:
     // The named commands' file last opened; empty when none.
     QString commandsFile() const;
     void setCommandsFile(const QString& path);
+
+    // The character table the test receipt was last printed with; the Cyrillic one before
+    // that, or when the store names a table the program does not know.
+    std::uint8_t testReceiptCodePage() const;
+    void setTestReceiptCodePage(std::uint8_t codePage);
 
     // lomvara::LastPrinterStore
     std::optional<lomvara::PrinterAddress> read() const override;

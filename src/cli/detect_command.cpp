@@ -100,6 +100,7 @@ std::string FoundJson(const SearchFound& found) {
     document["parity"] = ParityText(settings.parity);
     document["bits"] = settings.dataBits;
     document["attempt"] = found.attempt;
+    if (found.answer) document.update(ProbeAnswerJson(*found.answer));
     return JsonText(document);
 }
 
@@ -142,11 +143,14 @@ int RunDetect(const Arguments& arguments, PortAccess& access) {
 
     if (const auto* found = std::get_if<SearchFound>(&result)) {
         const auto& [port, settings] = found->address;
-        if (arguments.json)
+        if (arguments.json) {
             std::cout << FoundJson(*found) << '\n';
-        else
-            std::cout << ForTerminal(port) << ' ' << settings.baudRate << ' '
-                      << ParityText(settings.parity) << ' ' << settings.dataBits << '\n';
+            return kExitSuccess;
+        }
+        // The address stays the first line by itself, for the scripts that read it.
+        std::cout << ForTerminal(port) << ' ' << settings.baudRate << ' '
+                  << ParityText(settings.parity) << ' ' << settings.dataBits << '\n';
+        if (found->answer) PrintProbeAnswer(*found->answer);
         return kExitSuccess;
     }
     if (const auto* notFound = std::get_if<SearchNotFound>(&result)) {

@@ -37,11 +37,13 @@ struct PortOutcome {
     LineSettings settings{};
     std::size_t attempt = 0;  // 1-based, of the answer
     std::optional<Error> error{};
+    std::optional<std::uint8_t> answerByte{};  // the confirming probe's byte
 
     static PortOutcome ended(PortState state) { return {state}; }
     static PortOutcome failed(Error error) { return {PortState::Failed, {}, 0, std::move(error)}; }
-    static PortOutcome answered(const LineSettings& settings, std::size_t attempt) {
-        return {PortState::Answered, settings, attempt};
+    static PortOutcome answered(const LineSettings& settings, std::size_t attempt,
+                                std::optional<std::uint8_t> answerByte) {
+        return {PortState::Answered, settings, attempt, std::nullopt, answerByte};
     }
 };
 
@@ -108,20 +110,20 @@ private:
 // once every late answer has passed, is answered in time too. The first byte of an attempt
 // that did not end up confirmed is noted, with the time it came: a probe returns as soon as
 // its one byte is read.
-Result<ProbeAnswer> answeredTwice(Link& link, const Clock& clock, StrayByte& stray) {
+Result<ProbeHearing> answeredTwice(Link& link, const Clock& clock, StrayByte& stray) {
     const Result<ProbeHearing> first = ListenToProbe(link);
     if (!first.ok()) return first.error();
     const TimePoint firstHeardAt = clock.now();
     if (first->answer == ProbeAnswer::Silent) {
         if (first->byteHeard) stray.heardAt(firstHeardAt);
-        return ProbeAnswer::Silent;
+        return ProbeHearing{};
     }
     const Result<bool> settling = letLateAnswersPass(link);
     if (!settling.ok()) return settling.error();
     const Result<ProbeHearing> second = ListenToProbe(link);
     if (!second.ok()) return second.error();
     if (second->answer == ProbeAnswer::Silent) stray.heardAt(firstHeardAt);
-    return second->answer;
+    return *second;
 }
 
 // Refused settings skip the attempt: a probe at the settings left in force could credit an
@@ -133,9 +135,9 @@ PortOutcome attemptAt(Link& link, const LineSettings& settings, std::size_t plac
         if (applied.error().kind == ErrorKind::Vanished) return PortOutcome::failed(applied.error());
         return PortOutcome::ended(PortState::Silent);
     }
-    Result<ProbeAnswer> answer = answeredTwice(link, clock, stray);
-    if (!answer.ok()) return PortOutcome::failed(answer.error());
-    if (*answer == ProbeAnswer::Answered) return PortOutcome::answered(settings, place);
+    Result<ProbeHearing> heard = answeredTwice(link, clock, stray);
+    if (!heard.ok()) return PortOutcome::failed(heard.error());
+    if (heard->answer == ProbeAnswer::Answered) return PortOutcome::answered(settings, place, heard->answerByte);
     return PortOutcome::ended(PortState::Silent);
 }
 
@@ -273,7 +275,7 @@ SearchResult resultFrom(const std::vector<std::string>& ports,
     for (std::size_t i = 0; i < outcomes.size(); ++i) {
         const PortOutcome& outcome = outcomes[i];
         if (outcome.state == PortState::Answered)
-            return SearchFound{{ports[i], outcome.settings}, outcome.attempt};
+            return SearchFound{{ports[i], outcome.settings}, outcome.attempt, outcome.answerByte};
         if (!finishedWithoutAnswer(outcome)) return SearchCancelled{};
         if (outcome.error) notFound.failedPorts.push_back({ports[i], *outcome.error});
     }
@@ -455,7 +457,7 @@ std::optional<SearchFound> answersFirst(const PrinterAddress& first, PortOpener&
     StrayByte ignored;
     const PortOutcome outcome = attemptAt(**link, first.settings, 0, clock, ignored);
     if (outcome.state != PortState::Answered) return std::nullopt;
-    return SearchFound{first, 0};
+    return SearchFound{first, 0, outcome.answerByte};
 }
 
 }  // namespace

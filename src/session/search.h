@@ -6,6 +6,7 @@
 #include <array>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <functional>
 #include <memory>
@@ -69,6 +70,8 @@ struct SearchFound {
     PrinterAddress address;
     // 1-based place of the answering settings in SearchAttemptOrder; 0 for SearchOptions::first
     std::size_t attempt = 0;
+    // The byte that answered the confirming probe; what it says of the paper is told beside it.
+    std::optional<std::uint8_t> answer{};
 };
 struct SearchNotFound {
     std::vector<std::string> triedPorts;   // in list order, the failed ones included

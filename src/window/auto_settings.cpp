@@ -19,7 +19,7 @@ void connectToFound(WindowContext& context, const SearchFound& found) {
             {MessageId::FoundButReopenFailed, {{"port", found.address.port}, {"reason", port.error().message}}});
         return;
     }
-    TakeConnection(context, std::move(*port), found.address.port);
+    TakeConnection(context, std::move(*port), found.address.port, found.answer);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "session/connection.h"
 #include "serial/link.h"
 #include "session/messages.h"
+#include "session/printer_status.h"
 #include "window/last_printer.h"
 #include "window/states.h"
 
@@ -35,14 +36,14 @@ std::optional<ConnectFailure> connectAtFields(WindowContext& context) {
     auto port = OpenPortFromFields(context.opener, ConnectionFieldTexts(form));
     if (!port.ok()) return ConnectFailure{port.error().message};
     // A late printer is listened for up to a second: the window keeps painting meanwhile.
-    const Result<ProbeAnswer> answer = [&] {
+    Result<ProbeHearing> heard = [&] {
         BusyScope busy(form);
-        return RunAside(form, [&] { return ProbePrinter(**port); });
+        return RunAside(form, [&] { return HearProbe(**port); });
     }();
-    if (!answer.ok()) return ConnectFailure{answer.error().message};
-    if (*answer == ProbeAnswer::Silent)
+    if (!heard.ok()) return ConnectFailure{heard.error().message};
+    if (heard->answer == ProbeAnswer::Silent)
         return ConnectFailure{NoAnswerMessage((*port)->handshakeLines()), std::move(*port)};
-    TakeConnection(context, std::move(*port), form.text(Control::ComboBoxPorts));
+    TakeConnection(context, std::move(*port), form.text(Control::ComboBoxPorts), heard->answerByte);
     return std::nullopt;
 }
 
@@ -59,14 +60,15 @@ void ConnectPrinter(WindowContext& context) {
     ClearConnectionFields(context.form);
 }
 
-void TakeConnection(WindowContext& context, std::unique_ptr<Link> port, std::string portName) {
+void TakeConnection(WindowContext& context, std::unique_ptr<Link> port, std::string portName,
+                    std::optional<std::uint8_t> answer) {
     const auto settings = ParseConnectionSettings(ConnectionFieldTexts(context.form));
     std::optional<PrinterAddress> at;
     if (settings.ok()) at = PrinterAddress{StablePortName(portName), *settings};
     context.session.hold(std::move(port), std::move(portName), std::move(at));
     RememberPrinter(context);
     SetConnectedState(context.form);
-    context.form.showResult(MessageId::ResultConnected);
+    context.form.showResult(answer ? ConnectedAnswerStatus(*answer) : Message(MessageId::ResultConnected));
 }
 
 void OfferConnect(WindowContext& context, PrinterAddress address) {

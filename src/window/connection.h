@@ -1,6 +1,7 @@
 #pragma once
 // Connect and disconnect at the line settings the user chose, and what the status bar offers.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,8 +12,9 @@ namespace lomvara {
 
 void ConnectPrinter(WindowContext& context);
 // Enters the connected state on a port at which the printer answered at the fields' settings,
-// and remembers it as the printer last seen.
-void TakeConnection(WindowContext& context, std::unique_ptr<Link> port, std::string portName);
+// and remembers it as the printer last seen. The status bar tells the byte that answered.
+void TakeConnection(WindowContext& context, std::unique_ptr<Link> port, std::string portName,
+                    std::optional<std::uint8_t> answer);
 void DisconnectPrinter(WindowContext& context);
 // Fills the four connection fields with the port and settings, then connects as the connect
 // button does.

@@ -12,12 +12,14 @@ void PrinterSession::hold(std::unique_ptr<Link> link, std::string portName,
     link_ = std::move(link);
     portName_ = std::move(portName);
     connectedAt_ = std::move(at);
+    written_.clear();
     unplugged_.reset();
 }
 
 void PrinterSession::close() {
     if (deviceGone() && connectedAt_) unplugged_ = Unplugged{*connectedAt_};
     connectedAt_.reset();
+    written_.clear();
     link_.reset();
     portName_.clear();
 }
@@ -26,6 +28,11 @@ PrinterAddress PrinterSession::closeMoved(const LineSettings& settings) {
     PrinterAddress moved{portName_, settings};
     close();
     return moved;
+}
+
+void PrinterSession::noteWritten(PrinterSetting setting, std::string text) {
+    std::erase_if(written_, [setting](const auto& entry) { return entry.first == setting; });
+    written_.emplace_back(setting, std::move(text));
 }
 
 StatusOffers PrinterSession::offers(std::optional<PrinterAddress> lastPrinter) const {

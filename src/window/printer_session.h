@@ -6,8 +6,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "protocol/command_set.h"
 #include "serial/link.h"
 #include "serial/port_list.h"
 
@@ -30,6 +32,12 @@ public:
     // The open port by its stable name, with the settings the printer answered at, when known.
     const std::optional<PrinterAddress>& connectedAt() const { return connectedAt_; }
     bool deviceGone() const { return link_ && link_->deviceGone(); }
+    // What was written to the printer in this connection, each setting once with the text it
+    // was last written with, in the order of those writes: the test receipt's header. The
+    // printer cannot be asked for its settings, so this is all that is known of them.
+    using WrittenSettings = std::vector<std::pair<PrinterSetting, std::string>>;
+    const WrittenSettings& written() const { return written_; }
+    void noteWritten(PrinterSetting setting, std::string text);
 
     void hold(std::unique_ptr<Link> link, std::string portName, std::optional<PrinterAddress> at);
     // The one way to close. A port whose device is gone keeps its adapter in mind, so that it
@@ -59,6 +67,7 @@ private:
     std::unique_ptr<Link> link_;
     std::string portName_;
     std::optional<PrinterAddress> connectedAt_;
+    WrittenSettings written_;
     std::optional<Unplugged> unplugged_;
     std::optional<PrinterAddress> offer_;
 };

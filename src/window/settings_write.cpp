@@ -3,6 +3,7 @@
 #include "protocol/settings_write_plan.h"
 #include "session/connection.h"
 #include "session/messages.h"
+#include "session/printer_status.h"
 #include "session/settings_write.h"
 #include "window/connection.h"
 #include "window/states.h"
@@ -11,15 +12,23 @@ namespace lomvara {
 
 namespace {
 
+// Whether the printer answers where it went, and with which byte when it does.
+Message checkResult(const LineSettings& settings, const Result<ProbeHearing>& heard, const SettingsWritePlan& plan) {
+    if (heard.ok() && heard->answerByte)
+        return {MessageId::ResultPrinterAnswersWith,
+                {{"settings", LineSettingsText(settings)}, {"answer", ProbeAnswerMessage(*heard->answerByte)}}};
+    return PrinterCheckResult(settings, heard.ok() ? Result<ProbeAnswer>(heard->answer) : heard.error(), plan);
+}
+
 void checkWhereThePrinterWent(WindowContext& context, const Message& written, const PrinterAddress& moved,
                               const SettingsWritePlan& plan) {
     const Message result = [&] {
         BusyScope busy(context.form);
         // Up to a few seconds for a printer still busy with the change: the window keeps painting.
-        const auto answer = RunAside(
-            context.form, [&] { return CheckPrinterAt(context.opener, context.clock, moved.port, moved.settings); });
+        const auto heard = RunAside(
+            context.form, [&] { return ListenForPrinterAt(context.opener, context.clock, moved.port, moved.settings); });
         return Message{MessageId::ResultWrittenAndChecked,
-                       {{"written", written}, {"check", PrinterCheckResult(moved.settings, answer, plan)}}};
+                       {{"written", written}, {"check", checkResult(moved.settings, heard, plan)}}};
     }();
     context.form.showResult(result);
     // Offered whether or not it answered: a silent printer may only want the cable seen to.
@@ -59,6 +68,9 @@ void WritePrinterSettings(WindowContext& context) {
     }
     const Message written = SettingsWrittenResult(outcome.sent.size());
     if (!plan->portSetting) {
+        const SettingTexts texts = PrinterSettingsTexts(form);
+        for (PrinterSetting setting : outcome.sent)
+            context.session.noteWritten(setting, texts[static_cast<std::size_t>(setting)]);
         form.showResult(written);
         return;
     }

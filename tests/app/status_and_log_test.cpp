@@ -102,7 +102,7 @@ TEST_F(StatusAndLog, StatusBarOffersThePrinterLastSeenWhileDisconnected) {
 
     form->setText(lomvara::Control::ComboBoxBaudRate, "2400");
     click("ButtonLastPrinter");
-    EXPECT_RESULT("Подключено");
+    EXPECT_RESULT("Подключено. Ответ принтера: 12");
     EXPECT_EQ(form->text(lomvara::Control::ComboBoxBaudRate), "19200");
     EXPECT_TRUE(offer->isHidden());
 }
@@ -110,7 +110,7 @@ TEST_F(StatusAndLog, StatusBarOffersThePrinterLastSeenWhileDisconnected) {
 TEST_F(StatusAndLog, StatusBarShowsThePortInUseAndEachResult) {
     EXPECT_EQ(connection(), QStringLiteral("Не подключено"));
     connectAt("19200");
-    EXPECT_RESULT("Подключено");
+    EXPECT_RESULT("Подключено. Ответ принтера: 12");
     const QString inUse = QString::fromStdString(printer->path()) + QStringLiteral(" · 19200 8-N-1 · подключено");
     EXPECT_EQ(connection(), inUse);
 
@@ -149,7 +149,7 @@ TEST_F(StatusAndLog, PortSettingsWriteSaysWhereThePrinterWentAndWhetherItAnswers
         const char* result;
     };
     const Case cases[] = {
-        {true, "Записано настроек: 2. Принтер отвечает на 9600 8-N-1 — подключитесь заново"},
+        {true, "Записано настроек: 2. Принтер отвечает на 9600 8-N-1 (ответ 12) — подключитесь заново"},
         {false, "Записано настроек: 2. Принтер не ответил на 9600 8-N-1: проверьте кабель"},
     };
     for (const Case& entry : cases) {

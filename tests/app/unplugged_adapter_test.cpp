@@ -124,7 +124,7 @@ TEST_F(UnpluggedAdapter, SameAdapterBackIsOfferedOrConnectedAgainByItself) {
     const std::string fields = adapter + " · 19200 8-N-1";
     const Case cases[] = {
         {false, true, false, "Адаптер снова подключён: " + adapter},
-        {true, true, true, "Подключено"},
+        {true, true, true, "Подключено. Ответ принтера: 12"},
         {true, false, false, "Адаптер снова подключён, но принтер не отвечает на " + fields},
     };
     for (const Case& c : cases) {
@@ -151,7 +151,7 @@ TEST_F(UnpluggedAdapter, SameAdapterBackIsOfferedOrConnectedAgainByItself) {
         if (!c.automatically) {
             QTest::mouseClick(offer, Qt::LeftButton);
             EXPECT_TRUE(IsConnectedState(*window));
-            EXPECT_TRUE(resultEndsWith("Подключено"));
+            EXPECT_TRUE(resultEndsWith("Подключено. Ответ принтера: 12"));
         }
         window.reset();
         plugInPrinter(true);

@@ -91,7 +91,8 @@ TEST_F(CliFaultTest, GarbageAnswerAndFloodAreAnswersAndNothingHangs) {
     EXPECT_THAT(read.out, testing::ContainsRegex("Ответ: [0-9A-F ]+ \\(.*\\) … и ещё [0-9]+ байт\n$")) << read.out;
     const Finished detect = RunCli({"detect", flood.path()});
     EXPECT_EQ(detect.status, 0) << detect.err;
-    EXPECT_EQ(detect.out, flood.path() + " 115200 No 7\n");  // the first attempt "answered"
+    // The first attempt "answered"; what the flood sent is told after the address line.
+    EXPECT_THAT(detect.out, ::testing::StartsWith(flood.path() + " 115200 No 7\nОтвет принтера: "));
 }
 
 // The program that holds it is this test: /proc shows its own processes to every user.

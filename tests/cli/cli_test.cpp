@@ -390,13 +390,13 @@ TEST(CliDetect, PrintsTheFirstAnsweringPortOfTheList) {
     const Finished text = RunCli({"detect", answering->path(), silent->path()});
     EXPECT_EQ(text.status, 0) << text.err;
     // A pty keeps 8 data bits whatever is asked, so the first attempt at the speed answers.
-    EXPECT_EQ(text.out, answering->path() + " 57600 No 7\n");
+    EXPECT_EQ(text.out, answering->path() + " 57600 No 7\nОтвет принтера: 12\n");
     EXPECT_THAT(text.err, IsEmpty());  // no terminal, no progress
 
     const Finished json = RunCli({"detect", "--json", answering->path(), silent->path()});
     EXPECT_EQ(json.status, 0) << json.err;
     EXPECT_EQ(json.out, "{\"result\":\"found\",\"port\":\"" + answering->path() +
-                            "\",\"speed\":57600,\"parity\":\"No\",\"bits\":7,\"attempt\":7}\n");
+                            "\",\"speed\":57600,\"parity\":\"No\",\"bits\":7,\"attempt\":7,\"answer\":\"12\"}\n");
 }
 
 // The port held here is held by this test's process, which /proc shows to every user.
@@ -438,7 +438,7 @@ TEST(CliDetect, SettingsGivenFirstAreTriedFirstAndCheckedLikeTheConnectionOption
     const Finished found = RunCli({"detect", "--json", "--first", printer->path() + ":57600:No:8", printer->path()});
     EXPECT_EQ(found.status, 0) << found.err;
     EXPECT_EQ(found.out, "{\"result\":\"found\",\"port\":\"" + printer->path() +
-                             "\",\"speed\":57600,\"parity\":\"No\",\"bits\":8,\"attempt\":0}\n");
+                             "\",\"speed\":57600,\"parity\":\"No\",\"bits\":8,\"attempt\":0,\"answer\":\"12\"}\n");
 
     const struct {
         std::string first;
@@ -465,7 +465,7 @@ TEST(CliDetectTimingTest, FindsAPrinterAnsweringAfter600MsAtItsSettings) {
     printer->setAnswerDelay(std::chrono::milliseconds(600));
     const Finished run = RunCli({"detect", printer->path()});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, printer->path() + " 115200 No 7\n");
+    EXPECT_EQ(run.out, printer->path() + " 115200 No 7\nОтвет принтера: 12\n");
     EXPECT_EQ(run.err, "Повторный поиск с ожиданием 1 с: порты " + printer->path() + "\n");
 }
 

@@ -61,6 +61,19 @@ TEST(CliProbeAnswer, ProbeTellsTheByteAndThePaperInTextAndJson) {
         if (c.paperWord) {
             EXPECT_EQ(document["paper"], c.paperWord);
         }
+
+        // The search's find tells the byte that confirmed it, after the address line.
+        const Finished found = RunCli({"detect", printer->path()}, "en_US.UTF-8");
+        EXPECT_EQ(found.status, 0) << found.err;
+        EXPECT_THAT(found.out, StartsWith(printer->path() + " 115200 No 7\n"));
+        EXPECT_THAT(found.out, ::testing::EndsWith("\n" + std::string(c.english)));
+        const Json detected = JsonOf(RunCli({"detect", "--json", printer->path()}));
+        EXPECT_EQ(detected["result"], "found");
+        EXPECT_EQ(detected["answer"], c.answer);
+        EXPECT_EQ(detected.contains("paper"), c.paperWord != nullptr);
+        if (c.paperWord) {
+            EXPECT_EQ(detected["paper"], c.paperWord);
+        }
     }
     // A printer silent while out of paper is a printer that did not answer, with the usual
     // message and document.

@@ -156,7 +156,7 @@ TEST(CliProvision, ADeviceNamedTwiceIsWrittenOnceAndReportedUnderEachName) {
 
     const Finished detect = RunCli({"detect", link, printer->path()});
     EXPECT_EQ(detect.status, 0) << detect.err;
-    EXPECT_EQ(detect.out, link + " 115200 No 7\n");
+    EXPECT_EQ(detect.out, link + " 115200 No 7\nОтвет принтера: 12\n");
 }
 
 // Each open port holds two descriptors: at a limit of 32 only a dozen ports fit at once. The

@@ -74,7 +74,7 @@ TEST_F(LastPrinterTest, ClickFillsTheFourFieldsAndConnectsThroughTheNormalConnec
     EXPECT_EQ(form.text(Control::ComboBoxBitData), "7");
     EXPECT_EQ(form.text(Control::ComboBoxParity), "Even");
     EXPECT_EQ(line->writes(), std::vector<Bytes>{StatusProbeFrame()}) << "the connect's probe";
-    EXPECT_EQ(form.results.back(), Render(MessageId::ResultConnected));
+    EXPECT_EQ(form.results.back(), "Подключено. Ответ принтера: 12");
 }
 
 TEST_F(LastPrinterTest, PrinterThatNoLongerAnswersGetsTheConnectsMessageAndStaysOffered) {

@@ -139,7 +139,7 @@ TEST_F(SettingsWriteClick, PrinterAnsweringAtItsNewSettingsIsToldSo) {
     form.fill(Control::ComboBoxSetParity, "Even");
     WritePrinterSettings(context);
     EXPECT_THAT(form.results,
-                ElementsAreArray({"Записано настроек: 2. Принтер отвечает на 2400 8-E-1 — подключитесь заново"}));
+                ElementsAreArray({"Записано настроек: 2. Принтер отвечает на 2400 8-E-1 (ответ 12) — подключитесь заново"}));
 
     // A port another program took meanwhile: the write is done, the check could not be made.
     context.session.hold(std::move(*opener.open(kPortName)), kPortName, std::nullopt);

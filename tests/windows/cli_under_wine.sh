@@ -25,7 +25,8 @@ map_port 30 "$printer_tty"
 
 # detect over one named port, and over the registry's list.
 out=$(wine_cli detect COM30 | unix_lines)
-[ "$out" = "COM30 115200 No 8" ] || fail "detect COM30 printed '$out'"
+# The address line first; the printer's answer follows it.
+[ "$(head -n 1 <<<"$out")" = "COM30 115200 No 8" ] || fail "detect COM30 printed '$out'"
 out=$(wine_cli detect --json | unix_lines)
 [[ "$out" == *'"result":"found","port":"COM30"'* ]] || fail "detect over the listed ports printed '$out'"
 out=$(wine_cli ports | unix_lines)
