@@ -65,6 +65,8 @@ public:
     bool confirm(const lomvara::Message& question, const lomvara::Message& goAhead) override;
     void showOffers(const lomvara::StatusOffers& offers) override;
     void showResult(const lomvara::Message& message) override;
+    void markDefault(lomvara::Control control, bool marked) override;
+    bool isMarkedDefault(lomvara::Control control) const override;
     std::optional<std::string> askOpenFileName() override;
     std::optional<std::string> askSaveFileName() override;
     void runAside(const std::function<void()>& work) override;
@@ -127,6 +129,8 @@ private:
     void addOption(QMenu* menu, const char* name, const QString& caption, bool on,
                    const std::function<void(bool)>& set);
     QWidget* field(lomvara::Control control) const;
+    // An edit by the user takes the field's default mark away.
+    void unmarkWhenEdited(lomvara::Control control);
     QPushButton* button(lomvara::StateButton button) const;
 
     lomvara::SystemClock clock_;

@@ -11,6 +11,24 @@ namespace lomvara {
 
 namespace {
 
+// The marked fields' values the plan would send: a file's missing keys, which the user may
+// never have looked at.
+std::vector<Message> unseenDefaults(const Form& form, const SettingsWritePlan& plan) {
+    std::vector<Message> defaults;
+    for (PrinterSetting setting : plan.order()) {
+        const Control field = kPrinterSettingsFields.at(static_cast<std::size_t>(setting));
+        if (form.isMarkedDefault(field)) defaults.push_back(SettingValueNamed(setting, form.text(field)));
+    }
+    return defaults;
+}
+
+// One question, not two: the defaults about to be sent, and where the printer's port goes.
+std::optional<Message> questionBeforeWrite(const Form& form, const SettingsWritePlan& plan) {
+    auto defaults = unseenDefaults(form, plan);
+    if (defaults.empty()) return PortSettingsQuestion(plan);
+    return UnseenDefaultsQuestion(std::move(defaults), plan);
+}
+
 void checkWhereThePrinterWent(WindowContext& context, const Message& written, const PrinterAddress& moved) {
     const Message result = [&] {
         BusyScope busy(context.form);
@@ -37,8 +55,9 @@ void WritePrinterSettings(WindowContext& context) {
         return;
     }
     // A mistyped field, or a partial file's defaults (115200, Hardware), would move the printer
-    // where this cable may never reach it again: the user sees where it goes before it goes.
-    if (const auto question = PortSettingsQuestion(*plan);
+    // where this cable may never reach it again, and a default the user never looked at would
+    // replace what the printer holds: the user sees both before anything goes.
+    if (const auto question = questionBeforeWrite(form, *plan);
         question && !form.confirm(*question, MessageId::ButtonWrite))
         return;
 

@@ -42,6 +42,8 @@ public:
     void setBusy(bool busy) override { inner_.setBusy(busy); }
     void runAside(const std::function<void()>& work) override { inner_.runAside(work); }
     void showOffers(const StatusOffers& offers) override { inner_.showOffers(offers); }
+    void markDefault(Control field, bool marked) override { inner_.markDefault(field, marked); }
+    bool isMarkedDefault(Control field) const override { return inner_.isMarkedDefault(field); }
 
 private:
     FakeForm& inner_;
