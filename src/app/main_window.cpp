@@ -187,14 +187,16 @@ void TForm1::connectHandlers() {
 }
 
 void TForm1::runHandler(const std::function<void()>& handler) {
-    lomvara::BeginAction(context_);
     const bool outer = std::exchange(handlerRunning_, true);
+    const int resultsBefore = resultsShown_;
+    if (!outer) lomvara::BeginAction(context_);
     try {
         handler();
     } catch (const std::exception& error) {
         ShowPlainMessage(this, QString::fromUtf8(error.what()), QMessageBox::Critical);
     }
     handlerRunning_ = outer;
+    if (!outer) lomvara::EndAction(context_, resultsShown_ != resultsBefore);
     // Every change of the port happens inside a handler.
     showStatus();
 }
@@ -392,6 +394,7 @@ bool TForm1::isEnabled(StateButton stateButton) const { return button(stateButto
 
 void TForm1::showMessage(const lomvara::Message& message) {
     const QString text = Text(message);
+    ++resultsShown_;
     statusBar_->showResult(text.section(QLatin1Char('\n'), 0, 0));
     ShowPlainMessage(this, text);
 }
@@ -401,7 +404,10 @@ bool TForm1::confirm(const lomvara::Message& question, const lomvara::Message& g
     return AskPlainQuestion(this, Text(question), Text(goAhead), QMessageBox::Cancel);
 }
 
-void TForm1::showResult(const lomvara::Message& message) { statusBar_->showResult(Text(message)); }
+void TForm1::showResult(const lomvara::Message& message) {
+    ++resultsShown_;
+    statusBar_->showResult(Text(message));
+}
 
 void TForm1::showOffers(const lomvara::StatusOffers& offers) { statusBar_->showOffers(offers); }
 

@@ -145,6 +145,7 @@ private:
     PortLister listPorts_;
     std::vector<lomvara::PortInfo> listed_;  // what the port field lists
     bool handlerRunning_ = false;
+    int resultsShown_ = 0;  // tells whether a handler ended with a result of its own
 
     std::array<QWidget*, 17> fields_{};
     std::array<QPushButton*, 6> buttons_{};

@@ -101,13 +101,11 @@ void DisconnectPrinter(WindowContext& context) {
     context.form.showResult(MessageId::ResultDisconnected);
 }
 
-void BeginAction(WindowContext& context) {
-    // The printer last seen stays as it was until the action ends, rather than flash up
-    // while it runs in the place of the offer just ended.
-    StatusOffers shown = CurrentOffers(context);
-    shown.connectAt.reset();
-    context.session.beginAction();
-    context.form.showOffers(shown);
+void BeginAction(WindowContext& context) { context.session.beginAction(); }
+
+void EndAction(WindowContext& context, bool resultShown) {
+    context.session.endAction(resultShown);
+    ShowOffers(context);
 }
 
 StatusOffers CurrentOffers(const WindowContext& context) {

@@ -13,6 +13,7 @@ void PrinterSession::hold(std::unique_ptr<Link> link, std::string portName,
     portName_ = std::move(portName);
     connectedAt_ = std::move(at);
     unplugged_.reset();
+    offer_.reset();
 }
 
 void PrinterSession::close() {
@@ -20,6 +21,7 @@ void PrinterSession::close() {
     connectedAt_.reset();
     link_.reset();
     portName_.clear();
+    offer_.reset();
 }
 
 PrinterAddress PrinterSession::closeMoved(const LineSettings& settings) {

@@ -39,9 +39,17 @@ public:
     // now: the same port, by the name it was opened by, at those settings.
     PrinterAddress closeMoved(const LineSettings& settings);
 
-    // An offer belongs to the result it came with: the next action ends it.
-    void beginAction() { offer_.reset(); }
-    void offer(PrinterAddress at) { offer_ = std::move(at); }
+    // An offer belongs to the result it came with: it stands until a connect or a close, or
+    // until a later action ends with a result of its own. An action that only shows something
+    // (a list, the log, the help) leaves it standing.
+    void beginAction() { offerFromEarlierAction_ = true; }
+    void endAction(bool resultShown) {
+        if (resultShown && offerFromEarlierAction_) offer_.reset();
+    }
+    void offer(PrinterAddress at) {
+        offer_ = std::move(at);
+        offerFromEarlierAction_ = false;
+    }
     // The connect-at offer first; the printer last seen only while no offer stands, nothing is
     // connected and no unplugged adapter is awaited (that one is offered by itself once back).
     StatusOffers offers(std::optional<PrinterAddress> lastPrinter) const;
@@ -61,6 +69,7 @@ private:
     std::optional<PrinterAddress> connectedAt_;
     std::optional<Unplugged> unplugged_;
     std::optional<PrinterAddress> offer_;
+    bool offerFromEarlierAction_ = false;
 };
 
 }  // namespace lomvara

@@ -5,6 +5,7 @@
 #include "session/messages.h"
 #include "session/settings_write.h"
 #include "window/connection.h"
+#include "window/last_printer.h"
 #include "window/states.h"
 
 namespace lomvara {
@@ -33,6 +34,8 @@ void checkWhereThePrinterWent(WindowContext& context, const Message& written, co
     const Message result = [&] {
         BusyScope busy(context.form);
         const auto answer = CheckPrinterAt(context.opener, context.clock, moved.port, moved.settings);
+        // The printer is there now: the old settings would only be offered in vain.
+        if (answer.ok() && *answer == ProbeAnswer::Answered) RememberPrinterAt(context, moved);
         return Message{MessageId::ResultWrittenAndChecked,
                        {{"written", written}, {"check", PrinterCheckResult(moved.settings, answer)}}};
     }();

@@ -121,7 +121,7 @@ TEST(PrinterSession, TheSameAdapterBackReconnectsOnlyWhenAskedAndOffersOtherwise
     }
 }
 
-TEST(PrinterSession, AnActionEndsTheOfferAndTheConnectAtOfferHidesThePrinterLastSeen) {
+TEST(PrinterSession, AnotherResultEndsTheOfferAndTheConnectAtOfferHidesThePrinterLastSeen) {
     Window window;
     window.connect();
     EXPECT_EQ(CurrentOffers(window.context), StatusOffers{}) << "nothing offered while connected";
@@ -132,11 +132,36 @@ TEST(PrinterSession, AnActionEndsTheOfferAndTheConnectAtOfferHidesThePrinterLast
     EXPECT_EQ(window.form.shownOffers, (StatusOffers{kMoved, std::nullopt}));
     EXPECT_THAT(window.form.offers, ElementsAre("Подключиться на 19200 8-E-1"));
 
-    // The printer last seen comes back once the action is over, not while it runs.
+    // Opening a list, the log or the help has no result: the offer stands, and the printer
+    // last seen, at settings it may no longer answer at, does not come back in its place.
+    for (int look = 0; look < 3; ++look) {
+        BeginAction(window.context);
+        EndAction(window.context, false);
+        EXPECT_EQ(window.form.shownOffers, (StatusOffers{kMoved, std::nullopt}));
+    }
+    // The action that made the offer keeps it, whatever else it said.
     BeginAction(window.context);
-    EXPECT_EQ(window.form.shownOffers, StatusOffers{});
-    ShowOffers(window.context);
+    OfferConnect(window.context, kMoved);
+    EndAction(window.context, true);
+    EXPECT_EQ(window.form.shownOffers, (StatusOffers{kMoved, std::nullopt}));
+
+    BeginAction(window.context);
+    EndAction(window.context, true);
     EXPECT_EQ(window.form.shownOffers, (StatusOffers{std::nullopt, kPrinter}));
+}
+
+TEST(PrinterSession, AConnectOrADisconnectEndsTheOffer) {
+    for (const bool connectFirst : {true, false}) {
+        SCOPED_TRACE(connectFirst);
+        Window window;
+        OfferConnect(window.context, kMoved);
+        window.connect();
+        EXPECT_EQ(CurrentOffers(window.context), StatusOffers{});
+        if (connectFirst) continue;
+        OfferConnect(window.context, kMoved);
+        DisconnectPrinter(window.context);
+        EXPECT_EQ(CurrentOffers(window.context), (StatusOffers{std::nullopt, kPrinter}));
+    }
 }
 
 TEST(PrinterSession, AWriteThatMovedThePrinterClosesAndSaysWhereItWent) {

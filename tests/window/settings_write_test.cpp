@@ -8,6 +8,7 @@
 #include "support/link_events.h"
 #include "session/messages.h"
 #include "window/connection.h"
+#include "window/last_printer.h"
 #include "window/states.h"
 
 namespace lomvara::test {
@@ -376,6 +377,32 @@ TEST_F(SettingsWriteClick, AWriteThatWouldSendAMarkedDefaultAsksFirstInOneQuesti
     EXPECT_EQ(form.questions.size(), 1u);
     EXPECT_THAT(DescribeLinkEvents(*line), ::testing::Contains(::testing::HasSubstr("write ")))
         << "going ahead sends it";
+}
+
+// After a write that moved the printer, the printer last seen is where it answered; a printer
+// that did not answer there leaves it where it was, as the window cannot tell where it is.
+TEST_F(SettingsWriteClick, ThePrinterLastSeenFollowsAPrinterThatAnsweredAtItsNewSettings) {
+    const PrinterAddress before{kPortName, {9600, 8, Parity::None}};
+    for (const bool answers : {true, false}) {
+        SCOPED_TRACE(answers);
+        MemoryLastPrinterStore store;
+        store.write(before);
+        context.lastPrinter = &store;
+        context.session.hold(std::move(*opener.open(kPortName)), kPortName, before);
+        line->settings = before.settings;
+        SetConnectedState(form);
+        line->answers = [answers](const LineSettings& settings) { return answers && settings.baudRate == 38400; };
+        form.fill(Control::ComboBoxSetBaudRate, "38400");
+        WritePrinterSettings(context);
+        const PrinterAddress moved{kPortName, {38400, 8, Parity::None}};
+        EXPECT_EQ(store.read(), answers ? moved : before);
+        // Once another result has ended the offer to follow, the one left is the printer last seen.
+        EXPECT_EQ(context.session.offers(LastPrinterNow(context)), (StatusOffers{moved, std::nullopt}));
+        BeginAction(context);
+        EndAction(context, true);
+        EXPECT_EQ(form.shownOffers, (StatusOffers{std::nullopt, answers ? moved : before}));
+        context.lastPrinter = nullptr;
+    }
 }
 
 // The fields are cleared as before; the window still knows where the printer went.
