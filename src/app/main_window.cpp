@@ -329,7 +329,8 @@ void TForm1::watchPortList() {
     if (!ports.ok()) return;
     // An open list is not changed under the user's pointer; the next look catches up.
     if (*ports != listed_ && !ComboBoxPorts->view()->isVisible()) showPortList(*ports);
-    if (const auto back = context_.session.adapterBack(*ports))
+    const auto exists = [](const std::string& device) { return QFileInfo::exists(QString::fromStdString(device)); };
+    if (const auto back = context_.session.adapterBack(*ports, exists))
         runHandler([this, at = *back] { lomvara::WelcomeBackAdapter(context_, at); });
 }
 

@@ -3,6 +3,7 @@
 // pulled out while connected, and the one offer the window makes. Plain rules, no form: the
 // handlers in connection.cpp say to the user what these decide.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,9 +55,12 @@ public:
     // connected and no unplugged adapter is awaited (that one is offered by itself once back).
     StatusOffers offers(std::optional<PrinterAddress> lastPrinter) const;
 
+    // Whether a device is there now, listed or not (a pseudo-terminal, a port the system's list
+    // leaves out).
+    using DevicePresent = std::function<bool(const std::string& device)>;
     // Given the ports listed now: where the unplugged adapter is, by today's device, once it is
-    // listed again after a list without it; nothing before, or once connected again.
-    std::optional<PrinterAddress> adapterBack(const std::vector<PortInfo>& listed);
+    // there again after a look that did not find it; nothing before, or once connected again.
+    std::optional<PrinterAddress> adapterBack(const std::vector<PortInfo>& listed, const DevicePresent& present = {});
 
 private:
     struct Unplugged {

@@ -44,7 +44,7 @@ TEST_F(SettingsFileDialogs, SavesAndLoadsThroughTheRealDialogs) {
         ASSERT_EQ(modals.fileDialogs().size(), 1u);
         const SeenFileDialog& seen = modals.fileDialogs()[0];
         EXPECT_EQ(seen.name, "SaveDialog1");
-        EXPECT_EQ(seen.filters, QStringList{"INI files (*.ini)"});
+        EXPECT_EQ(seen.filters, QStringList{"Файлы INI (*.ini)"});
         EXPECT_EQ(seen.defaultSuffix, "ini");
         EXPECT_FALSE(seen.confirmsOverwrite);
         EXPECT_EQ(modals.strayBoxes(), QStringList());
@@ -61,7 +61,7 @@ TEST_F(SettingsFileDialogs, SavesAndLoadsThroughTheRealDialogs) {
         trigger("N5");
         ASSERT_EQ(modals.fileDialogs().size(), 1u);
         EXPECT_EQ(modals.fileDialogs()[0].name, "OpenDialog1");
-        EXPECT_EQ(modals.fileDialogs()[0].filters, (QStringList{"INI files (*.ini)", "All files (*)"}));
+        EXPECT_EQ(modals.fileDialogs()[0].filters, (QStringList{"Файлы INI (*.ini)", "Все файлы (*)"}));
         EXPECT_EQ(modals.strayBoxes(), QStringList());
     }
     EXPECT_EQ(window.text(Control::EditIDPrinter), "Касса 1");
@@ -76,6 +76,7 @@ TEST_F(SettingsFileDialogs, SavesAndLoadsThroughTheRealDialogs) {
         ASSERT_EQ(modals.fileDialogs().size(), 1u);
         // Qt's dialogs speak in '/' on every system; the file's path is the system's own.
         EXPECT_EQ(modals.fileDialogs()[0].preselected, QDir::fromNativeSeparators(QString::fromStdString(saved)));
+        EXPECT_TRUE(modals.fileDialogs()[0].nameSelected);
     }
     EXPECT_EQ(ReadWholeFile(saved), content);
 }

@@ -151,14 +151,15 @@ TEST_F(ConnectClick, AnsweredProbeLeavesThePortOpenAtTheChosenSettingsAndConnect
     EXPECT_EQ(form.text(Control::ComboBoxBaudRate), "19200");
 }
 
-TEST_F(ConnectClick, UnansweredProbeShowsTheMessageThenClosesAndEmptiesTheConnectionFields) {
+// The port is closed before the box, which may stand for long: 2.7 s with the port held was seen.
+TEST_F(ConnectClick, UnansweredProbeClosesThePortThenShowsTheMessageAndEmptiesTheConnectionFields) {
     fillConnectionFields(kPortName, "9600", "8", "No");
     form.fill(Control::ComboBoxSetBaudRate, "115200");
     form.fill(Control::EditCmd, "1B 69");
 
     ConnectPrinter(context);
 
-    EXPECT_THAT(form.log, ElementsAre("busy=1", "busy=0", "port open",
+    EXPECT_THAT(form.log, ElementsAre("busy=1", "busy=0", "port closed",
                                       std::string("message ") + kNoAnswer,
                                       "text ComboBoxPorts=", "text ComboBoxBaudRate=",
                                       "text ComboBoxBitData=", "text ComboBoxParity="));
@@ -166,6 +167,30 @@ TEST_F(ConnectClick, UnansweredProbeShowsTheMessageThenClosesAndEmptiesTheConnec
     EXPECT_FALSE(context.session.connected());
     EXPECT_EQ(form.text(Control::ComboBoxSetBaudRate), "115200");
     EXPECT_EQ(form.text(Control::EditCmd), "1B 69");
+}
+
+// A port that kept other framing than asked (a pty keeps 8-N-1) is connected, and the result
+// says what the line really carries, as the connection status shows it.
+TEST_F(ConnectClick, APortThatKeepsOtherLineSettingsIsNamedWithWhatItCarries) {
+    line->keepsFraming = true;
+    line->answers = [](const LineSettings&) { return true; };
+    fillConnectionFields(kPortName, "19200", "7", "Even");
+
+    ConnectPrinter(context);
+
+    EXPECT_TRUE(context.session.connected());
+    EXPECT_EQ(form.results, std::vector<std::string>{"Подключено: порт работает на 8-N-1, а не на 7-E-1"});
+    EXPECT_EQ(Render(ConnectionStatus(context)), "/dev/ttyUSB0 · 19200 8-N-1 · подключено");
+    EXPECT_EQ(Render({MessageId::ResultConnectedOtherLine, {{"carried", "8-N-1"}, {"asked", "7-E-1"}}},
+                     Language::English),
+              "Connected: the port runs at 8-N-1, not 7-E-1");
+
+    form.results.clear();
+    DisconnectPrinter(context);
+    line->keepsFraming = false;
+    form.results.clear();
+    ConnectPrinter(context);
+    EXPECT_EQ(form.results, std::vector<std::string>{"Подключено"});
 }
 
 // Both lines low: the same message and the same closing, with the likelier cause added.

@@ -78,6 +78,24 @@ TEST(PrinterSession, AListMadeJustAfterTheUnplugThatStillShowsTheDeviceIsNoRetur
     EXPECT_EQ(session.adapterBack(kListed), std::nullopt);
 }
 
+// A pseudo-terminal or a port the system's list leaves out comes back by its path alone.
+TEST(PrinterSession, AnAdapterTheSystemDoesNotListIsBackOnceItsDeviceIsThereAgain) {
+    Window window;
+    window.connect();
+    window.unplug();
+    DisconnectUnpluggedAdapter(window.context);
+    PrinterSession& session = window.context.session;
+    bool present = true;
+    const auto isPresent = [&](const std::string& device) { return present && device == kPortName; };
+
+    EXPECT_EQ(session.adapterBack(kNoneListed, isPresent), std::nullopt) << "still on its way out";
+    present = false;
+    EXPECT_EQ(session.adapterBack(kNoneListed, isPresent), std::nullopt);
+    present = true;
+    EXPECT_EQ(session.adapterBack(kNoneListed, isPresent), kPrinter);
+    EXPECT_EQ(session.adapterBack(kNoneListed, isPresent), std::nullopt) << "said once";
+}
+
 TEST(PrinterSession, TheSameAdapterBackReconnectsOnlyWhenAskedAndOffersOtherwise) {
     struct Case {
         bool reconnectAutomatically;
