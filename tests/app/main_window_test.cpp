@@ -368,6 +368,8 @@ TEST_F(MainWindow, FileDialogsFilterAndReopenWhereLastChosen) {
     EXPECT_EQ(save.filters, QStringList{"Файлы INI (*.ini)"});
     EXPECT_EQ(save.defaultSuffix, QStringLiteral("ini"));
     EXPECT_FALSE(save.confirmsOverwrite);
+    EXPECT_EQ(lomvara::Render(lomvara::MessageId::FilterIniFiles, lomvara::Language::English), "INI files (*.ini)");
+    EXPECT_EQ(lomvara::Render(lomvara::MessageId::FilterAllFiles, lomvara::Language::English), "All files (*)");
 }
 
 TEST_F(MainWindow, AboutBoxShowsItsTextsAndReopensWhereItWasClosed) {
