@@ -6,22 +6,27 @@ LOMVARA_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # Where builds keep what outlives a checkout: compiled objects (ccache) and Qt for Windows.
 LOMVARA_CACHE=${LOMVARA_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/lomvara}
 
-# Debian packages the window needs to be built and started (scripts/run).
+# Debian packages the window needs to be built and started (scripts/run), and the font the
+# simulator draws its receipts in.
 LOMVARA_PACKAGES=(
   build-essential cmake pkg-config ccache
-  qt6-base-dev qt6-serialport-dev libgl-dev qt6-translations-l10n
+  qt6-base-dev libgl-dev qt6-translations-l10n
   nlohmann-json3-dev
+  unifont
 )
 
 # What the tests add (scripts/test): GoogleTest, gettext (msgfmt checks the catalogues), a display
 # for the window, the packages' checks, clang for the fuzzers and the sanitizers' runtime,
-# mingw-w64 and Wine for Windows.
+# mingw-w64 and Wine for Windows, msitools for the MSI packages' tables, and for the Ansible
+# collection's fleet of tills Ansible, sshd and ip (network namespaces).
 LOMVARA_TEST_PACKAGES=(
   libgtest-dev libgmock-dev gettext
   xvfb xauth desktop-file-utils dpkg-dev
   clang libclang-rt-14-dev
   lintian devscripts blhc
   gcc-mingw-w64-x86-64-posix wine wine64
+  wixl msitools
+  ansible-core openssh-server openssh-client iproute2
 )
 
 ensure_packages() {

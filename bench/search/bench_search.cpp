@@ -6,15 +6,21 @@
 //       take: should stay at or under 1.1;
 // with the longest gap between the ticks of a 10 ms timer on the window's event loop during
 // the search (goal: at most 50 ms). Then how soon a cancel ends a search of 8 silent ports, and
-// the resident memory of a search over 64 silent ports. Then printers answering after 300, 600
-// and 900 ms (found by their port's patient pass, at their settings), 5 silent ports with no
-// printer (no patient pass: goal at most 1.05 x 8.4 s), a cancel during the patient pass, and
-// the window's offer of the printer last seen from the click to connected (goal: 0.5 s).
+// the resident memory of a search over 64 silent ports. Then printers answering 250, 600 and
+// 900 ms late at 115200, 19200, 9600 and 2400 bit/s (found by their port's patient pass, at
+// their settings): the first pass and the whole search against the floor of 8.4 s + the delay
+// (goal: at most 1.6 x), and one answering too late for the patient pass. Then 5 silent ports
+// with no printer (no patient pass: goal at most 1.05 x 8.4 s), a cancel during the patient
+// pass, and the window's offer of the printer last seen from the click to connected (goal:
+// 0.5 s).
 //
 // A pty cannot carry parity or 7 data bits, so the printer answers at the first 9600 attempt
 // (9600, no parity, 7 data bits): the 25th of its port's 42.
 //
 //   QT_QPA_PLATFORM=offscreen bench_search [N...]     (default: 1 4 8)
+//   QT_QPA_PLATFORM=offscreen bench_search late [--vs OTHER_BENCH_SEARCH]
+// `late` runs the late printers alone; with --vs, another build's bench_search runs the same
+// cases side by side (as `OTHER_BENCH_SEARCH late-runs`) and its times are printed beside.
 
 #include <QApplication>
 #include <QPushButton>
@@ -188,35 +194,133 @@ void reportMemory(int portCount) {
                 before, portCount, peak.load(), peak.load() - before);
 }
 
-// Printers that answer only later than the first pass waits, each at 9600 only (its attempt
-// 25): found by the first pass plus their own port's patient pass, each searched on its own.
-void reportLatePrinters() {
-    const std::vector<int> delaysMs = {300, 600, 900};
-    const Printers printers = makePrinters(static_cast<int>(delaysMs.size()), false);
+// Printers answering later than the first pass waits, each at one speed (a pty answers every
+// attempt at that speed alike, so the first of them is its own), found by the first pass and
+// their port's patient pass; every port is searched on its own, all at once. The least such a
+// search can take is one first pass and one answer: 8.4 s + the delay. The last case answers
+// later than the patient pass waits, so nothing is confirmed and every attempt is tried again.
+struct LateCase {
+    int speed;
+    int delayMs;
+};
+struct LateRun {
+    double firstPassSeconds = 0;  // until the patient pass began
+    double seconds = 0;
+    std::size_t attempt = 0;      // of the settings found; 0: nothing found
+};
+
+const std::vector<LateCase>& lateCases() {
+    static const std::vector<LateCase> cases = [] {
+        std::vector<LateCase> all;
+        for (int speed : {115200, 19200, 9600, 2400})
+            for (int delayMs : {250, 600, 900}) all.push_back({speed, delayMs});
+        all.push_back({9600, 1200});
+        return all;
+    }();
+    return cases;
+}
+
+bool confirmable(const LateCase& late) {
+    return std::chrono::milliseconds(late.delayMs) < kPatientReadTimeout;
+}
+
+// The place of the first attempt at the case's speed, or 0 when the printer answers too late
+// to be confirmed.
+std::size_t expectedAttempt(const LateCase& late) {
+    if (!confirmable(late)) return 0;
+    const auto& order = SearchAttemptOrder();
+    const auto own = std::find_if(order.begin(), order.end(),
+                                  [&](const LineSettings& at) { return at.baudRate == late.speed; });
+    return static_cast<std::size_t>(own - order.begin() + 1);
+}
+
+std::vector<LateRun> runLateCases() {
+    const std::vector<LateCase>& cases = lateCases();
+    const Printers printers = makePrinters(static_cast<int>(cases.size()), false);
     SerialPortOpener opener;
-    std::vector<SearchResult> results(delaysMs.size());
-    std::vector<double> seconds(delaysMs.size());
-    {
-        std::vector<std::jthread> searches;
-        for (std::size_t i = 0; i < delaysMs.size(); ++i) {
-            printers.all[i]->answerAtSpeeds({kAnswerSpeed});
-            printers.all[i]->setAnswerDelay(std::chrono::milliseconds(delaysMs[i]));
-            searches.emplace_back([&, i] {
-                const auto start = Clock::now();
-                results[i] = SearchPrinter({printers.paths[i]}, opener, {true}, {}, {});
-                seconds[i] = Seconds(Clock::now() - start).count();
-            });
+    std::vector<LateRun> runs(cases.size());
+    std::vector<std::jthread> searches;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        printers.all[i]->answerAtSpeeds({cases[i].speed});
+        printers.all[i]->setAnswerDelay(std::chrono::milliseconds(cases[i].delayMs));
+        searches.emplace_back([&, i] {
+            const auto start = Clock::now();
+            std::atomic<bool> patient{false};
+            const SearchResult result = SearchPrinter(
+                {printers.paths[i]}, opener, {true},
+                [&](const SearchProgress& progress) {
+                    if (!progress.patientPorts.empty() && !patient.exchange(true))
+                        runs[i].firstPassSeconds = Seconds(Clock::now() - start).count();
+                },
+                {});
+            runs[i].seconds = Seconds(Clock::now() - start).count();
+            if (const auto* found = std::get_if<SearchFound>(&result)) runs[i].attempt = found->attempt;
+        });
+    }
+    searches.clear();
+    return runs;
+}
+
+// For --vs: the same cases, one line each, for the bench of another build to read.
+void printLateRuns() {
+    const std::vector<LateRun> runs = runLateCases();
+    for (const LateRun& run : runs)
+        std::printf("%.3f %.3f %zu\n", run.firstPassSeconds, run.seconds, run.attempt);
+}
+
+// The other build's runs, read from its `late-runs` output (empty when it fails).
+std::vector<LateRun> readLateRuns(std::FILE* other) {
+    std::vector<LateRun> runs;
+    LateRun run;
+    while (std::fscanf(other, "%lf %lf %zu", &run.firstPassSeconds, &run.seconds, &run.attempt) == 3)
+        runs.push_back(run);
+    return runs;
+}
+
+std::string foundText(const LateCase& late, const LateRun& run) {
+    if (run.attempt == expectedAttempt(late))
+        return run.attempt == 0 ? "not found, rightly" : "attempt " + std::to_string(run.attempt);
+    return run.attempt == 0 ? "NOT FOUND" : "WRONG: attempt " + std::to_string(run.attempt);
+}
+
+// `vsBench`: another build's bench_search, run side by side with this one's cases.
+void reportLatePrinters(const char* vsBench = nullptr) {
+    std::FILE* other = nullptr;
+    if (vsBench) {
+        other = popen((std::string("'") + vsBench + "' late-runs").c_str(), "r");
+        if (!other) std::fprintf(stderr, "cannot run %s\n", vsBench);
+    }
+    const std::vector<LateRun> runs = runLateCases();
+    const std::vector<LateRun> theirs = other ? readLateRuns(other) : std::vector<LateRun>{};
+    if (other) pclose(other);
+    const bool compared = theirs.size() == runs.size();
+    if (vsBench && !compared) std::fprintf(stderr, "%s gave no figures to compare with\n", vsBench);
+
+    std::printf("\nprinters answering late, at one speed each (the first attempt at it is their own);\n"
+                "each port searched on its own, all at once; floor = %.1f s + the delay\n",
+                kOnePortSeconds);
+    std::printf("%7s %6s %20s %11s %8s %8s %14s", "bit/s", "ms", "found", "first pass", "total",
+                "floor", "total/floor");
+    if (compared) std::printf(" %14s %12s %12s", "other's found", "other's total", "other/this");
+    std::printf("\n");
+    double worst = 0;
+    const std::vector<LateCase>& cases = lateCases();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const double floor = kOnePortSeconds + cases[i].delayMs / 1000.0;
+        std::printf("%7d %6d %20s %11.2f %8.2f", cases[i].speed, cases[i].delayMs,
+                    foundText(cases[i], runs[i]).c_str(), runs[i].firstPassSeconds, runs[i].seconds);
+        if (confirmable(cases[i])) {
+            std::printf(" %8.2f %14.2f", floor, runs[i].seconds / floor);
+            worst = std::max(worst, runs[i].seconds / floor);
+        } else {
+            std::printf(" %8s %14s", "-", "-");
         }
+        if (compared)
+            std::printf(" %14s %12.2f %12.2f", foundText(cases[i], theirs[i]).c_str(), theirs[i].seconds,
+                        theirs[i].seconds / runs[i].seconds);
+        std::printf("\n");
     }
-    std::printf("\nprinter answering late, at %d only (its own attempt: 25 on a pty)\n", kAnswerSpeed);
-    for (std::size_t i = 0; i < delaysMs.size(); ++i) {
-        const auto* found = std::get_if<SearchFound>(&results[i]);
-        std::printf("  after %3d ms: %s in %.1f s (first pass %.1f s + patient pass)\n", delaysMs[i],
-                    found && found->address.settings.baudRate == kAnswerSpeed && found->attempt == 25
-                        ? ("found at " + LineSettingsText(found->address.settings) + ", attempt 25").c_str()
-                        : "NOT found at its settings",
-                    seconds[i], kOnePortSeconds);
-    }
+    std::printf("worst total/floor up to 900 ms: %.2f (goal: at most 1.6)\n", worst);
 }
 
 // No printer anywhere: no byte is heard, so no patient pass runs.
@@ -289,6 +393,15 @@ int main(int argc, char** argv) {
     window.resize(632, 509);
     window.show();
 
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "late") {
+        reportLatePrinters(argc > 3 && std::string(argv[2]) == "--vs" ? argv[3] : nullptr);
+        return 0;
+    }
+    if (mode == "late-runs") {
+        printLateRuns();
+        return 0;
+    }
     std::vector<int> counts;
     for (int i = 1; i < argc; ++i) counts.push_back(std::atoi(argv[i]));
     if (counts.empty()) counts = {1, 4, 8};

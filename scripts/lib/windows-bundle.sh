@@ -93,6 +93,20 @@ EOF
   cp /usr/share/doc/mingw-w64-x86-64-dev/copyright "$dest/mingw-w64/winpthreads-copyright.txt"
 }
 
+# bundle_files DIR: the portable folder's files, one path a line relative to DIR, in one order.
+# The one list the zip, the installer and the MSI packages are made from, so no package ships a
+# file another lacks.
+bundle_files() {
+  (cd "$1" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
+}
+
+# bundle_folders DIR: the folders that hold the list's files below DIR, parents first.
+bundle_folders() {
+  bundle_files "$1" | sed -n 's|/[^/]*$||p' |
+    awk -F/ '{ path = $1; print path; for (i = 2; i <= NF; i++) { path = path "/" $i; print path } }' |
+    LC_ALL=C sort -u
+}
+
 # make_portable_zip DIR ZIP: the folder itself is the zip's top level, so unpacking makes one
 # folder. The zip alone adds an empty file "portable" beside lomvara.exe: the program unpacked
 # from it keeps its settings in lomvara.ini there instead of the registry. The installer is made
@@ -102,7 +116,7 @@ make_portable_zip() {
   zip=$(realpath -m "$2")
   name=$(basename "$dir")
   rm -f "$zip"
-  (cd "$(dirname "$dir")" && zip -q -r -9 -X "$zip" "$name")
+  bundle_files "$dir" | sed "s|^|$name/|" | (cd "$(dirname "$dir")" && zip -q -9 -X "$zip" -@)
   marker=$(mktemp -d)
   mkdir "$marker/$name"
   : >"$marker/$name/portable"
@@ -110,18 +124,38 @@ make_portable_zip() {
   rm -rf "$marker"
 }
 
-# The installer installs exactly the bundle's files and its uninstaller removes exactly those.
+# The installer installs exactly the list's files and its uninstaller removes exactly those.
 write_installer_file_list() {
   local dir=$1 list=$2
+  dir=$(realpath "$dir")
+  local file folder current=.
   {
     echo '!macro InstallBundle'
-    echo "  File /r \"$dir/*\""
+    while IFS= read -r file; do
+      folder=$(dirname "$file")
+      if [ "$folder" != "$current" ]; then
+        echo "  SetOutPath \"$(nsis_install_path "$folder")\""
+        current=$folder
+      fi
+      echo "  File \"$dir/$file\""
+    done < <(bundle_files "$dir")
+    # The shortcut's working folder is the output path.
+    echo '  SetOutPath "$INSTDIR"'
     echo '!macroend'
     echo '!macro RemoveBundle'
-    (cd "$dir" && find . -type f | sort | sed 's|^\./||; s|/|\\|g; s|.*|  Delete "$INSTDIR\\&"|')
-    (cd "$dir" && find . -mindepth 1 -type d | sort -r | sed 's|^\./||; s|/|\\|g; s|.*|  RMDir "$INSTDIR\\&"|')
+    bundle_files "$dir" | while IFS= read -r file; do
+      echo "  Delete \"$(nsis_install_path "$file")\""
+    done
+    bundle_folders "$dir" | LC_ALL=C sort -r | while IFS= read -r folder; do
+      echo "  RMDir \"$(nsis_install_path "$folder")\""
+    done
     echo '!macroend'
   } >"$list"
+}
+
+# The path in the installation folder of a path in the list, the Windows way.
+nsis_install_path() {
+  if [ "$1" = . ]; then echo '$INSTDIR'; else echo "\$INSTDIR\\${1//\//\\}"; fi
 }
 
 # make_installer DIR SETUP VERSION ICON

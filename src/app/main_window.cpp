@@ -35,6 +35,7 @@
 #include "base/version.h"
 #include "language_setup.h"
 #include "exchange_log_window.h"
+#include "help_document.h"
 #include "help_window.h"
 #include "plain_text.h"
 #include "port_combo_box.h"
@@ -60,21 +61,6 @@ namespace {
 
 QString fromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-// The current directory comes first, as the technician may keep a help of his own next to
-// his settings files; then the copy beside the program, then the installed one (found from
-// the program's own place first, so a package unpacked under another prefix still has help).
-QString findHelpDocument() {
-    const QString programFolder = QCoreApplication::applicationDirPath();
-    const QStringList folders = {QDir::currentPath(), programFolder,
-                                 QDir(programFolder).filePath(QStringLiteral("../share/lomvara")),
-                                 QStringLiteral(LOMVARA_DATA_DIR)};
-    for (const QString& folder : folders) {
-        const QFileInfo candidate(QDir(folder).filePath(InCurrentLanguage(QStringLiteral("help.html"))));
-        if (candidate.isFile()) return candidate.absoluteFilePath();
-    }
-    return {};
 }
 
 // A field is announced by the text of its labels, read as one sentence.
@@ -247,7 +233,8 @@ void TForm1::N3Click() {
     runHandler([this] {
         // A page found on disk opens in the desktop's viewer, where the technician may keep it
         // open beside the window; without one, or without a viewer, the built-in copy shows.
-        if (const QString path = findHelpDocument();
+        if (const QString path = FindHelpDocument(QCoreApplication::applicationDirPath(),
+                                                  QStringLiteral(LOMVARA_DATA_DIR));
             !path.isEmpty() && QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
             return;
         if (!helpWindow_) helpWindow_ = new HelpWindow(this);

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QSettings>
 
 namespace {
 
@@ -16,24 +15,20 @@ const QString kPrinterSpeed = QStringLiteral("printer/speed");
 const QString kPrinterBits = QStringLiteral("printer/bits");
 const QString kPrinterParity = QStringLiteral("printer/parity");
 
-// Reading back what was written shows a store that takes nothing (a read-only file, a folder
-// that cannot be made) at once, rather than at the end of the run.
-bool works(QSettings& store) {
-    if (store.status() != QSettings::NoError || !store.isWritable()) return false;
-    store.setValue(QStringLiteral("store/checked"), true);
-    store.sync();
-    return store.status() == QSettings::NoError;
-}
-
 }  // namespace
 
 WindowMemory::WindowMemory() = default;
 
-WindowMemory::WindowMemory(std::unique_ptr<QSettings> store) {
-    if (works(*store))
+// Saving what was read at once shows a store that takes nothing (a read-only file, a folder
+// that cannot be made) at the start, rather than at the end of the run.
+WindowMemory::WindowMemory(std::unique_ptr<WindowStore> store) {
+    const auto held = store->load();
+    if (held && store->save(*held)) {
+        memory_ = *held;
         store_ = std::move(store);
-    else
-        failure_ = store->fileName();
+    } else {
+        failure_ = store->where();
+    }
 }
 
 WindowMemory::~WindowMemory() = default;
@@ -47,20 +42,24 @@ WindowMemory WindowMemory::forUser() { return forProgramIn(QCoreApplication::app
 WindowMemory WindowMemory::forProgramIn(const QString& folder) {
     const QDir programFolder(folder);
     if (QFileInfo(programFolder.filePath(QStringLiteral("portable"))).isFile())
-        return WindowMemory(std::make_unique<QSettings>(programFolder.filePath(QStringLiteral("lomvara.ini")),
-                                                        QSettings::IniFormat));
-    return WindowMemory(std::make_unique<QSettings>(QStringLiteral("Lomvara"), QStringLiteral("Lomvara")));
+        return WindowMemory(FileWindowStore(programFolder.filePath(QStringLiteral("lomvara.ini"))));
+    return WindowMemory(UserWindowStore());
 }
 
-QVariant WindowMemory::value(const QString& key) const {
-    return store_ ? store_->value(key) : memory_.value(key);
-}
+QVariant WindowMemory::value(const QString& key) const { return memory_.value(key); }
 
 void WindowMemory::setValue(const QString& key, const QVariant& value) {
-    if (store_)
-        store_->setValue(key, value);
-    else
-        memory_.insert(key, value);
+    if (memory_.value(key) == value) return;
+    memory_.insert(key, value);
+    save();
+}
+
+// A store that stops taking changes is let go: the run goes on remembering in memory.
+void WindowMemory::save() {
+    if (store_ && !store_->save(memory_)) {
+        failure_ = store_->where();
+        store_.reset();
+    }
 }
 
 QString WindowMemory::folder(const QString& dialog) const {
@@ -71,7 +70,8 @@ void WindowMemory::setFolder(const QString& dialog, const QString& folder) {
     setValue(QStringLiteral("folders/") + dialog, folder);
 }
 
-QStringList WindowMemory::recentFiles() const { return value(kRecent).toStringList(); }
+// Capped when read too: a store edited by hand to thousands of entries would freeze the menu.
+QStringList WindowMemory::recentFiles() const { return value(kRecent).toStringList().mid(0, kRecentFiles); }
 
 void WindowMemory::addRecentFile(const QString& path) {
     QStringList files = recentFiles();
@@ -105,8 +105,9 @@ std::optional<lomvara::PrinterAddress> WindowMemory::read() const {
 }
 
 void WindowMemory::write(const lomvara::PrinterAddress& printer) {
-    setValue(kPrinterPort, QString::fromStdString(printer.port));
-    setValue(kPrinterSpeed, printer.settings.baudRate);
-    setValue(kPrinterBits, printer.settings.dataBits);
-    setValue(kPrinterParity, static_cast<int>(printer.settings.parity));
+    memory_.insert(kPrinterPort, QString::fromStdString(printer.port));
+    memory_.insert(kPrinterSpeed, printer.settings.baudRate);
+    memory_.insert(kPrinterBits, printer.settings.dataBits);
+    memory_.insert(kPrinterParity, static_cast<int>(printer.settings.parity));
+    save();
 }

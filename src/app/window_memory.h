@@ -3,9 +3,10 @@
 // recent settings files, the log window's place, the options of the View menu and the printer
 // last seen. Never the printer settings fields: a file or the user fills them, not yesterday.
 //
-// Kept per user through QSettings (~/.config/Lomvara/ on Linux, the registry on Windows, or an
-// INI file beside lomvara.exe when a file named "portable" stands there). A store that cannot
-// be read or written never stops the program: it runs with nothing remembered and says so once.
+// Kept per user in a WindowStore (~/.config/Lomvara/Lomvara.conf on Linux, the registry on
+// Windows, or lomvara.ini beside lomvara.exe when a file named "portable" stands there), saved
+// at each change. A store that cannot be read or written never stops the program: it runs with
+// nothing remembered and says so once.
 
 #include <QByteArray>
 #include <QString>
@@ -16,8 +17,7 @@
 #include <optional>
 
 #include "window/last_printer.h"
-
-class QSettings;
+#include "window_store.h"
 
 class WindowMemory final : public lomvara::LastPrinterStore {
 public:
@@ -26,7 +26,7 @@ public:
     // Nothing kept beyond the window's life: for tests and for a window built without a store.
     WindowMemory();
     // Kept in the given store; a store that failed is left alone.
-    explicit WindowMemory(std::unique_ptr<QSettings> store);
+    explicit WindowMemory(std::unique_ptr<WindowStore> store);
     ~WindowMemory() override;
 
     // The user's own store, as the installed or the portable program keeps it.
@@ -62,8 +62,9 @@ public:
 private:
     QVariant value(const QString& key) const;
     void setValue(const QString& key, const QVariant& value);
+    void save();
 
-    std::unique_ptr<QSettings> store_;  // none: kept in memory_
     QVariantMap memory_;
+    std::unique_ptr<WindowStore> store_;  // none: kept in memory_ alone
     std::optional<QString> failure_;
 };

@@ -22,7 +22,7 @@ struct Syntax {
     std::size_t maxWords;
 };
 
-constexpr std::array<Syntax, 10> kSyntax = {{
+constexpr std::array<Syntax, 12> kSyntax = {{
     {Command::Ports, "ports", 0, kAny},
     {Command::Detect, "detect", 0, kAny},
     {Command::Probe, "probe", 0, 0},
@@ -30,6 +30,8 @@ constexpr std::array<Syntax, 10> kSyntax = {{
     {Command::Cut, "cut", 0, 0},
     {Command::Send, "send", 0, kAny},
     {Command::Provision, "provision", 0, kAny},
+    {Command::Status, "status", 0, 0},
+    {Command::TestPrint, "test-print", 0, 0},
     {Command::IniShow, "ini show", 1, 1},
     {Command::IniSave, "ini save", 1, kAny},
     {Command::Ini, "ini", 0, 0},  // only for `ini --help`
@@ -42,7 +44,8 @@ constexpr unsigned TakenBy(Commands... commands) {
     return (Bit(commands) | ...);
 }
 
-constexpr unsigned kConnecting = TakenBy(Command::Probe, Command::Write, Command::Cut, Command::Send);
+constexpr unsigned kConnecting =
+    TakenBy(Command::Probe, Command::Write, Command::Cut, Command::Send, Command::Status, Command::TestPrint);
 constexpr unsigned kExchanging = kConnecting | TakenBy(Command::Detect, Command::Provision);
 
 using enum OptionValue;
@@ -59,25 +62,33 @@ constexpr OptionSpec ConnectionOption(std::string_view name, std::optional<std::
 // its messages, and it shows in the help of each command that takes it; both man pages must
 // name it too (a test holds them to it). The help lists a command's own options first, then
 // the rows under each heading, in this order.
-constexpr std::array<OptionSpec, 13> kOptions = {{
+constexpr std::array<OptionSpec, 14> kOptions = {{
     {.name = "--file", .value = Required, .commands = TakenBy(Command::Write, Command::Provision),
      .valueName = MessageId::HelpValueSettingsFile,
      .help = {{{TakenBy(Command::Write), MessageId::HelpOptionFileWrite},
                {TakenBy(Command::Provision), MessageId::HelpOptionFileProvision}}}},
     {.name = "--first", .value = Required, .commands = TakenBy(Command::Detect), .text = &Arguments::first,
      .valueName = MessageId::HelpValueFirst, .help = {{{TakenBy(Command::Detect), MessageId::HelpOptionFirst}}}},
-    {.name = "--dry-run", .value = None, .commands = TakenBy(Command::Write, Command::Send, Command::Provision),
+    {.name = "--code-page", .value = Required, .commands = TakenBy(Command::TestPrint), .text = &Arguments::codePage,
+     .valueName = MessageId::HelpValueCodePage, .help = {{{TakenBy(Command::TestPrint), MessageId::HelpOptionCodePage}}}},
+    {.name = "--dry-run", .value = None,
+     .commands = TakenBy(Command::Write, Command::Send, Command::Provision, Command::TestPrint),
      .flag = &Arguments::dryRun,
      .help = {{{TakenBy(Command::Write), MessageId::HelpOptionDryRunWrite},
                {TakenBy(Command::Send), MessageId::HelpOptionDryRunSend},
-               {TakenBy(Command::Provision), MessageId::HelpOptionDryRunProvision}}}},
+               {TakenBy(Command::Provision), MessageId::HelpOptionDryRunProvision},
+               {TakenBy(Command::TestPrint), MessageId::HelpOptionDryRunTestPrint}}}},
     {.name = "--json", .value = None,
-     .commands = TakenBy(Command::Ports, Command::Detect, Command::Provision, Command::IniShow),
+     .commands = TakenBy(Command::Ports, Command::Detect, Command::Provision, Command::IniShow, Command::Probe,
+                         Command::Status, Command::TestPrint),
      .flag = &Arguments::json,
      .help = {{{TakenBy(Command::Ports), MessageId::HelpOptionJsonPorts},
                {TakenBy(Command::Detect), MessageId::HelpOptionJsonDetect},
                {TakenBy(Command::Provision), MessageId::HelpOptionJsonProvision},
-               {TakenBy(Command::IniShow), MessageId::HelpOptionJsonIniShow}}}},
+               {TakenBy(Command::IniShow), MessageId::HelpOptionJsonIniShow},
+               {TakenBy(Command::Probe), MessageId::HelpOptionJsonProbe},
+               {TakenBy(Command::Status), MessageId::HelpOptionJsonStatus},
+               {TakenBy(Command::TestPrint), MessageId::HelpOptionJsonTestPrint}}}},
     {.name = "--check", .value = None, .commands = TakenBy(Command::Ports), .flag = &Arguments::check,
      .help = {{{TakenBy(Command::Ports), MessageId::HelpOptionCheck}}}},
     {.name = "--lines", .value = None, .commands = TakenBy(Command::Probe), .flag = &Arguments::lines,

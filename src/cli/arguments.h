@@ -15,7 +15,7 @@
 
 namespace lomvara::cli {
 
-enum class Command { None, Ports, Detect, Probe, Write, Cut, Send, Provision, IniShow, IniSave, Ini };
+enum class Command { None, Ports, Detect, Probe, Write, Cut, Send, Provision, IniShow, IniSave, Ini, Status, TestPrint };
 
 // A word after the command, or the file of a --file option: kept in one list because for
 // `write` their order decides which value wins.
@@ -42,6 +42,7 @@ struct Arguments {
     std::optional<std::string> bits;
     // detect --first PORT:SPEED:PARITY:BITS, as typed
     std::optional<std::string> first;
+    std::optional<std::string> codePage;  // test-print --code-page N, as typed
     std::vector<Operand> operands;
 
     std::vector<std::string> words() const;  // the operands that are not --file
@@ -73,7 +74,7 @@ struct OptionSpec {
     // The paragraph the option's help stands under, shared with the options beside it; none for
     // a command's own options.
     std::optional<MessageId> heading = std::nullopt;
-    std::array<OptionHelp, 4> help;  // the places left over name no command
+    std::array<OptionHelp, 7> help;  // the places left over name no command
     bool takes(Command command) const;
     // None for a command that does not take the option.
     std::optional<MessageId> helpFor(Command command) const;

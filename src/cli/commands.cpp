@@ -29,25 +29,27 @@ namespace {
 std::string JoinedWords(const Arguments& arguments) { return Join(arguments.words(), " "); }
 
 // "Ответ: 12" or "Ответа нет": what came back within the answer window after the last byte left.
-Message AnswerLine(const Bytes& answer) {
-    if (answer.empty()) return MessageId::CliNoAnswer;
-    return {MessageId::CliAnswer, {{"answer", AnswerText(answer)}}};
+Message AnswerLine(const CommandAnswer& answer) {
+    if (answer.bytes.empty()) return MessageId::CliNoAnswer;
+    return {MessageId::CliAnswer, {{"answer", AnswerShown(answer)}}};
 }
 
 int SendToPrinter(const Arguments& arguments, PortAccess& access, const Bytes& bytes, SentCommand command) {
-    auto link = ConnectPrinter(arguments, access);
-    if (!link.ok()) return Fail(StatusFor(link.error()), link.error().message);
+    auto printer = ConnectPrinter(arguments, access);
+    if (!printer.ok()) return Fail(StatusFor(printer.error()), printer.error().message);
+    const std::unique_ptr<Link>& link = printer->link;
+    PrintProbeAnswer(printer->answer);
     // Whatever waits unread answered the probe or an earlier command, not this one.
     if (arguments.read) {
-        if (auto discarded = (*link)->discardInput(); !discarded.ok())
+        if (auto discarded = link->discardInput(); !discarded.ok())
             return Fail(kExitDeviceFailure, discarded.error().message);
     }
-    if (auto written = (*link)->write(bytes); !written.ok())
+    if (auto written = link->write(bytes); !written.ok())
         return Fail(kExitDeviceFailure, CommandNotSentMessage(command, written.error()));
     const MessageId sent = command == SentCommand::Cut ? MessageId::CliCutCommandSent : MessageId::CliCommandSent;
     std::cout << Render({sent, {{"bytes", FormatHex(bytes)}}}) << '\n';
     if (!arguments.read) return kExitSuccess;
-    const auto answer = ReadAnswer(**link, access.clock());
+    const auto answer = ReadAnswer(*link, access.clock());
     if (!answer.ok()) return Fail(kExitDeviceFailure, answer.error().message);
     std::cout << ForTerminal(Render(AnswerLine(*answer))) << '\n';
     return kExitSuccess;
@@ -121,6 +123,8 @@ int RunCommand(const Arguments& arguments) {
     case Command::Cut: return RunOnPorts(arguments, RunCut);
     case Command::Send: return RunOnPorts(arguments, RunSend);
     case Command::Provision: return RunOnPorts(arguments, RunProvision);
+    case Command::Status: return RunOnPorts(arguments, RunStatus);
+    case Command::TestPrint: return RunOnPorts(arguments, RunTestPrint);
     case Command::IniShow: return RunIniShow(arguments);
     case Command::IniSave: return RunIniSave(arguments);
     case Command::None:
@@ -158,11 +162,16 @@ MessageId StateText(const PortCheck& check) {
     }
 }
 
+// The holders of the busy ones are named in one walk over the processes, once all are checked.
 std::vector<PortCheck> CheckPorts(PortOpener& opener, std::vector<PortCheck> ports) {
+    std::vector<FailedOpen> failures;
     for (PortCheck& port : ports) {
-        auto opened = opener.open(port.path);
+        auto opened = opener.openLink(port.path, {});
         if (!opened.ok()) port.error = opened.error();
     }
+    for (PortCheck& port : ports)
+        if (port.error) failures.push_back({port.path, &*port.error});
+    opener.nameHolders(failures);
     return ports;
 }
 
@@ -230,9 +239,17 @@ int RunProbe(const Arguments& arguments, PortAccess& access) {
     if (arguments.lines)
         std::cout << ForTerminal(Render(HandshakeLinesMessage(*arguments.port, (*opened)->handshakeLines()))) << '\n'
                   << std::flush;
-    auto link = ProbeConnection(std::move(*opened));
-    if (!link.ok()) return Fail(StatusFor(link.error()), link.error().message);
+    auto printer = ProbeConnection(std::move(*opened));
+    if (!printer.ok()) return Fail(StatusFor(printer.error()), printer.error(), arguments.json);
+    if (arguments.json) {
+        Json document = {{"result", "answered"}};
+        document.update(ConnectionJson(arguments));
+        document.update(ProbeAnswerJson(printer->answer));
+        std::cout << JsonText(document) << '\n';
+        return kExitSuccess;
+    }
     std::cout << Render(MessageId::CliPrinterAnswered) << '\n';
+    PrintProbeAnswer(printer->answer);
     return kExitSuccess;
 }
 

@@ -2,12 +2,14 @@
 // The commands of lomvara-cli. Each prints its result on standard output and its failures on
 // standard error, and returns the exit status.
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "arguments.h"
 #include "connection.h"
+#include "json.h"
 #include "protocol/settings_write_plan.h"
 
 namespace lomvara::cli {
@@ -30,7 +32,17 @@ int RunCut(const Arguments& arguments, PortAccess& access);
 int RunSend(const Arguments& arguments, PortAccess& access);
 int RunWrite(const Arguments& arguments, PortAccess& access);
 int RunProvision(const Arguments& arguments, PortAccess& access);
+int RunStatus(const Arguments& arguments, PortAccess& access);
+int RunTestPrint(const Arguments& arguments, PortAccess& access);
 int RunIniShow(const Arguments& arguments);
+
+// {"port":…,"speed":…,"parity":…,"bits":…}: the connection the options gave, all four given.
+Json ConnectionJson(const Arguments& arguments);
+// "Ответ принтера: 0C — …" on standard output: every command tells the probe's answer once the
+// printer gave it.
+void PrintProbeAnswer(std::uint8_t answer);
+// {"answer":"0C","paper":"out"}: the probe's answer, and what it says of the paper when it does.
+Json ProbeAnswerJson(std::uint8_t answer);
 int RunIniSave(const Arguments& arguments);
 
 }  // namespace lomvara::cli

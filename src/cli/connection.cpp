@@ -39,7 +39,7 @@ bool IsOneOf(const std::string& text, const Numbers& numbers) {
     return number && std::ranges::find(numbers, *number) != std::ranges::end(numbers);
 }
 
-Error NotAccepted(const char* option, const std::string& text, const std::string& accepted) {
+Error NotAccepted(std::string_view option, const std::string& text, const std::string& accepted) {
     return {ErrorKind::InvalidInput,
             {MessageId::CliValueNotAccepted, {{"option", option}, {"value", text}, {"accepted", accepted}}}};
 }
@@ -47,13 +47,15 @@ Error NotAccepted(const char* option, const std::string& text, const std::string
 // The window reads a leading number from its fields ("9600 бод" is 9600); a command line is
 // typed once and then run many times from scripts, and "9600abc" there is a slip to report.
 // Only the options given are looked at.
-Status CheckExactValues(const Arguments& arguments) {
+// givenAs: the option that carried all the values, when one did (--first).
+Status CheckExactValues(const Arguments& arguments, std::string_view givenAs = {}) {
+    const auto option = [&](std::string_view own) { return givenAs.empty() ? own : givenAs; };
     if (arguments.speed && !IsOneOf(*arguments.speed, kLineSpeeds))
-        return NotAccepted("--speed", *arguments.speed, LineSpeedList());
+        return NotAccepted(option("--speed"), *arguments.speed, LineSpeedList());
     if (arguments.bits && !IsOneOf(*arguments.bits, kDataBitCounts))
-        return NotAccepted("--bits", *arguments.bits, DataBitList());
+        return NotAccepted(option("--bits"), *arguments.bits, DataBitList());
     if (arguments.parity && !ParityFromText(*arguments.parity))
-        return NotAccepted("--parity", *arguments.parity, Join(kParities, ", ", ParityText));
+        return NotAccepted(option("--parity"), *arguments.parity, Join(kParities, ", ", ParityText));
     return {};
 }
 
@@ -77,11 +79,11 @@ int StatusFor(const Error& error) {
     return error.kind == ErrorKind::InvalidInput ? kExitBadInput : kExitDeviceFailure;
 }
 
-Result<LineSettings> CheckConnectionOptions(const Arguments& arguments) {
+Result<LineSettings> CheckConnectionOptions(const Arguments& arguments, std::string_view givenAs) {
     if (const std::string missing = MissingOptions(arguments); !missing.empty())
         return Error{ErrorKind::InvalidInput,
                      Lines({MessageId::SetPortSettings, {MessageId::CliNotGiven, {{"options", missing}}}})};
-    if (auto exact = CheckExactValues(arguments); !exact.ok()) return exact.error();
+    if (auto exact = CheckExactValues(arguments, givenAs); !exact.ok()) return exact.error();
     return ParseConnectionSettings(arguments.connectionTexts());
 }
 
@@ -98,14 +100,14 @@ Result<std::unique_ptr<Link>> OpenConnection(const Arguments& arguments, PortAcc
     return OpenPortFromFields(access.opener(), arguments.connectionTexts());
 }
 
-Result<std::unique_ptr<Link>> ProbeConnection(std::unique_ptr<Link> link) {
-    const Result<ProbeAnswer> answer = ProbePrinter(*link);
-    if (!answer.ok()) return answer.error();
-    if (*answer == ProbeAnswer::Silent) return Error{ErrorKind::Timeout, NoAnswerMessage(link->handshakeLines())};
-    return link;
+Result<ConnectedPrinter> ProbeConnection(std::unique_ptr<Link> link) {
+    const Result<ProbeHearing> heard = ListenToProbe(*link);
+    if (!heard.ok()) return heard.error();
+    if (heard->answer == ProbeAnswer::Silent) return Error{ErrorKind::Timeout, NoAnswerMessage(link->handshakeLines())};
+    return ConnectedPrinter{std::move(link), *heard->answerByte};
 }
 
-Result<std::unique_ptr<Link>> ConnectPrinter(const Arguments& arguments, PortAccess& access) {
+Result<ConnectedPrinter> ConnectPrinter(const Arguments& arguments, PortAccess& access) {
     auto link = OpenConnection(arguments, access);
     if (!link.ok()) return link.error();
     return ProbeConnection(std::move(*link));

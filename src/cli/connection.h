@@ -1,9 +1,11 @@
 #pragma once
 // Reaching the printer as the window's connect does, for every command that sends to it.
 
+#include <cstdint>
 #include <memory>
 #include <stop_token>
 #include <string>
+#include <string_view>
 
 #include "arguments.h"
 #include "base/clock.h"
@@ -52,8 +54,9 @@ int Fail(int status, const Error& error, bool json);
 // Bad input is the user's to correct; any other failure is the device's.
 int StatusFor(const Error& error);
 
-// All four options given and recognised; the error names what is missing or wrong.
-Result<LineSettings> CheckConnectionOptions(const Arguments& arguments);
+// All four options given and recognised; the error names what is missing or wrong, by the
+// option `givenAs` when one option carried them all (--first).
+Result<LineSettings> CheckConnectionOptions(const Arguments& arguments, std::string_view givenAs = {});
 
 // With --dry-run the options may be left out, all or some; those given are checked all the
 // same, so a dry run catches the typo the real run would meet.
@@ -61,10 +64,16 @@ Status CheckGivenConnectionOptions(const Arguments& arguments);
 
 // Opens the port at the options, without a probe.
 Result<std::unique_ptr<Link>> OpenConnection(const Arguments& arguments, PortAccess& access);
+// A printer that answered the probe: its port, and the byte it answered with.
+struct ConnectedPrinter {
+    std::unique_ptr<Link> link;
+    std::uint8_t answer = 0;
+};
+
 // Sends the status probe: the link once the printer answered, else the window's message for
 // the same situation.
-Result<std::unique_ptr<Link>> ProbeConnection(std::unique_ptr<Link> link);
+Result<ConnectedPrinter> ProbeConnection(std::unique_ptr<Link> link);
 // Both: a connect as the window's.
-Result<std::unique_ptr<Link>> ConnectPrinter(const Arguments& arguments, PortAccess& access);
+Result<ConnectedPrinter> ConnectPrinter(const Arguments& arguments, PortAccess& access);
 
 }  // namespace lomvara::cli

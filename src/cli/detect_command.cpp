@@ -11,6 +11,7 @@
 #include "console.h"
 #include "exit_status.h"
 #include "json.h"
+#include "serial/serial_port.h"
 #include "session/connection.h"
 #include "session/search.h"
 #include "system_ports/system_ports.h"
@@ -76,7 +77,7 @@ Result<std::optional<PrinterAddress>> FirstAddress(const Arguments& arguments) {
     connection.speed = fields->speed;
     connection.parity = fields->parity;
     connection.bits = fields->bits;
-    const auto settings = CheckConnectionOptions(connection);
+    const auto settings = CheckConnectionOptions(connection, "--first");
     if (!settings.ok()) return settings.error();
     return std::optional<PrinterAddress>{PrinterAddress{fields->port, *settings}};
 }
@@ -133,7 +134,11 @@ int RunDetect(const Arguments& arguments, PortAccess& access) {
     if (!first.ok()) return Fail(kExitBadInput, first.error().message);
     auto ports = PortsToSearch(arguments);
     if (!ports.ok()) return Fail(kExitDeviceFailure, ports.error().message);
-    const SearchResult result = Search(std::move(*ports), {true, *first}, access);
+    // A device named twice (/dev/ttyUSB0 and its /dev/serial/by-id link) is searched once: a
+    // second open of it would only meet the first's lock.
+    std::vector<std::string> devices;
+    for (const auto& names : NamesByDevice(*ports)) devices.push_back(names.front());
+    const SearchResult result = Search(std::move(devices), {true, *first}, access);
 
     if (const auto* found = std::get_if<SearchFound>(&result)) {
         const auto& [port, settings] = found->address;

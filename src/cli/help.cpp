@@ -81,6 +81,8 @@ std::string HelpText(Command command) {
     case Command::IniShow: return CommandHelp(MessageId::HelpIniShow, command);
     case Command::IniSave: return CommandHelp(MessageId::HelpIniSave, command);
     case Command::Ini: return Render(MessageId::HelpIni);
+    case Command::Status: return WithExitStatuses(MessageId::HelpStatus, command);
+    case Command::TestPrint: return WithExitStatuses(MessageId::HelpTestPrint, command);
     }
     return Render(MessageId::HelpProgram);
 }

@@ -25,7 +25,7 @@ int Run(int argc, char** argv) {
     const Utf8Console console;
     lomvara::SetCurrentLanguage(lomvara::UserLanguage());
     if (argc == 2 && std::string_view(argv[1]) == "--version") {
-        std::cout << "lomvara-cli " << lomvara::kVersion << '\n';
+        std::cout << lomvara::VersionLine("lomvara-cli") << '\n';
         return kExitSuccess;
     }
     try {
@@ -52,6 +52,7 @@ int Run(int argc, char** argv) {
 int main(int argc, char** argv) {
     lomvara::GuardStandardStreams();
     lomvara::ReleasePortsOnFault();
+    lomvara::RaiseOpenFileLimit();
     int status = Run(argc, argv);
     // A result that did not reach its reader is no success, however the command went.
     if (const auto failure = lomvara::StandardOutputFailure()) {

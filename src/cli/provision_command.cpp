@@ -15,8 +15,10 @@
 #include "commands.h"
 #include "connection.h"
 #include "exit_status.h"
+#include "base/visible_text.h"
 #include "json.h"
 #include "protocol/command_set.h"
+#include "serial/serial_port.h"
 #include "serial/stable_port_name.h"
 #include "session/connection.h"
 #include "serial/link.h"
@@ -37,6 +39,7 @@ struct PortWork {
     std::optional<SettingsWriteOutcome> write{};  // once the write ran
     LineSettings checkedAt{};
     std::optional<Result<ProbeAnswer>> check{};   // once the write went through
+    std::optional<std::uint8_t> checkAnswer{};    // the byte that answered the check
 
     bool found() const { return end.kind == PortSearchEnd::Kind::Found; }
     bool interrupted() const {
@@ -92,6 +95,7 @@ Json PortJson(const PortWork& work, const SettingsWritePlan& plan, bool dryRun) 
     if (work.check) {
         object["checked"] = work.answeredAtNewSettings();
         object["checkedAt"] = SettingsJson(work.checkedAt);
+        if (work.checkAnswer) object["checkedAt"].update(ProbeAnswerJson(*work.checkAnswer));
     }
     if (const auto failure = work.failure()) object.update(ErrorJson(*failure));
     return object;
@@ -129,8 +133,9 @@ public:
     Report(const SettingsWritePlan& plan, bool json, bool dryRun) : plan_(plan), json_(json), dryRun_(dryRun) {}
 
     void add(const PortWork& work) {
+        // One line per port, whatever a port's name holds: a line break in it cannot forge another.
         const std::string line = json_ ? JsonText(PortJson(work, plan_, dryRun_))
-                                       : ForTerminal(Render(PortLine(work, plan_)));
+                                       : EscapeControlCharacters(Render(PortLine(work, plan_)), LineBreaks::Escape);
         std::lock_guard lock(mutex_);
         // Flushed at once: the reader follows the run, and a run cut short keeps what was done.
         std::cout << line << std::endl;
@@ -184,7 +189,9 @@ void SetUp(PortWork& work, std::unique_ptr<Link> link, const SettingsWritePlan& 
     link.reset();
     if (!work.write->ok()) return;
     work.checkedAt = SettingsAfterWrite(work.end.settings, plan);
-    work.check = CheckPrinterAt(access.opener(), access.clock(), work.port, work.checkedAt, patience);
+    const auto heard = ListenForPrinterAt(access.opener(), access.clock(), work.port, work.checkedAt, patience);
+    work.check = heard.ok() ? Result<ProbeAnswer>(heard->answer) : heard.error();
+    if (heard.ok()) work.checkAnswer = heard->answerByte;
 }
 
 }  // namespace
@@ -196,21 +203,46 @@ int RunProvision(const Arguments& arguments, PortAccess& access) {
                          [](const Operand& operand) { return operand.kind == Operand::Kind::SettingsFile; });
     const auto plan = PlanFromOperands(files);
     if (!plan.ok()) return Fail(kExitBadInput, plan.error().message);
-    auto ports = PortsToSearch(arguments);
-    if (!ports.ok()) return Fail(kExitDeviceFailure, ports.error(), arguments.json);
+    auto named = PortsToSearch(arguments);
+    if (!named.ok()) return Fail(kExitDeviceFailure, named.error(), arguments.json);
+    // A device named twice is searched and written once, and its result said under each name.
+    const auto devices = NamesByDevice(*named);
+    std::vector<std::string> ports;
+    for (const auto& names : devices) ports.push_back(names.front());
 
     Report report(*plan, arguments.json, arguments.dryRun);
-    SearchEveryPort(
-        *ports, access.opener(),
-        [&](std::size_t index, const PortSearchEnd& end, std::unique_ptr<Link> link) {
-            const std::string& port = (*ports)[index];
-            PortWork work{port, StablePortName(port), end};
-            if (link && !arguments.dryRun) SetUp(work, std::move(link), *plan, access);
+    // A port another program holds ends on the thread that opens the ports in turn; its line
+    // waits for the end, where one walk over the processes names every holder.
+    std::mutex heldMutex;
+    std::vector<PortWork> held;
+    std::vector<std::size_t> heldDevices;
+    const auto reportUnderEveryName = [&](std::size_t device, PortWork work) {
+        for (const std::string& name : devices[device]) {
+            work.port = name;
+            work.stableName = StablePortName(name);
             report.add(work);
+        }
+    };
+    SearchEveryPort(
+        ports, access.opener(),
+        [&](std::size_t index, const PortSearchEnd& end, std::unique_ptr<Link> link) {
+            PortWork work{ports[index], {}, end};
+            if (end.error && end.error->kind == ErrorKind::Busy) {
+                std::lock_guard lock(heldMutex);
+                held.push_back(std::move(work));
+                heldDevices.push_back(index);
+                return;
+            }
+            if (link && !arguments.dryRun) SetUp(work, std::move(link), *plan, access);
+            reportUnderEveryName(index, std::move(work));
         },
         access.stop());
+    std::vector<FailedOpen> failures;
+    for (PortWork& work : held) failures.push_back({work.port, &*work.end.error});
+    access.opener().nameHolders(failures);
+    for (std::size_t k = 0; k < held.size(); ++k) reportUnderEveryName(heldDevices[k], std::move(held[k]));
     report.summary();
-    if (ports->empty()) return Fail(kExitDeviceFailure, MessageId::SearchFoundNoPorts);
+    if (ports.empty()) return Fail(kExitDeviceFailure, MessageId::SearchFoundNoPorts);
     return report.exitStatus();
 }
 

@@ -14,6 +14,7 @@
 #include "interrupt.h"
 #include "json.h"
 #include "protocol/hex_command.h"
+#include "session/printer_status.h"
 #include "protocol/settings_write_plan.h"
 #include "session/connection.h"
 #include "settings_file/file_io.h"
@@ -141,10 +142,12 @@ int RunWrite(const Arguments& arguments, PortAccess& access) {
         return kExitSuccess;
     }
 
-    auto link = ConnectPrinter(arguments, access);
-    if (!link.ok()) return Fail(StatusFor(link.error()), link.error().message);
-    const auto connection = (*link)->lineSettings();
-    const SettingsWriteOutcome outcome = ExecuteSettingsWrite(**link, access.clock(), *plan);
+    auto printer = ConnectPrinter(arguments, access);
+    if (!printer.ok()) return Fail(StatusFor(printer.error()), printer.error().message);
+    std::unique_ptr<Link>& link = printer->link;
+    PrintProbeAnswer(printer->answer);
+    const auto connection = link->lineSettings();
+    const SettingsWriteOutcome outcome = ExecuteSettingsWrite(*link, access.clock(), *plan);
     if (!outcome.ok()) {
         std::cerr << ForTerminal(Render(InterruptedWriteReport(outcome))) << '\n';
         return kExitDeviceFailure;
@@ -153,11 +156,12 @@ int RunWrite(const Arguments& arguments, PortAccess& access) {
     // As the window does: the port is closed, then tried once where the printer went. The
     // settings are written either way, so the answer is told but does not fail the command.
     if (plan->portSetting && connection.ok()) {
-        link->reset();
+        link.reset();
         const LineSettings moved = SettingsAfterWrite(*connection, *plan);
-        std::cout << Render(PrinterCheckResult(
-                         moved, CheckPrinterAt(access.opener(), access.clock(), *arguments.port, moved)))
-                  << '\n';
+        const auto heard = ListenForPrinterAt(access.opener(), access.clock(), *arguments.port, moved);
+        const Result<ProbeAnswer> check = heard.ok() ? Result<ProbeAnswer>(heard->answer) : heard.error();
+        std::cout << Render(PrinterCheckResult(moved, check)) << '\n';
+        if (heard.ok() && heard->answerByte) PrintProbeAnswer(*heard->answerByte);
     }
     return kExitSuccess;
 }

@@ -115,14 +115,34 @@ struct LinkOptions {
 };
 
 // Opens a port by name: a device path, or a bare name meaning the same name under /dev.
+// A port an open refused, and the error it returned (which NameBusyPortHolders may refine).
+struct FailedOpen {
+    std::string_view port;
+    Error* error;
+};
+
 class PortOpener {
 public:
     virtual ~PortOpener() = default;
+    // An open refused because another program holds the port fails at once with a plain
+    // "busy": naming that program takes a walk over every process's descriptors, too slow for
+    // a search that opens port after port. Whoever reports such failures has them named here,
+    // all in one walk; errors of any other cause stay as they are.
+    virtual void nameHolders(std::span<const FailedOpen> failures) { static_cast<void>(failures); }
     // An opener may hand out a longer read time-out than asked: a machine too busy to keep
     // the program's timing can still be given links that pass.
     virtual Result<std::unique_ptr<Link>> openLink(const std::string& portName,
                                                    const LinkOptions& options) = 0;
-    Result<std::unique_ptr<Link>> open(const std::string& portName) { return openLink(portName, {}); }
+    // A port opened on its own, whose failure is reported at once: a busy one names its holder.
+    Result<std::unique_ptr<Link>> openAlone(const std::string& portName, const LinkOptions& options = {}) {
+        auto link = openLink(portName, options);
+        if (link.ok()) return link;
+        Error error = link.error();
+        const FailedOpen failure{portName, &error};
+        nameHolders({&failure, 1});
+        return error;
+    }
+    Result<std::unique_ptr<Link>> open(const std::string& portName) { return openAlone(portName); }
 };
 
 }  // namespace lomvara

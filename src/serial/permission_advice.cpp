@@ -8,8 +8,15 @@ bool GroupLetsUsersIn(const PortPermissions& permissions) {
     return permissions.groupMayReadAndWrite && !permissions.group.empty() && permissions.group != "root";
 }
 
+// Without a user database (a static program in a bare root) the device's owner and group have
+// no names: better to say so than to name root as the only one who may open it.
+bool NamesUnknown(const PortPermissions& permissions) {
+    return permissions.owner.empty() || (permissions.groupMayReadAndWrite && permissions.group.empty());
+}
+
 Message WhoMayOpen(const PortPermissions& permissions) {
-    if (permissions.owner.empty() || permissions.owner == "root") return MessageId::PortOpensOnlyForRoot;
+    if (NamesUnknown(permissions)) return {MessageId::PortAccessUnknown, {{"port", permissions.path}}};
+    if (permissions.owner == "root") return MessageId::PortOpensOnlyForRoot;
     return {MessageId::PortOpensOnlyForOwner, {{"owner", permissions.owner}}};
 }
 

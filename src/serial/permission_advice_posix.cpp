@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+#include "serial/user_database_posix.h"
+
 namespace lomvara {
 
 namespace {
@@ -17,16 +19,17 @@ std::string GroupName(gid_t id) {
     group entry{};
     group* found = nullptr;
     std::vector<char> buffer(16384);
-    if (::getgrgid_r(id, &entry, buffer.data(), buffer.size(), &found) != 0 || !found) return {};
+    if (::getgrgid_r(id, &entry, buffer.data(), buffer.size(), &found) != 0 || !found) return FileGroupName(id);
     return found->gr_name;
 }
 
-std::optional<passwd> UserEntry(uid_t id, std::vector<char>& buffer) {
+std::optional<UserAccount> Account(uid_t id) {
     passwd entry{};
     passwd* found = nullptr;
+    std::vector<char> buffer(16384);
     if (::getpwuid_r(id, &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
-        return std::nullopt;
-    return entry;
+        return FileUserAccount(id);
+    return UserAccount{found->pw_name, found->pw_gid};
 }
 
 bool ProgramHasGroup(gid_t id) {
@@ -40,14 +43,14 @@ bool ProgramHasGroup(gid_t id) {
 
 // The groups the user database gives the user: what the next login will hold.
 bool UserListedInGroup(gid_t id) {
-    std::vector<char> buffer(16384);
-    const auto user = UserEntry(::getuid(), buffer);
+    const auto user = Account(::getuid());
     if (!user) return false;
+    if (FileGroupListsMember(id, user->name)) return true;
     int count = 64;
     std::vector<gid_t> groups(static_cast<std::size_t>(count));
-    if (::getgrouplist(user->pw_name, user->pw_gid, groups.data(), &count) < 0) {
+    if (::getgrouplist(user->name.c_str(), user->group, groups.data(), &count) < 0) {
         groups.resize(static_cast<std::size_t>(count));
-        if (::getgrouplist(user->pw_name, user->pw_gid, groups.data(), &count) < 0) return false;
+        if (::getgrouplist(user->name.c_str(), user->group, groups.data(), &count) < 0) return false;
     }
     groups.resize(static_cast<std::size_t>(count));
     return std::ranges::find(groups, id) != groups.end();
@@ -58,9 +61,8 @@ bool UserListedInGroup(gid_t id) {
 Error PermissionError(const std::string& path) {
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0) return NoAccessError({path, {}, {}, false, false, false});
-    std::vector<char> buffer(16384);
-    const auto owner = UserEntry(status.st_uid, buffer);
-    return NoAccessError({path, owner ? owner->pw_name : std::string(), GroupName(status.st_gid),
+    const auto owner = Account(status.st_uid);
+    return NoAccessError({path, owner ? owner->name : std::string(), GroupName(status.st_gid),
                           (status.st_mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP),
                           ProgramHasGroup(status.st_gid), UserListedInGroup(status.st_gid)});
 }

@@ -4,15 +4,16 @@
 
 #include "serial/port_diagnosis_posix.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <system_error>
 
 #include "base/text.h"
+#include "serial/folder_entries_posix.h"
 
 namespace lomvara {
 
@@ -20,66 +21,112 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string FileText(const fs::path& path) {
-    std::ifstream file(path);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-std::string FirstLine(const fs::path& path) {
-    std::ifstream file(path);
-    std::string line;
-    std::getline(file, line);
-    return line;
-}
-
 std::optional<int> ProcessId(const fs::path& entry) {
     const std::string name = entry.filename().string();
-    if (name.empty() || !std::all_of(name.begin(), name.end(), IsAsciiDigit))
+    if (name.empty() || name.size() > 9 || !std::all_of(name.begin(), name.end(), IsAsciiDigit))
         return std::nullopt;
     return std::stoi(name);
 }
 
-// As a normal user, another user's fd folder cannot be read: such a process is not seen.
-std::vector<PortHolder> Holders(const fs::path& proc, const std::string& devicePath) {
-    std::vector<PortHolder> holders;
-    std::error_code error;
-    for (const auto& process : fs::directory_iterator(proc, error)) {
-        const auto pid = ProcessId(process.path());
-        if (!pid) continue;
-        std::error_code denied;
-        for (const auto& fd : fs::directory_iterator(process.path() / "fd", denied)) {
-            std::error_code unreadable;
-            if (fs::read_symlink(fd.path(), unreadable).string() != devicePath) continue;
-            holders.push_back({*pid, FirstLine(process.path() / "comm")});
-            break;
-        }
+// Unix98 pseudo-terminal slaves: majors 136 to 143; the master side is /dev/ptmx (5:2).
+constexpr unsigned kFirstPtyMajor = 136;
+constexpr unsigned kLastPtyMajor = 143;
+const dev_t kPtyMultiplexer = makedev(5, 2);
+
+std::optional<unsigned> PtyIndex(dev_t device) {
+    if (major(device) < kFirstPtyMajor || major(device) > kLastPtyMajor) return std::nullopt;
+    return (major(device) - kFirstPtyMajor) * 256 + minor(device);
+}
+
+// fdinfo of a master names its pseudo-terminal by "tty-index:" (Linux 4.14 and later).
+std::optional<unsigned> MasterIndex(const fs::path& fdinfo) {
+    std::istringstream lines(SystemFileText(fdinfo));
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.starts_with("tty-index:")) continue;
+        const std::size_t digits = line.find_first_of("0123456789");
+        if (digits != std::string::npos) return static_cast<unsigned>(std::stoul(line.substr(digits)));
     }
-    std::sort(holders.begin(), holders.end(), [](const auto& a, const auto& b) { return a.pid < b.pid; });
+    return std::nullopt;
+}
+
+std::pair<dev_t, ino_t> FileKey(const struct stat& status) {
+    if (S_ISCHR(status.st_mode)) return {status.st_rdev, 0};
+    return {status.st_dev, status.st_ino};
+}
+
+}  // namespace
+
+// As a normal user, another user's fd folder cannot be read: such a process is not seen.
+OpenFiles OpenFiles::Read(const fs::path& proc, int ownPid) {
+    OpenFiles open;
+    ForEachEntry(proc, [&](const fs::path& folder) {
+        const auto pid = ProcessId(folder);
+        if (!pid || *pid == ownPid) return;
+        Process process{*pid, folder, {}, {}};
+        // readdir and fstatat beside the folder's own descriptor: the walk's cost is per
+        // descriptor on the machine, and a path looked up afresh for each would double it.
+        DIR* descriptors = ::opendir((folder / "fd").c_str());
+        if (descriptors == nullptr) return;
+        while (const dirent* entry = ::readdir(descriptors)) {
+            struct stat status {};
+            if (entry->d_name[0] == '.' || ::fstatat(::dirfd(descriptors), entry->d_name, &status, 0) != 0) continue;
+            if (!S_ISCHR(status.st_mode) && !S_ISREG(status.st_mode)) continue;
+            if (S_ISCHR(status.st_mode) && status.st_rdev == kPtyMultiplexer) {
+                if (const auto index = MasterIndex(folder / "fdinfo" / entry->d_name))
+                    process.ptyMasters.push_back(*index);
+                continue;
+            }
+            process.files.push_back(FileKey(status));
+        }
+        ::closedir(descriptors);
+        if (!process.files.empty()) open.processes_.push_back(std::move(process));
+    });
+    std::sort(open.processes_.begin(), open.processes_.end(),
+              [](const Process& a, const Process& b) { return a.pid < b.pid; });
+    return open;
+}
+
+std::vector<PortHolder> OpenFiles::holdersOf(const struct stat& status) const {
+    const auto key = FileKey(status);
+    const auto ptyIndex = S_ISCHR(status.st_mode) ? PtyIndex(status.st_rdev) : std::nullopt;
+    std::vector<PortHolder> holders;
+    for (const Process& process : processes_) {
+        if (std::find(process.files.begin(), process.files.end(), key) == process.files.end()) continue;
+        if (ptyIndex && std::find(process.ptyMasters.begin(), process.ptyMasters.end(), *ptyIndex) !=
+                            process.ptyMasters.end())
+            continue;
+        holders.push_back({process.pid, SystemFileFirstLine(process.folder / "comm")});
+    }
     return holders;
 }
 
+namespace {
+
 bool ProgramRunning(const fs::path& proc, const std::string& program) {
-    std::error_code error;
-    for (const auto& process : fs::directory_iterator(proc, error))
-        if (ProcessId(process.path()) && FirstLine(process.path() / "comm") == program) return true;
-    return false;
+    bool running = false;
+    ForEachEntry(proc, [&](const fs::path& process) {
+        running = running || (ProcessId(process) && SystemFileFirstLine(process / "comm") == program);
+    });
+    return running;
 }
 
-// /proc/locks names the locked file by "major:minor:inode" of its filesystem.
-bool LockHeldOn(const fs::path& proc, const fs::path& device) {
+// /proc/locks names the locked file by "major:minor:inode" of its filesystem, and the process
+// that took the lock.
+std::optional<int> FlockHolder(const fs::path& proc, const fs::path& device) {
     struct stat status {};
-    if (::stat(device.c_str(), &status) != 0) return false;
-    std::istringstream lines(FileText(proc / "locks"));
+    if (::stat(device.c_str(), &status) != 0) return std::nullopt;
+    std::istringstream lines(SystemFileText(proc / "locks"));
     for (std::string line; std::getline(lines, line);) {
         std::istringstream fields(line);
         std::string number, kind, mode, access, pid, file;
         fields >> number >> kind >> mode >> access >> pid >> file;
         if (kind != "FLOCK") continue;
         const std::size_t colon = file.rfind(':');
-        if (colon != std::string::npos && file.substr(colon + 1) == std::to_string(status.st_ino))
-            return true;
+        if (colon == std::string::npos || file.substr(colon + 1) != std::to_string(status.st_ino)) continue;
+        const bool digits = !pid.empty() && pid.size() < 10 && std::all_of(pid.begin(), pid.end(), IsAsciiDigit);
+        return digits ? std::stoi(pid) : 0;
     }
-    return false;
+    return std::nullopt;
 }
 
 // Rules in /etc replace those of the same name in the system's folders (a link to /dev/null
@@ -88,14 +135,13 @@ std::string BrlttyRules(const fs::path& root) {
     std::string rules;
     std::vector<std::string> seen;
     for (const char* folder : {"etc/udev/rules.d", "usr/lib/udev/rules.d", "lib/udev/rules.d"}) {
-        std::error_code error;
-        for (const auto& entry : fs::directory_iterator(root / folder, error)) {
-            const std::string name = entry.path().filename().string();
-            if (name.find("brltty") == std::string::npos || !name.ends_with(".rules")) continue;
-            if (std::find(seen.begin(), seen.end(), name) != seen.end()) continue;
+        ForEachEntry(root / folder, [&](const fs::path& entry) {
+            const std::string name = entry.filename().string();
+            if (name.find("brltty") == std::string::npos || !name.ends_with(".rules")) return;
+            if (std::find(seen.begin(), seen.end(), name) != seen.end()) return;
             seen.push_back(name);
-            rules += FileText(entry.path()) + "\n";
-        }
+            rules += SystemFileText(entry) + "\n";
+        });
     }
     return rules;
 }
@@ -103,12 +149,12 @@ std::string BrlttyRules(const fs::path& root) {
 std::string PluggedAdapterClaimedByBrltty(const fs::path& root) {
     const std::vector<std::string> claimed = BrlttyClaimedIds(BrlttyRules(root));
     if (claimed.empty()) return {};
-    std::error_code error;
-    for (const auto& device : fs::directory_iterator(root / "sys/bus/usb/devices", error)) {
-        const std::string id = FirstLine(device.path() / "idVendor") + ":" + FirstLine(device.path() / "idProduct");
-        if (std::find(claimed.begin(), claimed.end(), id) != claimed.end()) return id;
-    }
-    return {};
+    std::string found;
+    ForEachEntry(root / "sys/bus/usb/devices", [&](const fs::path& device) {
+        const std::string id = SystemFileFirstLine(device / "idVendor") + ":" + SystemFileFirstLine(device / "idProduct");
+        if (found.empty() && std::find(claimed.begin(), claimed.end(), id) != claimed.end()) found = id;
+    });
+    return found;
 }
 
 // The USB device above the tty in /sys: the first folder up with an idVendor.
@@ -117,28 +163,73 @@ void ReadUsbIds(const fs::path& root, const std::string& deviceName, PortScene& 
     fs::path folder = fs::canonical(root / "sys/class/tty" / deviceName / "device", error);
     for (int level = 0; !error && level < 4; ++level, folder = folder.parent_path()) {
         if (!fs::exists(folder / "idVendor")) continue;
-        scene.usbVendor = FirstLine(folder / "idVendor");
-        scene.usbProduct = FirstLine(folder / "idProduct");
+        scene.usbVendor = SystemFileFirstLine(folder / "idVendor");
+        scene.usbProduct = SystemFileFirstLine(folder / "idProduct");
         return;
     }
 }
 
 }  // namespace
 
-PortScene ReadPortScene(const fs::path& root, const std::string& devicePath, bool asRoot,
-                        int ownPid) {
+std::optional<PortHolder> UucpLockHolder(const fs::path& root, const std::string& deviceName, int ownPid) {
+    for (const char* folder : {"run/lock", "var/lock"}) {
+        const std::string text = SystemFileText(root / folder / ("LCK.." + deviceName));
+        if (text.empty()) continue;
+        // The pid in ASCII, as every program of this century writes it; the old binary form of
+        // 4 bytes is not told apart from noise and counts as no lock.
+        const std::size_t digits = text.find_first_not_of(" \t");
+        if (digits == std::string::npos || !IsAsciiDigit(text[digits])) continue;
+        const std::size_t end = text.find_first_not_of("0123456789", digits);
+        const std::string number = text.substr(digits, end == std::string::npos ? std::string::npos : end - digits);
+        if (number.size() > 9) continue;
+        const int pid = std::stoi(number);
+        const fs::path process = root / "proc" / std::to_string(pid);
+        std::error_code error;
+        if (pid <= 0 || pid == ownPid || !fs::is_directory(process, error)) continue;
+        return PortHolder{pid, SystemFileFirstLine(process / "comm")};
+    }
+    return std::nullopt;
+}
+
+PortScene ReadBusyPortScene(const fs::path& root, const std::string& devicePath, bool asRoot, int ownPid,
+                            const OpenFiles& openFiles) {
     const fs::path proc = root / "proc";
     const fs::path device = root / fs::path(devicePath).relative_path();
     const std::string name = fs::path(devicePath).filename().string();
     PortScene scene;
-    scene.holders = Holders(proc, devicePath);
-    std::erase_if(scene.holders, [&](const PortHolder& holder) { return holder.pid == ownPid; });
+    const auto locker = FlockHolder(proc, device);
+    scene.lockHeld = locker.has_value();
+    // The holder of the lock is the one in the way, even where it also made the pseudo-terminal.
+    std::error_code gone;
+    if (locker && *locker > 0 && *locker != ownPid && fs::is_directory(proc / std::to_string(*locker), gone))
+        scene.holders.push_back({*locker, SystemFileFirstLine(proc / std::to_string(*locker) / "comm")});
+    if (struct stat status {}; ::stat(device.c_str(), &status) == 0) {
+        for (const PortHolder& holder : openFiles.holdersOf(status))
+            if (std::find(scene.holders.begin(), scene.holders.end(), holder) == scene.holders.end())
+                scene.holders.push_back(holder);
+        // A lock file is named by the device's own name, not by a link's.
+        std::error_code error;
+        const std::string deviceName = fs::canonical(device, error).filename().string();
+        if (const auto lockFile = UucpLockHolder(root, error ? name : deviceName, ownPid);
+            lockFile && std::find(scene.holders.begin(), scene.holders.end(), *lockFile) == scene.holders.end())
+            scene.holders.push_back(*lockFile);
+    }
     scene.modemPort = name.starts_with("ttyACM");
     scene.modemManagerRunning = ProgramRunning(proc, "ModemManager");
     scene.runningAsRoot = asRoot;
-    scene.lockHeld = LockHeldOn(proc, device);
-    scene.brlttyClaimedAdapter = PluggedAdapterClaimedByBrltty(root);
     ReadUsbIds(root, name, scene);
+    return scene;
+}
+
+PortScene ReadMissingPortScene(const fs::path& root) {
+    PortScene scene;
+    scene.brlttyClaimedAdapter = PluggedAdapterClaimedByBrltty(root);
+    return scene;
+}
+
+PortScene ReadPortScene(const fs::path& root, const std::string& devicePath, bool asRoot, int ownPid) {
+    PortScene scene = ReadBusyPortScene(root, devicePath, asRoot, ownPid, OpenFiles::Read(root / "proc", ownPid));
+    scene.brlttyClaimedAdapter = ReadMissingPortScene(root).brlttyClaimedAdapter;
     return scene;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The system's serial ports as plain values; the Qt layer fills them from QSerialPortInfo.
+// The system's serial ports as plain values; system_ports fills them from the system.
 
 #include <string>
 #include <string_view>

@@ -9,6 +9,7 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "serial/link.h"
 
@@ -17,6 +18,14 @@ namespace lomvara {
 // A bare name means the system's device of that name: "ttyUSB0" is /dev/ttyUSB0 (a name with
 // a '/' is a path), "COM12" is \\.\COM12.
 std::string DevicePath(std::string_view portName);
+
+// What tells two names of one device from two devices: on POSIX the device number of what the
+// name leads to (a link and its target are one port), on Windows the port's own name, in any
+// case. A name that leads nowhere is its own device.
+std::string DeviceIdentity(std::string_view portName);
+
+// The ports given, one entry per device in the order of its first name, with every name of it.
+std::vector<std::vector<std::string>> NamesByDevice(const std::vector<std::string>& ports);
 
 class SerialPort final : public Link {
 public:
@@ -76,12 +85,22 @@ void ReleaseOpenPortsNow();
 // release the open ports before the program ends as it would have. For main(), once.
 void ReleasePortsOnFault();
 
+// Raises the limit of open files to the most the system lets this program have, so that a run
+// over hundreds of ports opens them side by side (every open port holds two descriptors on
+// POSIX). For main(), once; nothing to do on Windows.
+void RaiseOpenFileLimit();
+
+// The busy ports among the failures of SerialPort::open, named by the program that holds each
+// (see PortOpener::nameHolders). Nothing to name on Windows, which tells no holder.
+void NameBusyPortHolders(std::span<const FailedOpen> failures);
+
 // Every port it opens observes the stop (see SerialPort::open).
 class SerialPortOpener final : public PortOpener {
 public:
     explicit SerialPortOpener(std::stop_token stop = {}) : stop_(std::move(stop)) {}
     Result<std::unique_ptr<Link>> openLink(const std::string& portName,
                                            const LinkOptions& options) override;
+    void nameHolders(std::span<const FailedOpen> failures) override { NameBusyPortHolders(failures); }
 
 private:
     std::stop_token stop_;

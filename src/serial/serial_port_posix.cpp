@@ -11,6 +11,7 @@
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <termios.h>
@@ -20,7 +21,10 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
+#include <mutex>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -46,23 +50,79 @@ struct WakeOnStop {
 };
 
 // The descriptors of the open ports, each stored as fd + 1 so that 0 marks a free slot: a
-// signal handler reads them, and may do nothing more than read atomics and call ioctl().
-constexpr std::size_t kPortSlots = 256;
-std::array<std::atomic<int>, kPortSlots> openPortSlots{};
+// signal handler reads them, and may do nothing more than read atomics and call ioctl(). The
+// slots come in blocks chained as they fill; a block, once linked, stays for the program's life,
+// so the handler can walk the chain at any moment and any number of ports is held.
+struct PortSlots {
+    static constexpr std::size_t kSize = 256;
+    std::array<std::atomic<int>, kSize> slots{};
+    std::atomic<PortSlots*> next{nullptr};
+};
+PortSlots firstPortSlots;
 
 void RegisterOpenPort(int fd) {
-    for (auto& slot : openPortSlots) {
-        int free = 0;
-        if (slot.compare_exchange_strong(free, fd + 1)) return;
+    for (PortSlots* block = &firstPortSlots;;) {
+        for (auto& slot : block->slots) {
+            int free = 0;
+            if (slot.compare_exchange_strong(free, fd + 1)) return;
+        }
+        PortSlots* next = block->next.load();
+        if (next == nullptr) {
+            auto* added = new PortSlots;
+            added->slots[0] = fd + 1;
+            if (block->next.compare_exchange_strong(next, added)) return;
+            delete added;  // another thread linked a block first: look in it
+        }
+        block = next;
     }
 }
 
 void UnregisterOpenPort(int fd) {
-    for (auto& slot : openPortSlots) {
-        int mine = fd + 1;
-        if (slot.compare_exchange_strong(mine, 0)) return;
-    }
+    for (PortSlots* block = &firstPortSlots; block != nullptr; block = block->next.load())
+        for (auto& slot : block->slots) {
+            int mine = fd + 1;
+            if (slot.compare_exchange_strong(mine, 0)) return;
+        }
 }
+
+// A port that cannot be opened for lack of descriptors waits for one of ours to close, which
+// every search and write does in time: many ports at a limit of descriptors all get their turn.
+struct DescriptorTurns {
+    std::mutex mutex;
+    std::condition_variable freed;
+    int openPorts = 0;
+    unsigned long closes = 0;
+};
+DescriptorTurns descriptorTurns;
+
+void PortOpened() {
+    std::lock_guard lock(descriptorTurns.mutex);
+    ++descriptorTurns.openPorts;
+}
+
+void PortClosed() {
+    {
+        std::lock_guard lock(descriptorTurns.mutex);
+        --descriptorTurns.openPorts;
+        ++descriptorTurns.closes;
+    }
+    descriptorTurns.freed.notify_all();
+}
+
+// False when none of our ports is open to free one (the limit is someone else's), or on a stop.
+bool AwaitFreedDescriptor(const std::stop_token& stop, const std::stop_token& cancel) {
+    std::unique_lock lock(descriptorTurns.mutex);
+    if (descriptorTurns.openPorts == 0) return false;
+    const unsigned long closesBefore = descriptorTurns.closes;
+    // Short waits: a stop is looked at between them.
+    while (!stop.stop_requested() && !cancel.stop_requested())
+        if (descriptorTurns.freed.wait_for(lock, std::chrono::milliseconds(100),
+                                           [&] { return descriptorTurns.closes != closesBefore; }))
+            return true;
+    return false;
+}
+
+bool OutOfDescriptors(int error) { return error == EMFILE || error == ENFILE; }
 
 constexpr std::array<int, 5> kFaultSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 std::array<struct sigaction, kFaultSignals.size()> actionsBeforeOurs{};
@@ -79,10 +139,18 @@ void OnFault(int signal, siginfo_t* info, void*) {
 }  // namespace
 
 void ReleaseOpenPortsNow() {
-    for (const auto& slot : openPortSlots) {
-        const int stored = slot.load();
-        if (stored != 0) ::ioctl(stored - 1, TIOCNXCL);
-    }
+    for (const PortSlots* block = &firstPortSlots; block != nullptr; block = block->next.load())
+        for (const auto& slot : block->slots) {
+            const int stored = slot.load();
+            if (stored != 0) ::ioctl(stored - 1, TIOCNXCL);
+        }
+}
+
+void RaiseOpenFileLimit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == limit.rlim_max) return;
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
 }
 
 void ReleasePortsOnFault() {
@@ -98,6 +166,7 @@ struct SerialPort::Device {
     Device(int descriptor, bool pseudo, bool abandoned, int event, std::stop_token stop, std::stop_token cancel)
         : fd(descriptor), pseudoTerminal(pseudo), clearedAbandonedFlag(abandoned), stopEvent(event) {
         RegisterOpenPort(fd);
+        PortOpened();
         if (stopEvent.get() < 0) return;
         wakeOnStop.emplace(std::move(stop), WakeOnStop{stopEvent.get()});
         wakeOnCancel.emplace(std::move(cancel), WakeOnStop{stopEvent.get()});
@@ -123,14 +192,12 @@ using SteadyClock = std::chrono::steady_clock;
 // device node without a device, during a transfer it is an adapter that was pulled out.
 enum class Stage { Open, Transfer };
 
-PortScene SceneOf(const std::string& path) {
-    return ReadPortScene("/", path, ::geteuid() == 0, static_cast<int>(::getpid()));
-}
+int OwnPid() { return static_cast<int>(::getpid()); }
 
 Error PortErrorText(int err, const std::string& path, Stage stage) {
     switch (err) {
     case ENOENT:
-        if (stage == Stage::Open) return MissingPortError(path, SceneOf(path));
+        if (stage == Stage::Open) return MissingPortError(path, ReadMissingPortScene("/"));
         return {ErrorKind::NotFound, {MessageId::PortNotFound, {{"port", path}}}};
     case ENODEV:
     case ENXIO:
@@ -141,7 +208,8 @@ Error PortErrorText(int err, const std::string& path, Stage stage) {
         break;
     case EBUSY:
     case EWOULDBLOCK:
-        if (stage == Stage::Open) return BusyPortError(path, SceneOf(path));
+        // Who holds it is named when the failure is reported (NameBusyPortHolders): a search
+        // opening port after port cannot wait for a walk over every process at each.
         return {ErrorKind::Busy, {MessageId::PortBusy, {{"port", path}}}};
     case EACCES:
     case EPERM:
@@ -258,22 +326,73 @@ int MillisecondsLeft(SteadyClock::time_point deadline) {
     return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
+// The walk over /proc after the lock was taken: anyone who opened the port before it is seen.
+std::optional<Error> OtherProgramHolding(const std::string& path, int fd) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) return std::nullopt;
+    const OpenFiles openFiles = OpenFiles::Read("/proc", OwnPid());
+    std::error_code unresolved;
+    // A lock file is named by the device's own name, not by a link's.
+    const auto device = std::filesystem::canonical(path, unresolved);
+    const std::string deviceName = (unresolved ? std::filesystem::path(path) : device).filename().string();
+    if (openFiles.holdersOf(status).empty() && !UucpLockHolder("/", deviceName, OwnPid()))
+        return std::nullopt;
+    Error error = BusyPortError(path, ReadBusyPortScene("/", path, ::geteuid() == 0, OwnPid(), openFiles));
+    error.systemError = EBUSY;
+    return error;
+}
+
 }  // namespace
+
+void NameBusyPortHolders(std::span<const FailedOpen> failures) {
+    const auto unnamed = [](const Error& error) {
+        return error.kind == ErrorKind::Busy && error.message.id == MessageId::PortBusy &&
+               (error.systemError == EBUSY || error.systemError == EWOULDBLOCK);
+    };
+    if (std::ranges::none_of(failures, [&](const FailedOpen& failure) { return unnamed(*failure.error); })) return;
+    const OpenFiles openFiles = OpenFiles::Read("/proc", OwnPid());
+    for (const FailedOpen& failure : failures) {
+        if (!unnamed(*failure.error)) continue;
+        const std::string path = DevicePath(failure.port);
+        const int systemError = failure.error->systemError;
+        *failure.error = BusyPortError(path, ReadBusyPortScene("/", path, ::geteuid() == 0, OwnPid(), openFiles));
+        failure.error->systemError = systemError;
+    }
+}
 
 std::string DevicePath(std::string_view portName) {
     if (portName.find('/') != std::string_view::npos) return std::string(portName);
     return "/dev/" + std::string(portName);
 }
 
+std::string DeviceIdentity(std::string_view portName) {
+    const std::string path = DevicePath(portName);
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return "name " + path;
+    if (S_ISCHR(status.st_mode)) return "device " + std::to_string(status.st_rdev);
+    return "file " + std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino);
+}
+
 Result<std::unique_ptr<SerialPort>> SerialPort::open(const std::string& portName,
                                                      std::stop_token stop,
                                                      const LinkOptions& options) {
     std::string path = DevicePath(portName);
-    UniqueFd fd(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-    if (fd.get() < 0) return PortError(errno, path, Stage::Open);
     const bool stoppable = stop.stop_possible() || options.stop.stop_possible();
-    UniqueFd stopEvent(stoppable ? ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK) : -1);
-    if (stoppable && stopEvent.get() < 0) return PortError(errno, path, Stage::Open);
+    int opened = -1;
+    int event = -1;
+    for (;;) {
+        opened = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        int error = opened < 0 ? errno : 0;
+        if (error == 0 && stoppable && (event = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) < 0) {
+            error = errno;
+            ::close(opened);
+        }
+        if (error == 0) break;
+        if (!OutOfDescriptors(error) || !AwaitFreedDescriptor(stop, options.stop))
+            return PortError(error, path, Stage::Open);
+    }
+    UniqueFd fd(opened);
+    UniqueFd stopEvent(event);
 
     termios attrs{};
     if (::tcgetattr(fd.get(), &attrs) != 0) return PortError(errno, path, Stage::Open);
@@ -284,6 +403,10 @@ Result<std::unique_ptr<SerialPort>> SerialPort::open(const std::string& portName
     // Only root gets this far past another's TIOCEXCL. With the lock free, the flag belongs to
     // no running program of ours: one killed outright left it, and a tty another process keeps
     // open (the other side of a pty, a getty) would otherwise refuse everyone until reboot.
+    // A live program that holds the port without a lock (TIOCEXCL alone, as Qt Serial Port
+    // takes it, a UUCP lock file, or no claim at all) keeps it: root would pass its flag, and
+    // the probes would reach the device it is talking to.
+    if (auto held = OtherProgramHolding(path, fd.get())) return *held;
     int exclusive = 0;
     const bool abandoned = ::ioctl(fd.get(), TIOCGEXCL, &exclusive) == 0 && exclusive;
     if (::ioctl(fd.get(), TIOCEXCL) != 0) return PortError(errno, path, Stage::Open);
@@ -304,6 +427,8 @@ SerialPort::~SerialPort() {
     ::ioctl(device_->fd, TIOCNXCL);
     UnregisterOpenPort(device_->fd);
     ::close(device_->fd);
+    device_.reset();  // its stop event too, before a port waiting for a descriptor is told
+    PortClosed();
 }
 
 bool SerialPort::clearedAbandonedFlag() const { return device_->clearedAbandonedFlag; }

@@ -152,6 +152,14 @@ LineSettings SettingsOf(const DCB& dcb) {
 
 }  // namespace
 
+// Windows' port names are case-blind: "com3" and "\\.\COM3" are one port.
+std::string DeviceIdentity(std::string_view portName) {
+    std::string identity = DevicePath(portName);
+    for (char& c : identity)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return identity;
+}
+
 std::string DevicePath(std::string_view portName) {
     if (portName.starts_with(kDevicePrefix)) return std::string(portName);
     // "COM10" and above are reachable only through the device namespace.
@@ -261,6 +269,10 @@ Status SerialPort::drainOutput() {
 // A handle opened with share mode 0 is all the exclusivity there is, and it ends with the
 // program however it ends: no flag outlives it, none is ever found left behind.
 bool SerialPort::clearedAbandonedFlag() const { return false; }
+
+void NameBusyPortHolders(std::span<const FailedOpen>) {}
+
+void RaiseOpenFileLimit() {}
 
 // A port whose adapter was unplugged answers no question about its line any more. The
 // question waits for a transfer under way on the same handle, and reads nothing.

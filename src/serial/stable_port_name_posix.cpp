@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "serial/folder_entries_posix.h"
 #include "serial/serial_port.h"
 
 namespace lomvara {
@@ -43,8 +44,9 @@ std::string StablePortNameUnder(const fs::path& root, const std::string& portNam
     // The first link by name, so the same device always gets the same one.
     for (const char* folder : kLinkFolders) {
         std::vector<fs::path> links;
-        for (const auto& entry : fs::directory_iterator(root / folder, error))
-            if (entry.is_symlink(error)) links.push_back(entry.path());
+        ForEachEntry(root / folder, [&](const fs::path& entry) {
+            if (std::error_code notLink; fs::is_symlink(entry, notLink)) links.push_back(entry);
+        });
         std::sort(links.begin(), links.end());
         for (const fs::path& link : links)
             if (fs::canonical(link, error) == device && !error) return AsSystemPath(root, link);

@@ -64,7 +64,8 @@ Result<ProbeHearing> ListenToProbe(Link& link) {
     if (!byte.ok()) return byte.error();
     const bool inTime = std::chrono::steady_clock::now() <= deadline;
     const bool answered = IsProbeAnswered(byte->has_value() ? 1 : 0) && inTime;
-    return ProbeHearing{answered ? ProbeAnswer::Answered : ProbeAnswer::Silent, byte->has_value()};
+    if (!answered) return ProbeHearing{ProbeAnswer::Silent, byte->has_value()};
+    return ProbeHearing{ProbeAnswer::Answered, true, **byte};
 }
 
 Result<ProbeAnswer> ProbePrinter(Link& link) {
@@ -73,15 +74,18 @@ Result<ProbeAnswer> ProbePrinter(Link& link) {
     return heard->answer;
 }
 
-Result<Bytes> ReadAnswer(Link& link, const Clock& clock) {
+Result<CommandAnswer> ReadAnswer(Link& link, const Clock& clock) {
     if (auto drained = link.drainOutput(); !drained.ok()) return drained.error();
     const auto until = clock.now() + kAnswerWindow;
-    Bytes answer;
-    while (answer.size() < kMaxAnswerBytes && clock.now() < until) {
+    CommandAnswer answer;
+    while (clock.now() < until) {
         const auto byte = link.readByte();
         if (!byte.ok()) return byte.error();
         if (!byte->has_value()) break;
-        answer.push_back(**byte);
+        if (answer.bytes.size() < kMaxAnswerBytes)
+            answer.bytes.push_back(**byte);
+        else
+            ++answer.moreBytes;
     }
     return answer;
 }
@@ -123,12 +127,19 @@ LineSettings SettingsAfterWrite(LineSettings connection, const SettingsWritePlan
 
 Result<ProbeAnswer> CheckPrinterAt(PortOpener& opener, Clock& clock, const std::string& port,
                                    const LineSettings& settings, const LinkOptions& options) {
-    auto link = opener.openLink(port, options);
+    const auto heard = ListenForPrinterAt(opener, clock, port, settings, options);
+    if (!heard.ok()) return heard.error();
+    return heard->answer;
+}
+
+Result<ProbeHearing> ListenForPrinterAt(PortOpener& opener, Clock& clock, const std::string& port,
+                                        const LineSettings& settings, const LinkOptions& options) {
+    auto link = opener.openAlone(port, options);
     if (!link.ok()) return link.error();
     if (auto applied = (*link)->applyLineSettings(settings); !applied.ok()) return applied.error();
     // The printer may still be taking the last frame of the write.
     clock.sleepFor(kPrinterSettleTime);
-    return ProbePrinter(**link);
+    return ListenToProbe(**link);
 }
 
 }  // namespace lomvara

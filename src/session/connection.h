@@ -3,7 +3,9 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -41,6 +43,9 @@ Result<ProbeAnswer> ProbePrinter(Link& link);
 struct ProbeHearing {
     ProbeAnswer answer = ProbeAnswer::Silent;
     bool byteHeard = false;  // a byte came, in time or not
+    // The byte that answered; none when the probe went unanswered. Any byte is an answer: what
+    // it says of the paper is told beside it, never instead of it.
+    std::optional<std::uint8_t> answerByte{};
 };
 Result<ProbeHearing> ListenToProbe(Link& link);
 
@@ -49,7 +54,12 @@ Result<ProbeHearing> ListenToProbe(Link& link);
 // nothing; at most kMaxAnswerBytes, so a printer that never stops talking holds nobody.
 inline constexpr std::chrono::milliseconds kAnswerWindow{200};
 inline constexpr std::size_t kMaxAnswerBytes = 256;
-Result<Bytes> ReadAnswer(Link& link, const Clock& clock);
+// The bytes past the first kMaxAnswerBytes are counted, not kept, so the answer can say it was cut.
+struct CommandAnswer {
+    Bytes bytes;
+    std::size_t moreBytes = 0;
+};
+Result<CommandAnswer> ReadAnswer(Link& link, const Clock& clock);
 
 // The settings with one field changed (None changes nothing).
 Result<LineSettings> WithLineField(LineSettings settings, LineField field, int value);
@@ -67,5 +77,8 @@ LineSettings SettingsAfterWrite(LineSettings connection, const SettingsWritePlan
 // was found only by waiting longer for it is given the same wait here (`options`).
 Result<ProbeAnswer> CheckPrinterAt(PortOpener& opener, Clock& clock, const std::string& port,
                                    const LineSettings& settings, const LinkOptions& options = {});
+// The same, with the byte that answered.
+Result<ProbeHearing> ListenForPrinterAt(PortOpener& opener, Clock& clock, const std::string& port,
+                                        const LineSettings& settings, const LinkOptions& options = {});
 
 }  // namespace lomvara

@@ -116,10 +116,16 @@ std::string AnswerText(const Bytes& answer) {
     return FormatHex(answer) + " (" + PrintableAscii(answer) + ")";
 }
 
-Message BytesSentAndAnswerResult(std::size_t count, const Bytes& answer) {
+Message AnswerShown(const CommandAnswer& answer) {
+    if (answer.moreBytes == 0) return Verbatim(AnswerText(answer.bytes));
+    return {MessageId::AnswerCut,
+            {{"answer", AnswerText(answer.bytes)}, {"more", static_cast<long long>(answer.moreBytes)}}};
+}
+
+Message BytesSentAndAnswerResult(std::size_t count, const CommandAnswer& answer) {
     const Argument sent{"count", static_cast<long long>(count)};
-    if (answer.empty()) return {MessageId::ResultBytesSentNoAnswer, {sent}};
-    return {MessageId::ResultBytesSentAnswer, {sent, {"answer", AnswerText(answer)}}};
+    if (answer.bytes.empty()) return {MessageId::ResultBytesSentNoAnswer, {sent}};
+    return {MessageId::ResultBytesSentAnswer, {sent, {"answer", AnswerShown(answer)}}};
 }
 
 Message PrinterCheckResult(const LineSettings& settings, const Result<ProbeAnswer>& check) {

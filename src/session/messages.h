@@ -51,7 +51,10 @@ Message ConnectedStatus(std::string_view port, const LineSettings& settings);
 Message BytesSentResult(std::size_t count);        // "Отправлено байт: 2"
 Message SettingsWrittenResult(std::size_t count);  // "Записано настроек: 5"
 // "Отправлено байт: 2. Ответ: 12", or "... Ответа нет": a command and what the printer answered.
-Message BytesSentAndAnswerResult(std::size_t count, const Bytes& answer);
+Message BytesSentAndAnswerResult(std::size_t count, const CommandAnswer& answer);
+// The answer in hex (and its printable bytes), with a word of what was cut off past the first
+// kMaxAnswerBytes.
+Message AnswerShown(const CommandAnswer& answer);
 // "12", "41 42 0D (AB.)": the answer in hex, and as text when any of it is printable.
 std::string AnswerText(const Bytes& answer);
 

@@ -21,7 +21,7 @@ const std::array<LineSettings, kAttemptsPerPort>& SearchAttemptOrder() {
         std::array<LineSettings, kAttemptsPerPort> attempts{};
         std::size_t next = 0;
         for (auto speed = kLineSpeeds.rbegin(); speed != kLineSpeeds.rend(); ++speed)
-            for (Parity parity : {Parity::None, Parity::Odd, Parity::Even})
+            for (Parity parity : kParities)
                 for (int dataBits : kDataBitCounts) attempts[next++] = {*speed, dataBits, parity};
         return attempts;
     }();
@@ -89,22 +89,38 @@ Result<bool> letLateAnswersPass(Link& link) {
     return heard;
 }
 
+using TimePoint = std::chrono::steady_clock::time_point;
+
+// When the first byte came that was no confirmed answer; nothing while none came.
+class StrayByte {
+public:
+    void heardAt(TimePoint at) {
+        if (!at_) at_ = at;
+    }
+    const std::optional<TimePoint>& at() const { return at_; }
+
+private:
+    std::optional<TimePoint> at_;
+};
+
 // A printer that answers late makes the answer to one attempt arrive during the next, at
 // other settings. So an answer counts only when a second probe at the same settings, made
-// once every late answer has passed, is answered in time too. Any byte heard on the way
-// that did not end up confirmed is noted.
-Result<ProbeAnswer> answeredTwice(Link& link, bool& strayHeard) {
+// once every late answer has passed, is answered in time too. The first byte of an attempt
+// that did not end up confirmed is noted, with the time it came: a probe returns as soon as
+// its one byte is read.
+Result<ProbeAnswer> answeredTwice(Link& link, const Clock& clock, StrayByte& stray) {
     const Result<ProbeHearing> first = ListenToProbe(link);
     if (!first.ok()) return first.error();
+    const TimePoint firstHeardAt = clock.now();
     if (first->answer == ProbeAnswer::Silent) {
-        strayHeard = strayHeard || first->byteHeard;
+        if (first->byteHeard) stray.heardAt(firstHeardAt);
         return ProbeAnswer::Silent;
     }
     const Result<bool> settling = letLateAnswersPass(link);
     if (!settling.ok()) return settling.error();
     const Result<ProbeHearing> second = ListenToProbe(link);
     if (!second.ok()) return second.error();
-    if (second->answer == ProbeAnswer::Silent) strayHeard = true;
+    if (second->answer == ProbeAnswer::Silent) stray.heardAt(firstHeardAt);
     return second->answer;
 }
 
@@ -112,12 +128,12 @@ Result<ProbeAnswer> answeredTwice(Link& link, bool& strayHeard) {
 // answer to settings the port is not running at. A device that went away fails the port, so
 // the user learns it was unplugged rather than that no printer answered.
 PortOutcome attemptAt(Link& link, const LineSettings& settings, std::size_t place,
-                      bool& strayHeard) {
+                      const Clock& clock, StrayByte& stray) {
     if (Status applied = link.applyLineSettings(settings); !applied.ok()) {
         if (applied.error().kind == ErrorKind::Vanished) return PortOutcome::failed(applied.error());
         return PortOutcome::ended(PortState::Silent);
     }
-    Result<ProbeAnswer> answer = answeredTwice(link, strayHeard);
+    Result<ProbeAnswer> answer = answeredTwice(link, clock, stray);
     if (!answer.ok()) return PortOutcome::failed(answer.error());
     if (*answer == ProbeAnswer::Answered) return PortOutcome::answered(settings, place);
     return PortOutcome::ended(PortState::Silent);
@@ -128,16 +144,43 @@ enum class SearchPass { First, Patient };
 // Whether a port should give up before its next attempt.
 using StopCheck = std::function<bool()>;
 
+// The places in SearchAttemptOrder (0-based) in the order a pass tries them.
+using AttemptPlaces = std::vector<std::size_t>;
+
+AttemptPlaces searchOrder() {
+    AttemptPlaces places(kAttemptsPerPort);
+    for (std::size_t place = 0; place < places.size(); ++place) places[place] = place;
+    return places;
+}
+
+// A byte that came late can answer only a probe sent within kPatientReadTimeout before it,
+// and only a printer answering within that time can be confirmed by the patient pass: those
+// attempts come first, in search order. When none of them is confirmed, the rest follow in
+// search order, so the first confirmed attempt in the order is found all the same.
+AttemptPlaces patientOrder(const std::vector<TimePoint>& firstPassBegan, TimePoint strayAt) {
+    AttemptPlaces aimed;
+    AttemptPlaces rest;
+    for (std::size_t place = 0; place < kAttemptsPerPort; ++place) {
+        const bool couldHaveBeenAnswered = place < firstPassBegan.size() &&
+                                           firstPassBegan[place] <= strayAt &&
+                                           strayAt - firstPassBegan[place] <= kPatientReadTimeout;
+        (couldHaveBeenAnswered ? aimed : rest).push_back(place);
+    }
+    aimed.insert(aimed.end(), rest.begin(), rest.end());
+    return aimed;
+}
+
 // One port's search: a first pass at kReadTimeout and, when the first heard a byte that was
-// no confirmed answer and the coordinator asks for it, a patient pass at kPatientReadTimeout.
-// A printer answering later than the first pass waits is heard there only as such bytes,
-// which the confirmation rightly refuses; a port that stayed silent has no patient pass.
-// Opening stands apart from searching, so that a coordinator can open its ports in turn on a
-// thread of its own and search them on others.
+// no confirmed answer and the coordinator asks for it, a patient pass at kPatientReadTimeout,
+// aimed at the attempts that byte can have answered (patientOrder). A printer answering later
+// than the first pass waits is heard there only as such bytes, which the confirmation rightly
+// refuses; a port that stayed silent has no patient pass. Opening stands apart from searching,
+// so that a coordinator can open its ports in turn on a thread of its own and search them on
+// others.
 class SearchOnePort {
 public:
-    SearchOnePort(std::string port, PortOpener& opener, std::stop_token cancel)
-        : port_(std::move(port)), opener_(&opener), cancel_(std::move(cancel)) {}
+    SearchOnePort(std::string port, PortOpener& opener, std::stop_token cancel, const Clock& clock)
+        : port_(std::move(port)), opener_(&opener), cancel_(std::move(cancel)), clock_(&clock) {}
 
     // False when the port cannot be opened; search() then ends at once with the reason.
     bool open(SearchPass pass) {
@@ -152,39 +195,43 @@ public:
         return true;
     }
 
-    // The attempts of SearchAttemptOrder on the open port, until one answers, the port fails
-    // or `stop` says so. The port closes here unless it answered.
+    // The attempts of SearchAttemptOrder on the open port, in the pass's order, until one
+    // answers, the port fails or `stop` says so. The port closes here unless it answered.
     PortOutcome search(ProgressReporter& progress, const StopCheck& stop) {
         if (!link_) {
             progress.attemptsDone(kAttemptsPerPort);
             return PortOutcome::failed(*openError_);
         }
-        bool strayHeard = false;
-        const PortOutcome outcome = tryAttempts(progress, stop, strayHeard);
-        if (pass_ == SearchPass::First)
-            wantsPatientPass_ = outcome.state == PortState::Silent && strayHeard;
+        const bool first = pass_ == SearchPass::First;
+        StrayByte stray;
+        const PortOutcome outcome =
+            tryAttempts(first ? searchOrder() : patientOrder(firstPassBegan_, *strayAt_), progress,
+                        stop, stray);
+        if (first) strayAt_ = outcome.state == PortState::Silent ? stray.at() : std::nullopt;
         if (outcome.state != PortState::Answered) link_.reset();
         return outcome;
     }
 
-    bool wantsPatientPass() const { return wantsPatientPass_; }
+    bool wantsPatientPass() const { return strayAt_.has_value(); }
     const std::string& port() const { return port_; }
     // The port, still open at the answering settings; nothing when it did not answer.
     std::unique_ptr<Link> takeLink() { return std::move(link_); }
 
 private:
-    PortOutcome tryAttempts(ProgressReporter& progress, const StopCheck& stop, bool& strayHeard) {
+    PortOutcome tryAttempts(const AttemptPlaces& places, ProgressReporter& progress,
+                            const StopCheck& stop, StrayByte& stray) {
         std::size_t made = 0;
         PortOutcome outcome = PortOutcome::ended(PortState::Silent);
-        for (const LineSettings& settings : SearchAttemptOrder()) {
+        for (const std::size_t place : places) {
+            const LineSettings& settings = SearchAttemptOrder()[place];
             progress.aboutToTry(port_, settings);
             if (stop()) {
                 outcome = PortOutcome::ended(PortState::Stopped);
                 break;
             }
-            if (pass_ == SearchPass::First)
-                firstPassBegan_.push_back(std::chrono::steady_clock::now());
-            outcome = attemptAt(*link_, settings, ++made, strayHeard);
+            if (pass_ == SearchPass::First) firstPassBegan_.push_back(clock_->now());
+            ++made;
+            outcome = attemptAt(*link_, settings, place + 1, *clock_, stray);
             progress.attemptsDone(1);
             if (outcome.state != PortState::Silent) break;
         }
@@ -198,19 +245,25 @@ private:
     std::stop_token cancel_;
     SearchPass pass_ = SearchPass::First;
     std::unique_ptr<Link> link_;
+    const Clock* clock_;
     std::optional<Error> openError_;
-    bool wantsPatientPass_ = false;
-    // A late byte can answer only a probe sent within the patient read time-out before it:
-    // when each attempt of the first pass began tells which.
-    std::vector<std::chrono::steady_clock::time_point> firstPassBegan_;
+    // What aims the patient pass: when each attempt of the first pass began, in search order,
+    // and when its first byte came that was no confirmed answer (nothing: no patient pass).
+    std::vector<TimePoint> firstPassBegan_;
+    std::optional<TimePoint> strayAt_;
 };
 
 std::vector<SearchOnePort> SearchesOf(const std::vector<std::string>& ports, PortOpener& opener,
-                                      const std::stop_token& cancel) {
+                                      const std::stop_token& cancel, const Clock& clock) {
     std::vector<SearchOnePort> searches;
     searches.reserve(ports.size());
-    for (const std::string& port : ports) searches.emplace_back(port, opener, cancel);
+    for (const std::string& port : ports) searches.emplace_back(port, opener, cancel, clock);
     return searches;
+}
+
+const Clock& clockOrTheSystems(const Clock* clock) {
+    static const SystemClock system;
+    return clock ? *clock : system;
 }
 
 // The answer a search of one port after the other gives, from every port's outcome.
@@ -285,9 +338,12 @@ std::vector<std::string> PatientPorts(const std::vector<SearchOnePort>& searches
 // another, each is searched here too before the next is opened.
 class FirstAnswerSearch {
 public:
-    FirstAnswerSearch(const std::vector<std::string>& ports, PortOpener& opener, bool parallel,
-                      const SearchProgressCallback& progress, const std::stop_token& cancel)
-        : ports_(ports), searches_(SearchesOf(ports, opener, cancel)), parallel_(parallel),
+    FirstAnswerSearch(const std::vector<std::string>& ports, PortOpener& opener,
+                      const SearchOptions& options, const SearchProgressCallback& progress,
+                      const std::stop_token& cancel)
+        : ports_(ports),
+          searches_(SearchesOf(ports, opener, cancel, clockOrTheSystems(options.clock))),
+          parallel_(options.parallel),
           onProgress_(progress), cancel_(cancel), board_(ports.size()) {}
 
     SearchResult run() {
@@ -355,8 +411,9 @@ PortSearchEnd endOf(const PortOutcome& outcome) {
 class EveryPortSearch {
 public:
     EveryPortSearch(const std::vector<std::string>& ports, PortOpener& opener,
-                    const PortSearchEndCallback& ended, const std::stop_token& cancel)
-        : searches_(SearchesOf(ports, opener, cancel)), ended_(ended), cancel_(cancel),
+                    const PortSearchEndCallback& ended, const std::stop_token& cancel,
+                    const Clock& clock)
+        : searches_(SearchesOf(ports, opener, cancel, clock)), ended_(ended), cancel_(cancel),
           progress_(noProgress_, ports.size(), {}) {}
 
     // Returns once every port has ended and been handed to `ended`.
@@ -392,11 +449,11 @@ private:
 
 // The settings the caller names are tried alone, before the search, at its first read time-out.
 std::optional<SearchFound> answersFirst(const PrinterAddress& first, PortOpener& opener,
-                                        const std::stop_token& cancel) {
+                                        const Clock& clock, const std::stop_token& cancel) {
     Result<std::unique_ptr<Link>> link = opener.openLink(first.port, {kReadTimeout, cancel});
     if (!link.ok()) return std::nullopt;
-    bool strayHeard = false;
-    const PortOutcome outcome = attemptAt(**link, first.settings, 0, strayHeard);
+    StrayByte ignored;
+    const PortOutcome outcome = attemptAt(**link, first.settings, 0, clock, ignored);
     if (outcome.state != PortState::Answered) return std::nullopt;
     return SearchFound{first, 0};
 }
@@ -412,17 +469,24 @@ SearchResult SearchPrinter(std::vector<std::string> ports, PortOpener& opener,
         ports.resize(kMaxSearchPorts);
     }
     if (options.first) {
-        if (auto found = answersFirst(*options.first, opener, cancel)) return *found;
+        if (auto found = answersFirst(*options.first, opener, clockOrTheSystems(options.clock), cancel))
+            return *found;
         if (cancel.stop_requested()) return SearchCancelled{};
     }
-    SearchResult result = FirstAnswerSearch(ports, opener, options.parallel, progress, cancel).run();
-    if (auto* notFound = std::get_if<SearchNotFound>(&result)) notFound->untriedPorts = std::move(untried);
+    SearchResult result = FirstAnswerSearch(ports, opener, options, progress, cancel).run();
+    if (auto* notFound = std::get_if<SearchNotFound>(&result)) {
+        notFound->untriedPorts = std::move(untried);
+        std::vector<FailedOpen> failures;
+        for (PortFailure& failure : notFound->failedPorts) failures.push_back({failure.port, &failure.error});
+        opener.nameHolders(failures);
+    }
     return result;
 }
 
 void SearchEveryPort(const std::vector<std::string>& ports, PortOpener& opener,
-                     const PortSearchEndCallback& ended, std::stop_token cancel) {
-    EveryPortSearch(ports, opener, ended, cancel).run();
+                     const PortSearchEndCallback& ended, std::stop_token cancel,
+                     const Clock* clock) {
+    EveryPortSearch(ports, opener, ended, cancel, clockOrTheSystems(clock)).run();
 }
 
 }  // namespace lomvara

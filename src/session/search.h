@@ -16,6 +16,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/clock.h"
 #include "base/result.h"
 #include "serial/link.h"
 
@@ -53,6 +54,9 @@ struct SearchOptions {
     // Tried first, as a printer seen there before, with the same confirmation; when it
     // answers, the search itself does not run.
     std::optional<PrinterAddress> first{};
+    // Times the attempts and the late bytes that aim the patient pass; the system's clock when
+    // none is given.
+    const Clock* clock = nullptr;
 };
 
 // A port that could not be opened, or failed while it was tried (unplugged, say).
@@ -83,8 +87,11 @@ using SearchResult = std::variant<SearchFound, SearchNotFound, SearchCancelled>;
 // tried after the printer's own.
 //
 // When no port answers, the ports on which any byte was heard that was no confirmed answer
-// (a printer answering later than kReadTimeout) are searched again the same way with
-// kPatientReadTimeout; a port that stayed silent is not. Progress then names those ports.
+// (a printer answering later than kReadTimeout) are searched again with kPatientReadTimeout;
+// a port that stayed silent is not. Progress then names those ports. That byte can answer only
+// a probe sent within kPatientReadTimeout before it came, so the patient pass tries those
+// attempts first, in search order, and the others, in search order, only when none of them
+// is confirmed: the answer is the first confirmed attempt in the order all the same.
 //
 // A port that cannot be opened is skipped and reported only when nothing is found. Settings
 // the port refuses skip that attempt: probing at the settings left in force would credit an
@@ -119,8 +126,9 @@ using PortSearchEndCallback =
 // pass ends, as SearchPrinter does once nothing answered anywhere. Returns once every port has
 // ended and every call of `ended` has returned; a cancel ends the ports not yet ended as
 // Cancelled. The opener is called from the ports' threads too (the patient pass opens the
-// port again), so it must be thread-safe.
+// port again), so it must be thread-safe. `clock` as SearchOptions::clock.
 void SearchEveryPort(const std::vector<std::string>& ports, PortOpener& opener,
-                     const PortSearchEndCallback& ended, std::stop_token cancel);
+                     const PortSearchEndCallback& ended, std::stop_token cancel,
+                     const Clock* clock = nullptr);
 
 }  // namespace lomvara

@@ -113,9 +113,10 @@ struct Replaced {
 // Only a regular file is replaced: renaming over a device node or a FIFO would destroy it
 // (as root, a device under /dev). A file the user may not write stays as it is, even where
 // the folder would allow replacing it.
-Replaced fileToReplace(const std::string& path) {
+Replaced fileToReplace(const std::string& path, Links links) {
     struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) {
+    const int looked = links == Links::Follow ? ::stat(path.c_str(), &status) : ::lstat(path.c_str(), &status);
+    if (looked != 0) {
         if (errno == ENOENT) return {};
         return {std::nullopt, FileWriteError(path, errno)};
     }
@@ -170,9 +171,19 @@ void syncFolder(const std::string& folder) {
 
 }  // namespace
 
-Result<std::string> ReadSettingsFileContent(const std::string& path) {
+Result<std::string> ReadSettingsFileContent(const std::string& path, Links links) {
+    // A device is never opened when links are refused: opening some (a tty) already acts.
+    if (links == Links::Refuse) {
+        struct stat status {};
+        if (::lstat(path.c_str(), &status) != 0) return FileReadError(path, errno);
+        if (!S_ISREG(status.st_mode))
+            return FileReadError(path, ErrorKind::InvalidInput, MessageId::FileReasonNotRegular);
+    }
     // Non-blocking, so that a FIFO or a device picked by mistake cannot hang the window.
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    const int noFollow = links == Links::Refuse ? O_NOFOLLOW : 0;
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | noFollow));
+    if (fd.get() < 0 && errno == ELOOP && links == Links::Refuse)
+        return FileReadError(path, ErrorKind::InvalidInput, MessageId::FileReasonNotRegular);
     if (fd.get() < 0) return FileReadError(path, errno);
     struct stat status {};
     if (::fstat(fd.get(), &status) != 0) return FileReadError(path, errno);
@@ -211,9 +222,9 @@ std::string followLink(const std::string& path) {
 
 }  // namespace
 
-Status WriteFileAtomically(const std::string& requestedPath, std::string_view content) {
-    const std::string path = followLink(requestedPath);
-    const Replaced replaced = fileToReplace(path);
+Status WriteFileAtomically(const std::string& requestedPath, std::string_view content, Links links) {
+    const std::string path = links == Links::Follow ? followLink(requestedPath) : requestedPath;
+    const Replaced replaced = fileToReplace(path, links);
     if (replaced.refusal) return *replaced.refusal;
     const PathParts parts = splitPath(path);
     removeStaleTemporaryFiles(parts.folder);

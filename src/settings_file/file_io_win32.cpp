@@ -108,10 +108,17 @@ bool IsDeviceName(const std::wstring& systemPath) { return systemPath.starts_wit
 
 // Opens what the path names for nothing but looking at it: a folder, a device, or a file
 // held open by another program.
-Handle OpenForInspection(const std::wstring& systemPath) {
+// With links refused, a link is opened itself rather than what it names.
+Handle OpenForInspection(const std::wstring& systemPath, Links links) {
+    const DWORD linkFlag = links == Links::Refuse ? FILE_FLAG_OPEN_REPARSE_POINT : 0;
     return Handle(::CreateFileW(systemPath.c_str(), 0,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | linkFlag, nullptr));
+}
+
+bool IsRefusedLink(DWORD attributes, Links links) {
+    return links == Links::Refuse && attributes != INVALID_FILE_ATTRIBUTES &&
+           (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
 // The name the system resolved the handle to. A symbolic link keeps pointing where it did:
@@ -138,11 +145,11 @@ struct Target {
     std::optional<Error> refusal;
 };
 
-Target InspectTarget(const std::wstring& systemPath, const std::string& path) {
+Target InspectTarget(const std::wstring& systemPath, const std::string& path, Links links) {
     const auto refuse = [](Error error) { return Target{{}, std::nullopt, std::move(error)}; };
     if (IsDeviceName(systemPath))
         return refuse(FileWriteError(path, ErrorKind::InvalidInput, MessageId::FileReasonNotRegular));
-    const Handle existing = OpenForInspection(systemPath);
+    const Handle existing = OpenForInspection(systemPath, links);
     if (!existing.valid()) {
         const DWORD error = ::GetLastError();
         if (error == ERROR_FILE_NOT_FOUND) return {systemPath, std::nullopt, std::nullopt};
@@ -152,11 +159,16 @@ Target InspectTarget(const std::wstring& systemPath, const std::string& path) {
     if (!::GetFileInformationByHandle(existing.get(), &information))
         return refuse(WriteError(path, ::GetLastError()));
     if (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return refuse(FileWriteError(path, EISDIR));
+    if (IsRefusedLink(information.dwFileAttributes, links))
+        return refuse(FileWriteError(path, ErrorKind::InvalidInput, MessageId::FileReasonNotRegular));
     if (::GetFileType(existing.get()) != FILE_TYPE_DISK)
         return refuse(FileWriteError(path, ErrorKind::InvalidInput, MessageId::FileReasonNotRegular));
     // A read-only file stays as it is, though the folder would let it be replaced.
     if (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) return refuse(FileWriteError(path, EACCES));
-    return {FinalPath(existing.get(), systemPath), information.dwFileAttributes, std::nullopt};
+    // A link the system does not show as one (Wine shows a Unix link as the file it names) is
+    // replaced itself, never the file it names.
+    const std::wstring replaced = links == Links::Follow ? FinalPath(existing.get(), systemPath) : systemPath;
+    return {replaced, information.dwFileAttributes, std::nullopt};
 }
 
 std::wstring FolderOf(const std::wstring& systemPath) {
@@ -201,13 +213,15 @@ DWORD FillAndClose(Handle& file, std::string_view content) {
 
 }  // namespace
 
-Result<std::string> ReadSettingsFileContent(const std::string& path) {
+Result<std::string> ReadSettingsFileContent(const std::string& path, Links links) {
     const std::wstring systemPath = SystemPath(path);
     if (IsDeviceName(systemPath))
         return FileReadError(path, ErrorKind::InvalidInput, MessageId::FileReasonNotRegular);
     const DWORD attributes = ::GetFileAttributesW(systemPath.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
         return FileReadError(path, EISDIR);
+    if (IsRefusedLink(attributes, links))
+        return FileReadError(path, ErrorKind::InvalidInput, MessageId::FileReasonNotRegular);
     const Handle file(::CreateFileW(systemPath.c_str(), GENERIC_READ,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -233,8 +247,8 @@ Result<std::string> ReadSettingsFileContent(const std::string& path) {
     return content;
 }
 
-Status WriteFileAtomically(const std::string& path, std::string_view content) {
-    const Target target = InspectTarget(SystemPath(path), path);
+Status WriteFileAtomically(const std::string& path, std::string_view content, Links links) {
+    const Target target = InspectTarget(SystemPath(path), path, links);
     if (target.refusal) return *target.refusal;
     CreatedFile created = CreateUniqueFile(FolderOf(target.path));
     if (created.error != ERROR_SUCCESS) return WriteError(path, created.error);

@@ -1,6 +1,5 @@
 #pragma once
-// The system's conversion between the encodings, one file per platform: iconv on POSIX
-// (text_encoding_posix.cpp), the code page functions on Windows (text_encoding_win32.cpp).
+// The conversion between the encodings (text_conversion.cpp), the same on every system;
 // text_encoding.cpp words its failures.
 
 #include <cstddef>

@@ -1,5 +1,4 @@
-// What a failed conversion tells the user; the conversion itself is the platform's
-// (text_encoding_posix.cpp, text_encoding_win32.cpp).
+// What a failed conversion tells the user; the conversion itself is text_conversion.cpp.
 #include "settings_file/text_encoding.h"
 
 #include "base/text.h"

@@ -25,6 +25,8 @@ bool EndsStatusProbe(std::optional<std::uint8_t> previous, std::uint8_t byte) {
     return probe.size() == 2 && previous == probe[0] && byte == probe[1];
 }
 
+constexpr std::uint8_t kDle = 0x10;
+constexpr std::uint8_t kEot = 0x04;
 constexpr int kLineCheckMs = 5;
 
 Error PtyError(const char* step) {
@@ -122,6 +124,50 @@ void PtyPrinter::stopReadingAfter(std::size_t byteCount) {
         readLimit_ = byteCount;
     }
     wakeThread();
+}
+
+void PtyPrinter::setPaper(PaperState paper) {
+    std::lock_guard lock(mutex_);
+    paper_ = paper;
+    silentForPaper_ = paper == PaperState::OutSilent;
+    switch (paper) {
+    case PaperState::Ok: answerByte_ = 0x00; break;
+    case PaperState::NearEnd: answerByte_ = 0x03; break;
+    case PaperState::Out:
+    case PaperState::OutSilent: answerByte_ = 0x0C; break;
+    }
+}
+
+void PtyPrinter::setCoverOpen(bool open) {
+    std::lock_guard lock(mutex_);
+    coverOpen_ = open;
+}
+
+void PtyPrinter::answerRealTimeWith(std::uint8_t byte) {
+    std::lock_guard lock(mutex_);
+    realTimeOverride_ = byte;
+}
+
+RealTimeStatus PtyPrinter::realTimeStatus() const {
+    std::lock_guard lock(mutex_);
+    return statusLocked();
+}
+
+RealTimeStatus PtyPrinter::statusLocked() const {
+    const bool out = paper_ == PaperState::Out || paper_ == PaperState::OutSilent;
+    // Out of paper, the near-end sensor sees none either.
+    return {.online = !out && !coverOpen_, .coverOpen = coverOpen_, .paperEndStop = out,
+            .rollNearEnd = out || paper_ == PaperState::NearEnd, .rollEnd = out};
+}
+
+std::optional<std::uint8_t> PtyPrinter::answerTo(std::uint8_t byte) const {
+    if (EndsStatusProbe(lastByte_, byte))
+        return silentForPaper_ ? std::nullopt : std::optional(answerByte_);
+    if (byteBeforeLast_ != kDle || lastByte_ != kEot) return std::nullopt;
+    for (const RealTimeRequest request : kRealTimeRequests)
+        if (byte == static_cast<std::uint8_t>(request))
+            return realTimeOverride_ ? *realTimeOverride_ : RealTimeStatusByte(request, statusLocked());
+    return std::nullopt;
 }
 
 std::vector<ReceivedChunk> PtyPrinter::received() const {
@@ -248,8 +294,9 @@ void PtyPrinter::readFromProgram() {
     noteLineChange();
     const bool busy = at < busyUntil_;
     for (ssize_t i = 0; i < count; ++i) {
-        if (EndsStatusProbe(lastByte_, buffer[i]) && !busy && answersAt(baudRate))
-            pendingAnswers_.emplace_back(at + answerDelay_, answerByte_);
+        if (const auto answer = answerTo(buffer[i]); answer && !busy && answersAt(baudRate))
+            pendingAnswers_.emplace_back(at + answerDelay_, *answer);
+        byteBeforeLast_ = lastByte_;
         lastByte_ = buffer[i];
     }
     received_.push_back({Bytes(buffer, buffer + count), baudRate, at});

@@ -18,8 +18,13 @@
 
 #include "base/result.h"
 #include "protocol/command_set.h"
+#include "protocol/printer_status.h"
 
 namespace lomvara::sim {
+
+// The paper as the printer's sensors see it. The probe is answered 00, 03 or 0C, or, out of
+// paper, not at all for a printer that stays silent then (OutSilent).
+enum class PaperState { Ok, NearEnd, Out, OutSilent };
 
 struct ReceivedChunk {
     Bytes bytes;
@@ -46,6 +51,16 @@ public:
     // a printer finishing the line it prints. The change is seen within a few milliseconds.
     void setBusyAfterLineChange(std::chrono::milliseconds busy);
     void setAnswerByte(std::uint8_t byte);
+    // The paper and the cover: the probe's answer byte (as setAnswerByte) and the answers to the
+    // real-time status requests 10 04 01/02/04 follow them.
+    void setPaper(PaperState paper);
+    void setCoverOpen(bool open);
+    // What the real-time requests are answered; the printer answers them at the speeds and with
+    // the delay it answers the probe.
+    RealTimeStatus realTimeStatus() const;
+    // Answers every real-time request with this byte instead, whatever the state: a printer
+    // that does not know the requests and answers something else.
+    void answerRealTimeWith(std::uint8_t byte);
     // Reads no more once this many bytes have arrived, like a printer whose buffer stays full:
     // what the program writes after that piles up in the tty until it blocks.
     void stopReadingAfter(std::size_t byteCount);
@@ -71,6 +86,8 @@ private:
     std::optional<TimePoint> nextAnswerDue() const;
     void wakeThread() const;
     bool answersAt(int baudRate) const;  // with mutex_ held
+    std::optional<std::uint8_t> answerTo(std::uint8_t byte) const;  // with mutex_ held
+    RealTimeStatus statusLocked() const;
     void noteLineChange();               // with mutex_ held
     void unplug();                       // with mutex_ held
     void closeLine();                    // with mutex_ held
@@ -92,10 +109,16 @@ private:
     std::optional<unsigned long long> lineState_;
     TimePoint busyUntil_{};
     std::uint8_t answerByte_ = 0x12;
+    bool silentForPaper_ = false;
+    PaperState paper_ = PaperState::Ok;
+    bool coverOpen_ = false;
+    std::optional<std::uint8_t> realTimeOverride_;
     std::vector<ReceivedChunk> received_;
     std::size_t receivedCount_ = 0;
     std::size_t readLimit_ = SIZE_MAX;
-    std::optional<std::uint8_t> lastByte_;  // a probe may be split between two reads
+    // A request may be split between two reads: the last two bytes read before this read.
+    std::optional<std::uint8_t> lastByte_;
+    std::optional<std::uint8_t> byteBeforeLast_;
     std::deque<std::pair<TimePoint, std::uint8_t>> pendingAnswers_;
     std::size_t answersSent_ = 0;
     bool vanishRequested_ = false;

@@ -1,7 +1,6 @@
 #pragma once
-// The system's serial ports, one list for the window and the CLI so that both offer the same
-// devices with the same descriptions: through Qt Serial Port on Linux, from the registry on
-// Windows (where the CLI needs no Qt).
+// The system's serial ports, for the window, the CLI and the simulator alike: from sysfs on
+// Linux, from the registry on Windows.
 
 #include <vector>
 

@@ -19,6 +19,7 @@ public:
     RecordingPortOpener(PortOpener& inner, ExchangeLog& log) : inner_(inner), log_(log) {}
     Result<std::unique_ptr<Link>> openLink(const std::string& portName,
                                            const LinkOptions& options) override;
+    void nameHolders(std::span<const FailedOpen> failures) override { inner_.nameHolders(failures); }
 
 private:
     PortOpener& inner_;

@@ -56,7 +56,7 @@ void SendHexCommand(WindowContext& context) {
         context.form.showResult(BytesSentResult(bytes->size()));
         return;
     }
-    Result<Bytes> answer = Bytes{};
+    Result<CommandAnswer> answer = CommandAnswer{};
     context.form.runAside([&] { answer = ReadAnswer(context.session.link(), context.clock); });
     if (!answer.ok()) {
         disconnectAfter(context, answer.error().message);

@@ -20,6 +20,7 @@
 
 #include "about_program.h"
 #include "language_setup.h"
+#include "help_document.h"
 #include "main_window.h"
 #include "modal_driver.h"
 #include "serial/serial_port.h"
@@ -74,16 +75,12 @@ TEST_F(WindowLanguage, EnglishLocaleGivesEnglishCaptionsAndHelp) {
     EXPECT_EQ(about.findChild<QLabel*>(QStringLiteral("StaticText1"))->text(),
               QStringLiteral("Product name: Lomvara"));
 
-    // Both pages lie side by side; the English window opens the English one.
-    OpenedUrls opened;
-    const QString previous = QDir::currentPath();
+    // Both pages lie side by side; in English the English one is taken.
     QTemporaryDir folder;
-    QDir::setCurrent(folder.path());
     for (const char* page : {"help.html", "help.en.html"})
         QFile(folder.filePath(QLatin1String(page))).open(QIODevice::WriteOnly);
-    form.findChild<QAction*>(QStringLiteral("N3"))->trigger();
-    QDir::setCurrent(previous);
-    EXPECT_EQ(opened.urls, QList<QUrl>{QUrl::fromLocalFile(folder.filePath(QStringLiteral("help.en.html")))});
+    EXPECT_EQ(FindHelpDocument(folder.path(), QString()),
+              QFileInfo(folder.filePath(QStringLiteral("help.en.html"))).absoluteFilePath());
 }
 
 // Each language the window speaks, with what a message from the serial layer reads in it.

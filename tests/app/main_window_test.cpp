@@ -25,6 +25,7 @@
 
 #include "about_program.h"
 #include "language_setup.h"
+#include "help_document.h"
 #include "main_window.h"
 #include "modal_driver.h"
 #include "serial/serial_port.h"
@@ -410,22 +411,49 @@ TEST_F(MainWindow, AboutBoxShowsItsTextsAndReopensWhereItWasClosed) {
     EXPECT_EQ(reopenedAt, closedAt);
 }
 
-TEST_F(MainWindow, HelpOpensTheDocumentFromTheCurrentDirectoryAndIsSilentWhenMissing) {
+// A page in the folder the program was started from is not the program's own (a download
+// folder's, with scripts a browser would run): F1 never opens it.
+TEST_F(MainWindow, HelpNeverOpensAPageFromTheCurrentFolder) {
     makeForm();
     OpenedUrls opened;
     const QString previous = QDir::currentPath();
     QTemporaryDir folder;
     QDir::setCurrent(folder.path());
-
-    named<QAction>("N3")->trigger();
-    EXPECT_TRUE(opened.urls.isEmpty());
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-
     QFile(folder.filePath(QStringLiteral("help.html"))).open(QIODevice::WriteOnly);
-    named<QAction>("N3")->trigger();
-    EXPECT_EQ(opened.urls, QList<QUrl>{QUrl::fromLocalFile(folder.filePath(QStringLiteral("help.html")))});
 
+    named<QAction>("N3")->trigger();
+
+    EXPECT_TRUE(opened.urls.isEmpty()) << opened.urls.value(0).toString().toStdString();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     QDir::setCurrent(previous);
+}
+
+// Beside the program first, then the data folder found from it, then the installed one; the
+// page in the window's language.
+TEST(HelpDocument, IsThePagesBesideTheProgramThenInTheDataFolders) {
+    QTemporaryDir root;
+    const QDir top(root.path());
+    ASSERT_TRUE(top.mkpath(QStringLiteral("bin")) && top.mkpath(QStringLiteral("share/lomvara")) &&
+                top.mkpath(QStringLiteral("installed")));
+    const QString program = top.filePath(QStringLiteral("bin"));
+    const QString installed = top.filePath(QStringLiteral("installed"));
+    const auto put = [&](const QString& folder, const char* page) {
+        QFile(QDir(folder).filePath(QLatin1String(page))).open(QIODevice::WriteOnly);
+        return QFileInfo(QDir(folder).filePath(QLatin1String(page))).absoluteFilePath();
+    };
+    UseLanguage(lomvara::Language::Russian);
+    EXPECT_EQ(FindHelpDocument(program, installed), QString());
+    const QString inData = put(installed, "help.html");
+    EXPECT_EQ(FindHelpDocument(program, installed), inData);
+    const QString inShare = put(top.filePath(QStringLiteral("share/lomvara")), "help.html");
+    EXPECT_EQ(FindHelpDocument(program, installed), inShare);
+    const QString beside = put(program, "help.html");
+    EXPECT_EQ(FindHelpDocument(program, installed), beside);
+    UseLanguage(lomvara::Language::English);
+    EXPECT_EQ(FindHelpDocument(program, installed), QString());
+    const QString english = put(program, "help.en.html");
+    EXPECT_EQ(FindHelpDocument(program, installed), english);
+    UseLanguage(lomvara::Language::Russian);
 }
 
 TEST_F(MainWindow, ExitClosesTheWindow) {

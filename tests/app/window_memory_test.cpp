@@ -14,7 +14,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -36,9 +42,7 @@ protected:
         UseLanguage(Language::Russian);
     }
     QString storePath() const { return folder.filePath(QStringLiteral("Lomvara.conf")); }
-    std::unique_ptr<QSettings> store() const {
-        return std::make_unique<QSettings>(storePath(), QSettings::IniFormat);
-    }
+    std::unique_ptr<WindowStore> store() const { return FileWindowStore(storePath()); }
     std::unique_ptr<TForm1> run(WindowMemory& memory) {
         auto window = std::make_unique<TForm1>(opener, [] { return Result<std::vector<PortInfo>>(std::vector<PortInfo>{}); },
                                                memory);
@@ -99,13 +103,121 @@ TEST_F(RememberedBetweenRuns, AStoreThatCannotBeWrittenIsSaidOnceAndStopsNothing
     // Its folder is a file: not even root can keep anything there.
     QFile(folder.filePath(QStringLiteral("blocked"))).open(QIODevice::WriteOnly);
     const QString blocked = folder.filePath(QStringLiteral("blocked/Lomvara.conf"));
-    WindowMemory memory(std::make_unique<QSettings>(blocked, QSettings::IniFormat));
+    WindowMemory memory(FileWindowStore(blocked));
     ASSERT_TRUE(memory.failure().has_value());
     auto window = run(memory);
     EXPECT_TRUE(result(*window).contains(QStringLiteral("Настройки программы не сохраняются (") + blocked))
         << result(*window).toStdString();
     Named<QAction>(*window, "ReadAnswer")->trigger();
     EXPECT_TRUE(memory.readAnswer());  // kept while the window runs
+}
+
+// What stands at a path, read without following a link: its kind, and a link's target or a file's bytes.
+QString Standing(const QString& path) {
+    struct stat status {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0) return QStringLiteral("nothing");
+    if (S_ISLNK(status.st_mode)) return QStringLiteral("link to ") + QFileInfo(path).symLinkTarget();
+    if (S_ISCHR(status.st_mode))
+        return QStringLiteral("device %1:%2").arg(major(status.st_rdev)).arg(minor(status.st_rdev));
+    if (S_ISFIFO(status.st_mode)) return QStringLiteral("fifo");
+    if (S_ISDIR(status.st_mode)) return QStringLiteral("folder");
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return QStringLiteral("file ") + QString::fromUtf8(file.readAll());
+}
+
+// Archives and sticks carry links, and a store rewritten through one replaced the file or the
+// device it names (as root, a machine's /dev/zero). Anything at the store's path but a regular
+// file is not used and stays as it was; so does a store that cannot be read.
+TEST_F(RememberedBetweenRuns, AStoreThatIsNoRegularFileOrCannotBeReadStaysAsItWas) {
+    const QString other = folder.filePath(QStringLiteral("other.txt"));
+    {
+        QFile file(other);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("someone else's\n");
+    }
+    struct Case {
+        const char* what;
+        std::function<bool(const QString&)> make;
+    };
+    const std::vector<Case> cases = {
+        {"a link to another file", [&](const QString& path) { return QFile::link(other, path); }},
+        {"a link to nothing", [&](const QString& path) { return QFile::link(folder.filePath("absent"), path); }},
+        {"a folder", [](const QString& path) { return QDir().mkpath(path); }},
+        {"a FIFO", [](const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }},
+        {"a device node", [](const QString& path) {
+             return ::mknod(QFile::encodeName(path).constData(), S_IFCHR | 0666, makedev(1, 5)) == 0;
+         }},
+        {"a store with a broken section", [](const QString& path) {
+             QFile file(path);
+             return file.open(QIODevice::WriteOnly) && file.write("[view\nreadAnswer=true\n") > 0;
+         }},
+    };
+    bool sawDevice = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = folder.filePath(QString::fromUtf8(c.what).replace(' ', '_') + ".conf");
+        if (!c.make(path)) {
+            ASSERT_STREQ(c.what, "a device node") << "only a device node may need root";
+            continue;
+        }
+        sawDevice |= std::string_view(c.what) == "a device node";
+        const QString before = Standing(path);
+        {
+            // A FIFO opened for reading would hold the start here for good.
+            WindowMemory memory(FileWindowStore(path));
+            ASSERT_EQ(memory.failure(), path);
+            memory.setReadAnswer(true);
+            memory.addRecentFile(other);
+            EXPECT_TRUE(memory.readAnswer());  // kept while the window runs
+        }
+        EXPECT_EQ(Standing(path), before);
+        EXPECT_EQ(Standing(other), QStringLiteral("file someone else's\n"));
+    }
+    // Said once at the start, in the status bar.
+    WindowMemory memory(FileWindowStore(folder.filePath(QStringLiteral("a_FIFO.conf"))));
+    auto window = run(memory);
+    EXPECT_EQ(result(*window).count(QStringLiteral("Настройки программы не сохраняются (")), 1)
+        << result(*window).toStdString();
+    if (!sawDevice) GTEST_SKIP() << "device nodes need root; the other kinds were checked";
+}
+
+// A store is replaced whole, as a settings file is: never half written, its mode kept.
+TEST_F(RememberedBetweenRuns, AStoreIsReplacedWholeAndKeepsItsMode) {
+    {
+        WindowMemory memory(store());
+        memory.setReadAnswer(true);
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(storePath()).constData(), 0640), 0);
+    {
+        WindowMemory memory(store());
+        EXPECT_TRUE(memory.readAnswer());
+        memory.setReconnectAutomatically(true);
+    }
+    struct stat status {};
+    ASSERT_EQ(::stat(QFile::encodeName(storePath()).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    QSettings written(storePath(), QSettings::IniFormat);
+    EXPECT_TRUE(written.value(QStringLiteral("view/readAnswer")).toBool());
+    EXPECT_TRUE(written.value(QStringLiteral("view/reconnectAutomatically")).toBool());
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Hidden | QDir::Files), QStringList{QStringLiteral("Lomvara.conf")});
+}
+
+// A store edited by hand to thousands of recent files froze the File menu: five are read.
+TEST_F(RememberedBetweenRuns, RecentFilesAreCappedAtFiveWhenRead) {
+    QStringList many;
+    for (int i = 0; i < 20000; ++i) many << folder.filePath(QStringLiteral("gone%1.ini").arg(i));
+    {
+        QSettings written(storePath(), QSettings::IniFormat);
+        written.setValue(QStringLiteral("files/recent"), many);
+    }
+    WindowMemory memory(store());
+    EXPECT_EQ(memory.recentFiles(), many.mid(0, WindowMemory::kRecentFiles));
+    auto window = run(memory);
+    emit Named<QMenu>(*window, "N4")->aboutToShow();
+    EXPECT_TRUE(memory.recentFiles().isEmpty());
+    EXPECT_TRUE(result(*window).endsWith(many.mid(0, WindowMemory::kRecentFiles).join(QStringLiteral(", "))))
+        << result(*window).toStdString();
 }
 
 // The zip's program, with the file "portable" beside it, keeps its memory in lomvara.ini there;
@@ -127,6 +239,16 @@ TEST_F(RememberedBetweenRuns, APortableProgramKeepsItsMemoryBesideItself) {
               portable);
     EXPECT_FALSE(QFileInfo::exists(QDir(installed).filePath(QStringLiteral("lomvara.ini"))));
     EXPECT_EQ(QSettings(config + QStringLiteral("/Lomvara/Lomvara.conf"), QSettings::IniFormat).value(key), installed);
+
+    // An unpacked archive's lomvara.ini that is a link is not written through.
+    const QString ini = QDir(portable).filePath(QStringLiteral("lomvara.ini"));
+    const QString elsewhere = folder.filePath(QStringLiteral("elsewhere.ini"));
+    ASSERT_TRUE(QFile::rename(ini, elsewhere) && QFile::link(elsewhere, ini));
+    const QString before = Standing(elsewhere);
+    WindowMemory linked = WindowMemory::forProgramIn(portable);
+    EXPECT_EQ(linked.failure(), ini);
+    linked.setFolder(QStringLiteral("OpenDialog1"), folder.path());
+    EXPECT_EQ(Standing(elsewhere), before);
 }
 
 }  // namespace

@@ -85,6 +85,10 @@ TEST_F(CliFaultTest, GarbageAnswerAndFloodAreAnswersAndNothingHangs) {
         const Finished run = RunCli(Joined(command, connection));
         EXPECT_EQ(run.status, 0) << run.err;
     }
+    // A flood's answer is cut at 256 bytes, and says so.
+    const Finished read = RunCli(Joined({"send", "--read", "1B 40"}, connection));
+    EXPECT_EQ(read.status, 0) << read.err;
+    EXPECT_THAT(read.out, testing::ContainsRegex("Ответ: [0-9A-F ]+ \\(.*\\) … и ещё [0-9]+ байт\n$")) << read.out;
     const Finished detect = RunCli({"detect", flood.path()});
     EXPECT_EQ(detect.status, 0) << detect.err;
     EXPECT_EQ(detect.out, flood.path() + " 115200 No 7\n");  // the first attempt "answered"

@@ -90,8 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         OfflineCase{"NoCommand", {}, 2, "", "Не задана команда."},
         OfflineCase{"UnknownCommand", {"flash"}, 2, "", "Неизвестная команда «flash»."},
-        OfflineCase{"OptionOfAnotherCommand", {"probe", "--json"}, 2, "",
-                    "Команда «probe» не принимает параметр «--json»."},
+        OfflineCase{"OptionOfAnotherCommand", {"probe", "--read"}, 2, "",
+                    "Команда «probe» не принимает параметр «--read»."},
         OfflineCase{"OptionWithoutValue", {"cut", "--port"}, 2, "", "После «--port» нужно значение."},
         OfflineCase{"IniShowWithoutFile", {"ini", "show"}, 2, "", "Не хватает аргументов"},
         OfflineCase{"MissingConnectionOptions", {"probe", "--port", "/dev/ttyUSB0", "--bits", "8"}, 2,
@@ -258,36 +258,41 @@ const std::string kNoAnswer = "Неправильные настройки по�
 INSTANTIATE_TEST_SUITE_P(
     Cli, PrinterTest,
     ::testing::Values(
-        PrinterCase{"ProbeAnswered", {"probe"}, {9600}, "9600", 0, "Принтер ответил.\n", "",
+        PrinterCase{"ProbeAnswered", {"probe"}, {9600}, "9600", 0, "Принтер ответил.\nОтвет принтера: 12\n", "",
                     {{9600, "1B 76"}}},
         PrinterCase{"ProbeAtWrongSpeed", {"probe"}, {9600}, "19200", 1, "", kNoAnswer, {{19200, "1B 76"}}},
-        PrinterCase{"CutAfterProbe", {"cut"}, {9600}, "9600", 0, "Команда обрезки отправлена: 1B 69\n", "",
+        PrinterCase{"CutAfterProbe", {"cut"}, {9600}, "9600", 0,
+                    "Ответ принтера: 12\nКоманда обрезки отправлена: 1B 69\n", "",
                     {{9600, "1B 76 1B 69"}}},
         PrinterCase{"CutToSilentPrinterSendsOnlyProbe", {"cut"}, {}, "9600", 1, "", kNoAnswer,
                     {{9600, "1B 76"}}},
-        PrinterCase{"SendHex", {"send", "1B 40"}, {9600}, "9600", 0, "Команда отправлена: 1B 40\n", "",
+        PrinterCase{"SendHex", {"send", "1B 40"}, {9600}, "9600", 0,
+                    "Ответ принтера: 12\nКоманда отправлена: 1B 40\n", "",
                     {{9600, "1B 76 1B 40"}}},
         // The status request's answer is read and shown; a command the printer keeps quiet
         // about says so.
         PrinterCase{"SendReadsTheAnswer", {"send", "--read", "1B 76"}, {9600}, "9600", 0,
-                    "Команда отправлена: 1B 76\nОтвет: 12\n", "", {{9600, "1B 76 1B 76"}}},
+                    "Ответ принтера: 12\nКоманда отправлена: 1B 76\nОтвет: 12\n", "", {{9600, "1B 76 1B 76"}}},
         PrinterCase{"SendReadHearsNoAnswer", {"send", "--read", "1B 40"}, {9600}, "9600", 0,
-                    "Команда отправлена: 1B 40\nОтвета нет\n", "", {{9600, "1B 76 1B 40"}}},
+                    "Ответ принтера: 12\nКоманда отправлена: 1B 40\nОтвета нет\n", "", {{9600, "1B 76 1B 40"}}},
         PrinterCase{"SendBadHexTouchesNoPort", {"send", "1B 4"}, {9600}, "9600", 2, "",
                     "не отправлена", {}},
         // The speed frame goes at the old speed; the batch follows at the new one, and then
         // one probe there says whether the printer answers at the new settings.
         PrinterCase{"WriteFollowsNewSpeed", {"write", "WidthPaper=80", "BaudRate=115200"}, {9600, 115200},
                     "9600", 0,
+                    "Ответ принтера: 12\n"
                     "Записано: BaudRate, WidthPaper.\n"
-                    "Принтер отвечает на 115200 8-N-1 — подключитесь заново\n",
+                    "Принтер отвечает на 115200 8-N-1 — подключитесь заново\n"
+                    "Ответ принтера: 12\n",
                     "", {{9600, "1B 76 1B 26 50 01 0B"}, {115200, "1B 26 50 35 50 1B 76"}}},
         PrinterCase{"WriteToPrinterSilentAtNewSpeed", {"write", "BaudRate=19200"}, {9600}, "9600", 0,
+                    "Ответ принтера: 12\n"
                     "Записано: BaudRate.\n"
                     "Принтер не ответил на 19200 8-N-1: проверьте кабель (управление потоком?)\n",
                     "", {{9600, "1B 76 1B 26 50 01 13"}, {19200, "1B 76"}}},
         PrinterCase{"WriteBatchOnly", {"write", "IDPrinter=44", "TypePaper=5"}, {9600}, "9600", 0,
-                    "Записано: TypePaper, IDPrinter.\n", "",
+                    "Ответ принтера: 12\nЗаписано: TypePaper, IDPrinter.\n", "",
                     {{9600, "1B 76 1B 26 50 05 05 1B 26 50 98 2C"}}},
         PrinterCase{"WriteToSilentPrinterSendsNoSetting", {"write", "WidthPaper=80"}, {}, "9600", 1, "",
                     kNoAnswer, {{9600, "1B 76"}}},
@@ -313,7 +318,7 @@ TEST(CliPrinter, ProbeLinesTellsThePortsHandshakeLinesBeforeTheProbe) {
 
     const Finished answered = RunCli(Joined({"probe", "--lines"}, Connection(*printer, "9600")));
     EXPECT_EQ(answered.status, 0) << answered.err;
-    EXPECT_EQ(answered.out, notReported + "Принтер ответил.\n");
+    EXPECT_EQ(answered.out, notReported + "Принтер ответил.\nОтвет принтера: 12\n");
 
     const Finished silent = RunCli(Joined({"probe", "--lines"}, Connection(*printer, "19200")));
     EXPECT_EQ(silent.status, 1);
@@ -388,8 +393,9 @@ TEST(CliDetect, SettingsGivenFirstAreTriedFirstAndCheckedLikeTheConnectionOption
     } refused[] = {
         {"/dev/ttyUSB0:9600:No", "--first ждёт ПОРТ:СКОРОСТЬ:ЧЁТНОСТЬ:БИТЫ"},
         {":9600:No:8", "--first ждёт ПОРТ:СКОРОСТЬ:ЧЁТНОСТЬ:БИТЫ"},
-        {"/dev/serial/by-path/pci-0000:00:14.0:96O0:No:8", "96O0"},
-        {"/dev/ttyUSB0:9600:no:8", "no"},
+        {"/dev/serial/by-path/pci-0000:00:14.0:96O0:No:8", "Параметр --first: значение «96O0» не поддерживается"},
+        {"/dev/ttyUSB0:9600:no:8", "Параметр --first: значение «no» не поддерживается"},
+        {"/dev/ttyUSB0:9600:No:9", "Параметр --first: значение «9» не поддерживается"},
     };
     for (const auto& c : refused) {
         const Finished run = RunCli({"detect", "--first=" + c.first, "/dev/lomvara-none"});
@@ -457,7 +463,7 @@ TEST(CliTrace, ShowsTheProbeAndTheAnswerOnStandardErrorOrInAFile) {
     EXPECT_THAT(traced.err, HasSubstr("  write    1B 76 "));
     EXPECT_THAT(traced.err, HasSubstr("|.v|\n"));
     EXPECT_THAT(traced.err, HasSubstr("  write    1B 69 "));
-    EXPECT_EQ(traced.out, "Команда обрезки отправлена: 1B 69\n");
+    EXPECT_EQ(traced.out, "Ответ принтера: 12\nКоманда обрезки отправлена: 1B 69\n");
 
     TempFolder folder;
     const std::string file = folder.file("trace.txt");

@@ -59,9 +59,10 @@ bool IsLineOf(const std::string& line, const std::string& option) {
 
 const Command kEveryCommand[] = {Command::None,  Command::Ports, Command::Detect,  Command::Probe,
                                  Command::Write, Command::Cut,   Command::Send,    Command::Provision,
-                                 Command::IniShow, Command::IniSave, Command::Ini};
-const Command kCommandsWithOptions[] = {Command::Ports, Command::Detect,    Command::Probe,   Command::Write, Command::Cut,
-                                        Command::Send,  Command::Provision, Command::IniShow, Command::IniSave};
+                                 Command::IniShow, Command::IniSave, Command::Ini, Command::Status, Command::TestPrint};
+const Command kCommandsWithOptions[] = {Command::Ports, Command::Detect,    Command::Probe,   Command::Write,
+                                        Command::Cut,   Command::Send,      Command::Provision, Command::IniShow,
+                                        Command::IniSave, Command::Status, Command::TestPrint};
 
 const struct {
     const char* locale;

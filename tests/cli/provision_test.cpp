@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <sstream>
 #include <memory>
 #include <string>
@@ -114,6 +115,8 @@ TEST(CliProvision, JsonObjectPerPortAndStatusThreeWhenAPortFailed) {
     };
     nlohmann::json answered = written(*moves);
     answered["checked"] = true;
+    // The check's answer, as probe --json gives it.
+    answered["checkedAt"]["answer"] = "12";
     nlohmann::json silent = written(*staysSilent);
     silent["checked"] = false;
     silent["kind"] = "no_answer";
@@ -127,6 +130,73 @@ TEST(CliProvision, JsonObjectPerPortAndStatusThreeWhenAPortFailed) {
     // The port that could not open ends first, long before the printers are found.
     EXPECT_EQ(ports.front(), missing);
     EXPECT_EQ(lines.back(), "{\"summary\":{\"ports\":3,\"found\":2,\"written\":1,\"failed\":2}}");
+}
+
+// /dev/ttyUSB* and /dev/serial/by-id/* name every adapter twice: the device is searched and
+// written once, its result said under each name, and the run is a success.
+TEST(CliProvision, ADeviceNamedTwiceIsWrittenOnceAndReportedUnderEachName) {
+    auto printer = MakePrinter();
+    printer->answerAtSpeeds({115200});
+    TempFolder folder;
+    const std::string link = folder.file("usb-Kassa_Printer-if00-port0");
+    std::filesystem::create_symlink(printer->path(), link);
+    const std::string file = folder.file("kassa.ini");
+    WriteWholeFile(file, "[Lomvara]\r\nWidthPaper=80\r\nTypePaper=4\r\n");
+
+    const Finished run = RunCli({"provision", "--file", file, printer->path(), link, printer->path()});
+
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string result = ": найден на 115200 7-N-1; записано: WidthPaper, TypePaper; отвечает на 115200 7-N-1";
+    EXPECT_THAT(OutputLines(run.out), ElementsAre(printer->path() + result, link + result, printer->path() + result,
+                                                  "Портов: 3; принтеров найдено: 3, записано и проверено: 3; "
+                                                  "портов со сбоем: 0."));
+    ASSERT_TRUE(printer->waitForBytes(2 + 2 + 10 + 2, 5s));
+    const std::string bytes = BytesAt(*printer, 115200);
+    EXPECT_EQ(bytes.find(kBatch), bytes.rfind(kBatch)) << "written more than once: " << bytes;
+
+    const Finished detect = RunCli({"detect", link, printer->path()});
+    EXPECT_EQ(detect.status, 0) << detect.err;
+    EXPECT_EQ(detect.out, link + " 115200 No 7\n");
+}
+
+// Each open port holds two descriptors: at a limit of 32 only a dozen ports fit at once. The
+// ports past it wait for a descriptor instead of failing, and every printer is set up.
+TEST(CliProvision, PortsPastTheLimitOfOpenFilesWaitForADescriptor) {
+    constexpr int kPrinters = 30;
+    std::vector<std::unique_ptr<PtyPrinter>> printers;
+    std::vector<std::string> arguments = {"--nofile=32:32", LOMVARA_CLI_PATH, "provision", "--json", "--file"};
+    TempFolder folder;
+    const std::string file = folder.file("kassa.ini");
+    WriteWholeFile(file, "[Lomvara]\r\nWidthPaper=80\r\n");
+    arguments.push_back(file);
+    for (int i = 0; i < kPrinters; ++i) {
+        printers.push_back(MakePrinter());
+        printers.back()->answerAtSpeeds({115200});
+        arguments.push_back(printers.back()->path());
+    }
+
+    const Finished run = ChildProcess("/usr/bin/prlimit", arguments).wait();
+
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> lines = OutputLines(run.out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "{\"summary\":{\"ports\":30,\"found\":30,\"written\":30,\"failed\":0}}") << run.out;
+}
+
+// A port's name may hold a line break: its line stays one, and cannot pass for another port's.
+TEST(CliProvision, ALineBreakInAPortsNameCannotForgeALine) {
+    TempFolder folder;
+    const std::string file = folder.file("kassa.ini");
+    WriteWholeFile(file, "[Lomvara]\r\nWidthPaper=80\r\n");
+    const std::string forged = "/dev/lomvara-none\n/dev/ttyUSB0: найден на 115200 7-N-1; записано: WidthPaper";
+
+    const Finished run = RunCli({"provision", "--file", file, forged});
+
+    EXPECT_THAT(OutputLines(run.out),
+                ElementsAre("/dev/lomvara-none\\x0A/dev/ttyUSB0: найден на 115200 7-N-1; записано: WidthPaper: "
+                            "Порт /dev/lomvara-none\\x0A/dev/ttyUSB0: найден на 115200 7-N-1; записано: WidthPaper "
+                            "не найден",
+                            "Портов: 1; принтеров найдено: 0, записано и проверено: 0; портов со сбоем: 1."));
 }
 
 // A dry run searches and says what it would write, and writes nothing; no printer is status 1.

@@ -12,7 +12,8 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 rm -rf "$scratch"
 mkdir -p "$scratch"
 build_log="$scratch/build.log"
-if ! "$package_script" "$scratch/build" >"$scratch/debs" 2>"$build_log"; then
+# At a lower priority: the other tests run meanwhile and keep the processors when they want them.
+if ! nice -n 10 "$package_script" "$scratch/build" >"$scratch/debs" 2>"$build_log"; then
   tail -n 40 "$build_log" >&2
   echo "FAIL: scripts/package did not build the packages (log: $build_log)" >&2
   exit 1
@@ -126,11 +127,15 @@ for file in /usr/lib/*/qt6/plugins/platforms/libqxcb.so /usr/share/qt6/translati
   depends_on lomvara "$owner" || fail "lomvara does not depend on $owner, which holds $file"
 done
 
-# The command line is for machines without a desktop.
-objdump -p "$scratch/lomvara-cli/usr/bin/lomvara-cli" | grep -q 'NEEDED.*libQt6Widgets' &&
-  fail "lomvara-cli links the Qt widget library"
-dpkg-deb -f "${deb_of[lomvara-cli]}" Depends | grep -qi 'libqt6widgets' &&
-  fail "lomvara-cli depends on the Qt widget library"
+# The command line and the simulator are for machines without a desktop: no Qt at all. The
+# port list is read from sysfs, so no package needs Qt Serial Port.
+for package in lomvara-cli lomvara-printer-sim; do
+  objdump -p "$scratch/$package/usr/bin/$package" | grep -q 'NEEDED.*libQt6' && fail "$package links Qt"
+  dpkg-deb -f "${deb_of[$package]}" Depends | grep -qi 'libqt6' && fail "$package depends on Qt"
+done
+for package in lomvara lomvara-cli lomvara-printer-sim; do
+  dpkg-deb -f "${deb_of[$package]}" Depends | grep -qi 'serialport' && fail "$package depends on Qt Serial Port"
+done
 
 # Errors and warnings fail; a warning that cannot be fixed carries an override saying why.
 lintian_log="$scratch/lintian.log"

@@ -8,6 +8,8 @@ namespace {
 TEST(NoAccessError, NamesAGroupOnlyWhenJoiningItWouldHelp) {
     const std::string denied = "Нет доступа к порту /dev/ttyUSB0. ";
     const std::string onlyRoot = "Открыть его может только администратор (root)";
+    const std::string namesUnknown =
+        "Кому открыт порт, узнать не удалось: владельца и группу устройства покажет ls -l /dev/ttyUSB0";
     const struct {
         const char* what;
         PortPermissions permissions;
@@ -24,7 +26,8 @@ TEST(NoAccessError, NamesAGroupOnlyWhenJoiningItWouldHelp) {
         {"another user's terminal", {"/dev/ttyUSB0", "ivan", "tty", false, false, false},
          "Открыть его могут только пользователь «ivan» и администратор (root)"},
         {"group held, still refused", {"/dev/ttyUSB0", "root", "dialout", true, true, true}, onlyRoot},
-        {"nothing known", {"/dev/ttyUSB0", "", "", false, false, false}, onlyRoot},
+        {"nothing known", {"/dev/ttyUSB0", "", "", false, false, false}, namesUnknown},
+        {"the group may, but has no name", {"/dev/ttyUSB0", "root", "", true, false, false}, namesUnknown},
     };
     for (const auto& c : cases) {
         const Error error = NoAccessError(c.permissions);

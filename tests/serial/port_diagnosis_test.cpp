@@ -97,10 +97,14 @@ protected:
         fs::create_directories((root() / path).parent_path());
         std::ofstream(root() / path) << text;
     }
+    // openFile: a path under the root folder, as its own file system shows it.
     void process(int pid, const std::string& program, const std::string& openFile = "") {
         write("proc/" + std::to_string(pid) + "/comm", program + "\n");
         fs::create_directories(root() / ("proc/" + std::to_string(pid) + "/fd"));
-        if (!openFile.empty()) fs::create_symlink(openFile, root() / ("proc/" + std::to_string(pid) + "/fd/3"));
+        if (openFile.empty()) return;
+        if (!fs::exists(root() / fs::path(openFile).relative_path())) write(fs::path(openFile).relative_path(), "");
+        fs::create_symlink(root() / fs::path(openFile).relative_path(),
+                           root() / ("proc/" + std::to_string(pid) + "/fd/3"));
     }
     const fs::path& root() const { return folder.path(); }
 
@@ -142,6 +146,30 @@ TEST_F(PortSceneOnLinux, ReadsHoldersServicesLocksAndAdapters) {
     EXPECT_TRUE(quiet.holders.empty());
     EXPECT_FALSE(quiet.modemPort);
     EXPECT_FALSE(quiet.lockHeld);
+}
+
+// minicom and Qt Serial Port leave a UUCP lock file naming their pid: a live process's lock
+// names it, a dead one's or our own does not.
+TEST_F(PortSceneOnLinux, AUucpLockFileOfALiveProcessNamesIt) {
+    write("dev/ttyUSB0", "");
+    process(4242, "cashdesk");
+    process(700, "lomvara");
+    const struct {
+        const char* lock;
+        std::vector<PortHolder> holders;
+    } cases[] = {
+        {"      4242\n", {{4242, "cashdesk"}}},
+        {"4242", {{4242, "cashdesk"}}},
+        {"      5151\n", {}},  // ended: no /proc entry
+        {"       700\n", {}},  // our own
+        {"garbage\n", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lock);
+        write("run/lock/LCK..ttyUSB0", c.lock);
+        const PortScene scene = ReadBusyPortScene(root(), "/dev/ttyUSB0", true, 700, OpenFiles::Read(root() / "proc", 700));
+        EXPECT_EQ(scene.holders, c.holders);
+    }
 }
 
 }  // namespace

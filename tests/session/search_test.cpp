@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -147,6 +148,27 @@ TEST_P(SearchTest, PortsThatCannotBeTriedAreSkippedAndReportedInListOrder) {
     EXPECT_FALSE(unplugged->open);
 }
 
+// Naming what holds a busy port walks every process: done once, for all of them, when the
+// search reports them, never while the ports are opened one after the other.
+TEST_P(SearchTest, HoldersOfBusyPortsAreNamedOnceWhenTheFailuresAreReported) {
+    opener.addBrokenPort("/dev/ttyS0", FakeError(ErrorKind::Busy, "занят"));
+    opener.addPort("/dev/ttyS1");
+    opener.addBrokenPort("/dev/ttyUSB0", FakeError(ErrorKind::Busy, "занят"));
+
+    const SearchResult result = search({"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyUSB0", "/dev/ttyS4"});
+
+    ASSERT_TRUE(std::holds_alternative<SearchNotFound>(result));
+    ASSERT_EQ(opener.namings.size(), 1u);
+    EXPECT_EQ(opener.namings[0].ports, (std::vector<std::string>{"/dev/ttyS0", "/dev/ttyUSB0", "/dev/ttyS4"}));
+    EXPECT_EQ(opener.namings[0].opensBefore, opener.openedNames.size());
+
+    // A printer found reports no failure, and nothing is named.
+    opener.addPort("/dev/ttyS4")->answers = answersAlways;
+    opener.namings.clear();
+    ASSERT_TRUE(found(search({"/dev/ttyS0", "/dev/ttyS4"})));
+    EXPECT_TRUE(opener.namings.empty());
+}
+
 TEST_P(SearchTest, RefusedSettingsSkipTheAttemptInsteadOfProbingAtOldSettings) {
     auto port = opener.addPort("/dev/ttyS0");
     port->refuseSettings = true;
@@ -287,6 +309,105 @@ TEST_P(SearchTest, CancelStopsThePatientPass) {
     EXPECT_EQ(late->readTimeouts.size(), 2u);
     EXPECT_LT(late->appliedSettings().size(), 42u + 26u);
     EXPECT_FALSE(late->open);
+}
+
+// A port on its own time, where attempt k of the first pass begins (k − 1) × 200 ms in: which
+// attempts the patient pass tries, in what order, by their places in the search order. Every
+// other place is tried again only when none of the first ones is confirmed.
+struct AimedCase {
+    const char* name;
+    std::function<bool(const LineSettings&)> answers;
+    std::chrono::milliseconds delay;
+    std::vector<std::size_t> patientAttempts;
+    std::size_t found;  // 0: nothing
+};
+
+std::vector<std::size_t> Places(std::size_t from, std::size_t to) {
+    std::vector<std::size_t> places;
+    for (std::size_t place = from; place <= to; ++place) places.push_back(place);
+    return places;
+}
+
+std::vector<std::size_t> Joined(std::initializer_list<std::vector<std::size_t>> parts) {
+    std::vector<std::size_t> joined;
+    for (const auto& part : parts) joined.insert(joined.end(), part.begin(), part.end());
+    return joined;
+}
+
+const std::vector<AimedCase>& AimedCases() {
+    static const std::vector<AimedCase> cases = {
+        // 26's answer comes at 5.65 s, during 29: 25 to 29 began within a second before it.
+        {"OwnSettingsOnly", answersOnlyAt({9600, 8, Parity::None}), 650ms, {25, 26}, 26},
+        // Every attempt at 9600 is answered, as on a pty: 25's answer comes first, at 5.45 s,
+        // during 28, so 24 to 28 are tried and the first of them that is confirmed wins.
+        {"EveryAttemptAtItsSpeed", [](const LineSettings& at) { return at.baudRate == 9600; },
+         650ms, {24, 25}, 25},
+        // Too late for the patient pass: 26's answer comes at 6.3 s, during 32; none of 28 to 32
+        // is confirmed, so the rest follow in search order, and nothing is found.
+        {"LaterThanThePatientPass", answersOnlyAt({9600, 8, Parity::None}), 1300ms,
+         Joined({Places(28, 32), Places(1, 27), Places(33, 42)}), 0},
+    };
+    return cases;
+}
+
+// The patient pass's attempts, by place: a silent first pass applies all 42 settings first.
+std::vector<std::size_t> PatientAttempts(const FakeLinkState& port) {
+    std::vector<std::size_t> places;
+    const std::vector<LineSettings> applied = port.appliedSettings();
+    for (std::size_t i = kAttemptsPerPort; i < applied.size(); ++i) {
+        const auto& order = SearchAttemptOrder();
+        places.push_back(static_cast<std::size_t>(
+            std::find(order.begin(), order.end(), applied[i]) - order.begin() + 1));
+    }
+    return places;
+}
+
+// The case's printer, on a port that keeps time on a clock of its own.
+struct TimedPort {
+    explicit TimedPort(const AimedCase& aimed) : state(opener.addPort("/dev/ttyUSB0")) {
+        state->answers = aimed.answers;
+        state->answerDelay = aimed.delay;
+        state->timeline = &timeline;
+    }
+    FakePortOpener opener;
+    test::FakeClock timeline;
+    std::shared_ptr<FakeLinkState> state;
+};
+
+TEST(AimedPatientPassTest, TriesFirstTheAttemptsTheLateByteCanHaveAnswered) {
+    for (const AimedCase& aimed : AimedCases()) {
+        SCOPED_TRACE(aimed.name);
+        for (const bool parallel : {true, false}) {
+            SCOPED_TRACE(parallel ? "parallel" : "one after another");
+            TimedPort port(aimed);
+
+            const SearchOptions options{parallel, std::nullopt, &port.timeline};
+            const SearchResult result = SearchPrinter({"/dev/ttyUSB0"}, port.opener, options, {}, {});
+
+            EXPECT_EQ(port.state->readTimeouts, (std::vector{kReadTimeout, kPatientReadTimeout}));
+            EXPECT_EQ(PatientAttempts(*port.state), aimed.patientAttempts);
+            EXPECT_EQ(found(result) ? found(result)->attempt : 0u, aimed.found);
+        }
+    }
+}
+
+// Setting up every printer attached searches each port the same way.
+TEST(AimedPatientPassTest, EveryPortSearchAimsEachPortsPatientPassAlike) {
+    for (const AimedCase& aimed : AimedCases()) {
+        SCOPED_TRACE(aimed.name);
+        TimedPort port(aimed);
+        std::optional<PortSearchEnd> ended;
+
+        SearchEveryPort(
+            {"/dev/ttyUSB0"}, port.opener,
+            [&](std::size_t, const PortSearchEnd& end, std::unique_ptr<Link>) { ended = end; }, {},
+            &port.timeline);
+
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(PatientAttempts(*port.state), aimed.patientAttempts);
+        EXPECT_EQ(ended->kind, aimed.found ? PortSearchEnd::Kind::Found : PortSearchEnd::Kind::Silent);
+        EXPECT_EQ(ended->attempt, aimed.found);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, SearchTest, ::testing::Bool(),

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <span>
@@ -130,6 +131,40 @@ TEST(SearchTimingTest, PrinterAnsweringLateIsFoundAtItsOwnSettingsByThePatientPa
         const auto* found = std::get_if<SearchFound>(&results[i]);
         EXPECT_TRUE(found && found->address.settings == own && found->attempt == 1)
             << delays[i].count() << " ms: " << Described(results[i]);
+    }
+}
+
+// The patient pass tries first the attempts a late byte can have answered; it finds what a
+// patient pass over the whole order finds: at each speed, the first attempt at that speed (a
+// pty answers them all alike), whichever attempts come before it and however late within the
+// patient read time-out. Each port is searched on its own, all at once.
+TEST(SearchTimingTest, LatePrinterAtAnySpeedIsFoundAtTheFirstAttemptTheWholeOrderWouldConfirm) {
+    const std::vector<int> speeds = {115200, 19200, 9600, 2400};
+    const std::vector<std::chrono::milliseconds> delays = {250ms, 600ms, 900ms};
+    auto printers = MakePrinters(speeds.size() * delays.size());
+    ASSERT_EQ(printers.size(), speeds.size() * delays.size());
+    SerialPortOpener opener;
+    std::vector<SearchResult> results(printers.size());
+    {
+        std::vector<std::jthread> searches;
+        for (std::size_t i = 0; i < printers.size(); ++i) {
+            printers[i]->answerAtSpeeds({speeds[i / delays.size()]});
+            printers[i]->setAnswerDelay(delays[i % delays.size()]);
+            searches.emplace_back([&, i] {
+                results[i] = SearchPrinter({printers[i]->path()}, opener, {}, {}, {});
+            });
+        }
+    }
+    const auto& order = SearchAttemptOrder();
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        const int speed = speeds[i / delays.size()];
+        const auto own = std::find_if(order.begin(), order.end(),
+                                      [&](const LineSettings& at) { return at.baudRate == speed; });
+        const auto* found = std::get_if<SearchFound>(&results[i]);
+        EXPECT_TRUE(found && found->address.settings == *own &&
+                    found->attempt == static_cast<std::size_t>(own - order.begin() + 1))
+            << speed << " bit/s, " << delays[i % delays.size()].count()
+            << " ms: " << Described(results[i]);
     }
 }
 

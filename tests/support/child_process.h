@@ -188,6 +188,9 @@ public:
         return true;
     }
 
+    // What the program has written to its standard output so far.
+    std::string outputSoFar() const { return ReadWholeFile(outPath()); }
+
     Finished wait() {
         int status = 0;
         while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {

@@ -1,5 +1,6 @@
 #include "support/fake_link.h"
 
+#include <algorithm>
 #include <thread>
 #include <utility>
 
@@ -55,7 +56,9 @@ Status FakeLink::write(std::span<const std::uint8_t> bytes) {
         return state_->writeError.value_or(FakeError(ErrorKind::Vanished, "устройство отключено"));
     if (bytes.size() == 2 && bytes[0] == 0x1B && bytes[1] == 0x76 &&
         state_->answers(state_->settings)) {
-        if (state_->answerDelay > readTimeout_)
+        if (state_->timeline)
+            arrivals_.push_back(state_->timeline->now() + state_->answerDelay);
+        else if (state_->answerDelay > readTimeout_)
             lateAnswer_ = true;
         else
             ++queued_;
@@ -66,6 +69,7 @@ Status FakeLink::write(std::span<const std::uint8_t> bytes) {
 Result<std::optional<std::uint8_t>> FakeLink::readByte() {
     record({LinkEvent::Kind::Read});
     if (state_->readDelay.count() > 0) std::this_thread::sleep_for(state_->readDelay);
+    if (state_->timeline) return readOnTheTimeline();
     std::optional<std::uint8_t> byte;
     if (queued_ > 0 || onTheWay_ > 0) {
         --(queued_ > 0 ? queued_ : onTheWay_);
@@ -75,9 +79,24 @@ Result<std::optional<std::uint8_t>> FakeLink::readByte() {
     return byte;
 }
 
+std::optional<std::uint8_t> FakeLink::readOnTheTimeline() {
+    FakeClock& timeline = *state_->timeline;
+    const auto now = timeline.now();
+    if (arrivals_.empty() || arrivals_.front() > now + readTimeout_) {
+        timeline.sleepFor(readTimeout_);
+        return std::nullopt;
+    }
+    const auto came = std::max(now, arrivals_.front());
+    arrivals_.pop_front();
+    timeline.sleepFor(std::chrono::duration_cast<std::chrono::milliseconds>(came - now));
+    return 0x12;
+}
+
 Status FakeLink::discardInput() {
     record({LinkEvent::Kind::Discard});
     queued_ = 0;
+    if (state_->timeline)
+        while (!arrivals_.empty() && arrivals_.front() <= state_->timeline->now()) arrivals_.pop_front();
     return {};
 }
 
@@ -106,6 +125,12 @@ Result<std::unique_ptr<Link>> FakePortOpener::openLink(const std::string& portNa
     if (port == ports_.end())
         return FakeError(ErrorKind::NotFound, "порт " + portName + " не найден");
     return std::unique_ptr<Link>(std::make_unique<FakeLink>(port->second, options.readTimeout));
+}
+
+void FakePortOpener::nameHolders(std::span<const FailedOpen> failures) {
+    Naming naming{{}, openedNames.size()};
+    for (const FailedOpen& failure : failures) naming.ports.emplace_back(failure.port);
+    namings.push_back(std::move(naming));
 }
 
 void FakeClock::sleepFor(std::chrono::milliseconds duration) {

@@ -4,6 +4,7 @@
 // such links out by port name.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -33,6 +34,8 @@ struct LinkEvent {
     friend bool operator==(const LinkEvent&, const LinkEvent&) = default;
 };
 
+class FakeClock;
+
 // Shared between the fake and the test, so the test can still look after the link closed.
 struct FakeLinkState {
     LineSettings settings{9600, 8, Parity::None};
@@ -59,6 +62,11 @@ struct FakeLinkState {
     // Of every open, in order.
     std::vector<std::chrono::milliseconds> readTimeouts;
     const Clock* clock = nullptr;  // stamps events when set
+    // When set, the link keeps time on this clock instead of counting reads: each read waits
+    // on it until a byte comes or its read time-out has passed, and an answer comes
+    // answerDelay after its probe, to be read by whichever read waits then, or dropped by a
+    // discard once it has come. One thread at a time may use a clock.
+    FakeClock* timeline = nullptr;
 
     std::vector<Bytes> writes() const;
     std::vector<LineSettings> appliedSettings() const;
@@ -84,11 +92,13 @@ public:
 
 private:
     void record(LinkEvent event);
+    std::optional<std::uint8_t> readOnTheTimeline();
     std::shared_ptr<FakeLinkState> state_;
     std::chrono::milliseconds readTimeout_;
     int queued_ = 0;        // bytes a discard drops
     int onTheWay_ = 0;      // bytes that land after the next discard
     bool lateAnswer_ = false;  // lands once the probe's own read is over
+    std::deque<std::chrono::steady_clock::time_point> arrivals_;  // on the timeline, in order
 };
 
 // Opens from several threads at once, as the every-port search's patient passes do; each
@@ -103,7 +113,16 @@ public:
     Result<std::unique_ptr<Link>> openLink(const std::string& portName,
                                            const LinkOptions& options) override;
 
+    // Names nothing: records which failures it was given (namings).
+    void nameHolders(std::span<const FailedOpen> failures) override;
+
     std::vector<std::string> openedNames;  // every open attempt, in order
+    // Each call of nameHolders: the ports it was given, and how many opens came before it.
+    struct Naming {
+        std::vector<std::string> ports;
+        std::size_t opensBefore;
+    };
+    std::vector<Naming> namings;
 
 private:
     std::mutex mutex_;

@@ -144,6 +144,10 @@ TEST_F(RawCommandClick, ThePrintersAnswerIsReadOnlyWhenAskedFor) {
     EXPECT_TRUE(IsConnectedState(form));
 
     EXPECT_EQ(AnswerText(Bytes{0x41, 0x42, 0x0D}), "41 42 0D (AB.)");
+    // Past the bytes kept, the answer says how many more came.
+    EXPECT_EQ(Render(AnswerShown({Bytes{0x41}, 44}), Language::Russian), "41 (A) … и ещё 44 байт");
+    EXPECT_EQ(Render(AnswerShown({Bytes{0x41}, 44}), Language::English), "41 (A) … and 44 more bytes");
+    EXPECT_EQ(Render(AnswerShown({Bytes{0x41}, 0}), Language::English), "41 (A)");
 }
 
 }  // namespace

@@ -1,0 +1,16 @@
+# Cross-compiling for 64-bit ARM Linux with Debian's g++-aarch64-linux-gnu (scripts/cli-tarball).
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_SYSTEM_PROCESSOR aarch64)
+
+set(LOMVARA_CROSS_TRIPLET aarch64-linux-gnu)
+set(CMAKE_C_COMPILER ${LOMVARA_CROSS_TRIPLET}-gcc)
+set(CMAKE_CXX_COMPILER ${LOMVARA_CROSS_TRIPLET}-g++)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${LOMVARA_CROSS_TRIPLET})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# The programs run under qemu's user-mode emulator.
+set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64-static -L /usr/${LOMVARA_CROSS_TRIPLET})
