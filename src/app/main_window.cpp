@@ -17,7 +17,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPalette>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
@@ -31,6 +30,7 @@
 #include <utility>
 
 #include "about_program.h"
+#include "default_mark.h"
 #include "base/machine.h"
 #include "base/version.h"
 #include "language_setup.h"
@@ -78,16 +78,6 @@ void labelField(QWidget* field, std::initializer_list<QLabel*> labels) {
 constexpr std::chrono::milliseconds kPortWatchInterval{250};
 // Listing the ports costs more (sysfs, udev, or Windows' device registry).
 constexpr std::chrono::milliseconds kPortListWatchInterval{1000};
-
-// The property that tells a field holding the load's default, and the colour mixed into it.
-constexpr const char* kDefaultMark = "lomvaraDefault";
-const QColor kDefaultTint{230, 160, 0};
-
-QColor Tinted(const QColor& base, const QColor& tint) {
-    constexpr double share = 0.3;
-    const auto mix = [](double a, double b) { return static_cast<int>(a * (1 - share) + b * share); };
-    return QColor(mix(base.red(), tint.red()), mix(base.green(), tint.green()), mix(base.blue(), tint.blue()));
-}
 
 int textWidth(const QWidget* widget, int digits) {
     return widget->fontMetrics().horizontalAdvance(QString(digits, QLatin1Char('0')));
@@ -350,33 +340,9 @@ void TForm1::setEnabled(StateButton stateButton, bool enabled) {
     button(stateButton)->setEnabled(enabled);
 }
 
-// The mark's tint is mixed into the palette's own field colour, so it reads as a field in a light
-// palette and in a dark one, and the text keeps its contrast.
-void TForm1::markDefault(Control control, bool marked) {
-    QWidget* widget = field(control);
-    if (widget->property(kDefaultMark).toBool() == marked) return;
-    widget->setProperty(kDefaultMark, marked);
-    widget->setToolTip(marked ? Text(MessageId::FieldDefaultNotInFile) : QString());
-    if (!marked) {
-        widget->setPalette(QPalette());
-        return;
-    }
-    QPalette tinted = widget->palette();
-    tinted.setColor(QPalette::Base, Tinted(tinted.color(QPalette::Base), kDefaultTint));
-    widget->setPalette(tinted);
-}
+void TForm1::markDefault(Control control, bool marked) { MarkDefault(field(control), marked); }
 
-bool TForm1::isMarkedDefault(Control control) const { return field(control)->property(kDefaultMark).toBool(); }
-
-void TForm1::unmarkWhenEdited(Control control) {
-    QWidget* widget = field(control);
-    QLineEdit* edit = qobject_cast<QLineEdit*>(widget);
-    if (auto* combo = qobject_cast<QComboBox*>(widget)) {
-        edit = combo->lineEdit();
-        connect(combo, &QComboBox::activated, this, [this, control] { markDefault(control, false); });
-    }
-    connect(edit, &QLineEdit::textEdited, this, [this, control] { markDefault(control, false); });
-}
+bool TForm1::isMarkedDefault(Control control) const { return IsMarkedDefault(field(control)); }
 
 bool TForm1::isEnabled(StateButton stateButton) const { return button(stateButton)->isEnabled(); }
 
@@ -596,7 +562,7 @@ QGroupBox* TForm1::buildPrinterSettingsGroup() {
     int row = 0;
     for (const Row& entry : rows) {
         QWidget* widget = addSettingField(static_cast<PrinterSetting>(row));
-        unmarkWhenEdited(lomvara::kPrinterSettingsFields.at(static_cast<std::size_t>(row)));
+        UnmarkWhenEdited(widget);
         labelField(widget, entry.labels);
         auto* labels = new QVBoxLayout;
         labels->setSpacing(0);

@@ -129,8 +129,6 @@ private:
     void addOption(QMenu* menu, const char* name, const QString& caption, bool on,
                    const std::function<void(bool)>& set);
     QWidget* field(lomvara::Control control) const;
-    // An edit by the user takes the field's default mark away.
-    void unmarkWhenEdited(lomvara::Control control);
     QPushButton* button(lomvara::StateButton button) const;
 
     lomvara::SystemClock clock_;
