@@ -31,6 +31,7 @@
 
 #include "about_program.h"
 #include "command_field.h"
+#include "default_mark.h"
 #include "base/machine.h"
 #include "base/version.h"
 #include "language_setup.h"
@@ -166,14 +167,16 @@ void TForm1::connectHandlers() {
 }
 
 void TForm1::runHandler(const std::function<void()>& handler) {
-    lomvara::BeginAction(context_);
     const bool outer = std::exchange(handlerRunning_, true);
+    const int resultsBefore = resultsShown_;
+    if (!outer) lomvara::BeginAction(context_);
     try {
         handler();
     } catch (const std::exception& error) {
         ShowPlainMessage(this, QString::fromUtf8(error.what()), QMessageBox::Critical);
     }
     handlerRunning_ = outer;
+    if (!outer) lomvara::EndAction(context_, resultsShown_ != resultsBefore);
     // Every change of the port happens inside a handler.
     showStatus();
 }
@@ -314,7 +317,8 @@ void TForm1::watchPortList() {
     if (!ports.ok()) return;
     // An open list is not changed under the user's pointer; the next look catches up.
     if (*ports != listed_ && !ComboBoxPorts->view()->isVisible()) showPortList(*ports);
-    if (const auto back = context_.session.adapterBack(*ports))
+    const auto exists = [](const std::string& device) { return QFileInfo::exists(QString::fromStdString(device)); };
+    if (const auto back = context_.session.adapterBack(*ports, exists))
         runHandler([this, at = *back] { lomvara::WelcomeBackAdapter(context_, at); });
 }
 
@@ -347,10 +351,15 @@ void TForm1::setEnabled(StateButton stateButton, bool enabled) {
     button(stateButton)->setEnabled(enabled);
 }
 
+void TForm1::markDefault(Control control, bool marked) { MarkDefault(field(control), marked); }
+
+bool TForm1::isMarkedDefault(Control control) const { return IsMarkedDefault(field(control)); }
+
 bool TForm1::isEnabled(StateButton stateButton) const { return button(stateButton)->isEnabled(); }
 
 void TForm1::showMessage(const lomvara::Message& message) {
     const QString text = Text(message);
+    ++resultsShown_;
     statusBar_->showResult(text.section(QLatin1Char('\n'), 0, 0));
     ShowPlainMessage(this, text);
 }
@@ -360,7 +369,10 @@ bool TForm1::confirm(const lomvara::Message& question, const lomvara::Message& g
     return AskPlainQuestion(this, Text(question), Text(goAhead), QMessageBox::Cancel);
 }
 
-void TForm1::showResult(const lomvara::Message& message) { statusBar_->showResult(Text(message)); }
+void TForm1::showResult(const lomvara::Message& message) {
+    ++resultsShown_;
+    statusBar_->showResult(Text(message));
+}
 
 void TForm1::showOffers(const lomvara::StatusOffers& offers) { statusBar_->showOffers(offers); }
 
@@ -567,6 +579,7 @@ QGroupBox* TForm1::buildPrinterSettingsGroup() {
     int row = 0;
     for (const Row& entry : rows) {
         QWidget* widget = addSettingField(static_cast<PrinterSetting>(row));
+        UnmarkWhenEdited(widget);
         labelField(widget, entry.labels);
         auto* labels = new QVBoxLayout;
         labels->setSpacing(0);

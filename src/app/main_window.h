@@ -66,6 +66,8 @@ public:
     bool confirm(const lomvara::Message& question, const lomvara::Message& goAhead) override;
     void showOffers(const lomvara::StatusOffers& offers) override;
     void showResult(const lomvara::Message& message) override;
+    void markDefault(lomvara::Control control, bool marked) override;
+    bool isMarkedDefault(lomvara::Control control) const override;
     std::optional<std::string> askOpenFileName() override;
     std::optional<std::string> askSaveFileName() override;
     void runAside(const std::function<void()>& work) override;
@@ -144,6 +146,7 @@ private:
     PortLister listPorts_;
     std::vector<lomvara::PortInfo> listed_;  // what the port field lists
     bool handlerRunning_ = false;
+    int resultsShown_ = 0;  // tells whether a handler ended with a result of its own
 
     std::array<QWidget*, 17> fields_{};
     std::array<QPushButton*, 6> buttons_{};

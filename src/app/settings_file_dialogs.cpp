@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QLineEdit>
 #include <QMenu>
 
 #include <utility>
@@ -11,6 +13,25 @@
 #include "window_memory.h"
 
 using lomvara::MessageId;
+
+namespace {
+
+QLineEdit* NameField(const QFileDialog& dialog) { return dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); }
+
+// The name offered is selected, so that typing replaces it as in every other file dialog. The
+// dialog puts the name back once its folder is listed, which takes the selection away: it is
+// selected again then.
+QMetaObject::Connection SelectNameOnceListed(QFileDialog& dialog) {
+    QLineEdit* name = NameField(dialog);
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    if (!name || !model) return {};
+    name->selectAll();
+    return QObject::connect(model, &QFileSystemModel::directoryLoaded, name, [name] {
+        if (!name->hasSelectedText()) name->selectAll();
+    });
+}
+
+}  // namespace
 
 SettingsFileDialogs::SettingsFileDialogs(QWidget* window, WindowMemory& memory)
     : window_(window), memory_(memory) {}
@@ -24,13 +45,17 @@ std::optional<std::string> SettingsFileDialogs::askSaveFileName() {
 }
 
 std::optional<std::string> SettingsFileDialogs::askFileName(QFileDialog& dialog, QString& lastPath) {
+    QMetaObject::Connection selectsName;
     if (!lastPath.isEmpty()) {
         dialog.setDirectory(QFileInfo(lastPath).absolutePath());
         dialog.selectFile(lastPath);
+        selectsName = SelectNameOnceListed(dialog);
     } else if (const QString folder = memory_.folder(dialog.objectName()); !folder.isEmpty()) {
         dialog.setDirectory(folder);
     }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    const int answer = dialog.exec();
+    QObject::disconnect(selectsName);
+    if (answer != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     lastPath = dialog.selectedFiles().constFirst();
     memory_.setFolder(dialog.objectName(), QFileInfo(lastPath).absolutePath());
     memory_.addRecentFile(lastPath);
@@ -71,7 +96,7 @@ QFileDialog* SettingsFileDialogs::openDialog() {
         OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
         OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
         OpenDialog1->setFileMode(QFileDialog::ExistingFile);
-        OpenDialog1->setNameFilters({QStringLiteral("INI files (*.ini)"), QStringLiteral("All files (*)")});
+        OpenDialog1->setNameFilters({Text(MessageId::FilterIniFiles), Text(MessageId::FilterAllFiles)});
     }
     return OpenDialog1;
 }
@@ -83,7 +108,7 @@ QFileDialog* SettingsFileDialogs::saveDialog() {
         SaveDialog1->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
         SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
         SaveDialog1->setFileMode(QFileDialog::AnyFile);
-        SaveDialog1->setNameFilter(QStringLiteral("INI files (*.ini)"));
+        SaveDialog1->setNameFilter(Text(MessageId::FilterIniFiles));
         SaveDialog1->setDefaultSuffix(QStringLiteral("ini"));
     }
     return SaveDialog1;

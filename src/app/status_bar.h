@@ -1,8 +1,8 @@
 #pragma once
-// The main window's status bar: the last action's result on the left, on two lines when one
-// is not enough rather than widen the fixed window; beside it what the window offers; the live
-// connection on the right, always. It shows what it is told; a press on an offer hands its
-// address back.
+// The main window's status bar: the last action's result on a line of the window's width, two
+// lines high when one is not enough rather than widen the fixed window; below it, on a line of
+// their own, what the window offers and the live connection. It shows what it is told; a press
+// on an offer hands its address back.
 
 #include <QString>
 
@@ -14,6 +14,7 @@
 class QLabel;
 class QPushButton;
 class QStatusBar;
+class QVBoxLayout;
 class QWidget;
 class ResultLabel;
 
@@ -28,15 +29,22 @@ public:
     void showResult(const QString& result);
     void showConnection(const lomvara::Message& status);
     void showOffers(const lomvara::StatusOffers& offers);
+    // A line of its own, of the bar's width, between the result and the offers.
+    void addLine(QWidget* line);
 
 private:
-    void buildOffer();
-    void buildLastPrinter();
+    QWidget* buildStateLine(QWidget* parent);
+    void buildOffer(QWidget* parent);
+    void buildLastPrinter(QWidget* parent);
+    // The printer last seen's caption, cut in the middle to the room its line leaves it.
+    QString fittedLastPrinter() const;
 
     QStatusBar* bar_;
     ConnectAt connectAt_;
     lomvara::StatusOffers shown_;  // what a press connects to
+    QString lastPrinterCaption_;
     int margin_;
+    QVBoxLayout* lines_ = nullptr;
     ResultLabel* result_ = nullptr;
     QLabel* connection_ = nullptr;
     QWidget* offerBox_ = nullptr;

@@ -29,11 +29,14 @@ std::optional<Parity> ParityFromText(std::string_view text) {
 }
 
 std::string LineSettingsText(const LineSettings& settings) {
+    return std::to_string(settings.baudRate) + ' ' + FramingText(settings);
+}
+
+std::string FramingText(const LineSettings& settings) {
     const char parity = settings.parity == Parity::Odd    ? 'O'
                         : settings.parity == Parity::Even ? 'E'
                                                           : 'N';
-    return std::to_string(settings.baudRate) + ' ' + std::to_string(settings.dataBits) + '-' +
-           parity + "-1";
+    return std::to_string(settings.dataBits) + '-' + parity + "-1";
 }
 
 std::string PrinterAddressText(const PrinterAddress& address) {

@@ -36,6 +36,8 @@ struct LineSettings {
 
 // "9600 8-N-1": line settings as serial tools write them.
 std::string LineSettingsText(const LineSettings& settings);
+// "8-N-1": the settings without the speed.
+std::string FramingText(const LineSettings& settings);
 
 // Where a printer is: its port and the line settings it answers at.
 struct PrinterAddress {

@@ -178,19 +178,42 @@ Message portChange(const PortSettingStep& step) {
     }
 }
 
-}  // namespace
+// The port settings a plan changes, and what the cable then needs, if anything.
+struct PortChanges {
+    Argument changes;
+    std::optional<Message> cable;
+};
 
-std::optional<Message> PortSettingsQuestion(const SettingsWritePlan& plan) {
-    if (plan.portSteps.empty()) return std::nullopt;
+PortChanges portChanges(const SettingsWritePlan& plan) {
     std::vector<Message> changes;
     std::optional<Message> cable;
     for (const PortSettingStep& step : plan.portSteps) {
         changes.push_back(portChange(step));
         if (step.setting == PrinterSetting::ControlFlow) cable = cableNeed(step.value);
     }
-    Argument listed{"changes", std::move(changes)};
-    if (!cable) return Message{MessageId::WritePortSettingsQuestion, {std::move(listed)}};
-    return Message{MessageId::WritePortSettingsQuestionWithCable, {std::move(listed), {"cable", *cable}}};
+    return {{"changes", std::move(changes)}, std::move(cable)};
+}
+
+}  // namespace
+
+std::optional<Message> PortSettingsQuestion(const SettingsWritePlan& plan) {
+    if (plan.portSteps.empty()) return std::nullopt;
+    auto [changes, cable] = portChanges(plan);
+    if (!cable) return Message{MessageId::WritePortSettingsQuestion, {std::move(changes)}};
+    return Message{MessageId::WritePortSettingsQuestionWithCable, {std::move(changes), {"cable", *cable}}};
+}
+
+Message SettingValueNamed(PrinterSetting setting, const std::string& value) {
+    return {MessageId::SettingValueNamed, {{"setting", Message(SettingInfo(setting).label)}, {"value", value}}};
+}
+
+Message UnseenDefaultsQuestion(std::vector<Message> defaults, const SettingsWritePlan& plan) {
+    Argument listed{"defaults", std::move(defaults)};
+    if (plan.portSteps.empty()) return {MessageId::WriteDefaultsQuestion, {std::move(listed)}};
+    auto [changes, cable] = portChanges(plan);
+    if (!cable) return {MessageId::WriteDefaultsAndPortSettingsQuestion, {std::move(listed), std::move(changes)}};
+    return {MessageId::WriteDefaultsAndPortSettingsQuestionWithCable,
+            {std::move(listed), std::move(changes), {"cable", *cable}}};
 }
 
 }  // namespace lomvara

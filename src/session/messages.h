@@ -72,4 +72,10 @@ bool TurnsOnFlowControl(const SettingsWritePlan& plan);
 // or characters of its own. Nothing when the plan sends no port setting.
 std::optional<Message> PortSettingsQuestion(const SettingsWritePlan& plan);
 
+// "Код ID принтера 74": a setting named with the value it is about to get.
+Message SettingValueNamed(PrinterSetting setting, const std::string& value);
+// The question before a write that sends values the user never saw (SettingValueNamed each),
+// with what PortSettingsQuestion says when the plan sends port settings too.
+Message UnseenDefaultsQuestion(std::vector<Message> defaults, const SettingsWritePlan& plan);
+
 }  // namespace lomvara

@@ -73,6 +73,15 @@ std::optional<std::string_view> sectionName(std::string_view line) {
     return upToNul(trim(line.substr(1, close - 1), kBlanks));
 }
 
+// The next line of the content, trimmed, and the content past it. A lone CR ends a line too:
+// files saved by old Mac editors use nothing else.
+std::string_view takeLine(std::string_view& content) {
+    const std::size_t lineEnd = content.find_first_of("\r\n");
+    const std::string_view line = trim(content.substr(0, lineEnd), kBlanks);
+    content.remove_prefix(lineEnd == std::string_view::npos ? content.size() : lineEnd + 1);
+    return line;
+}
+
 // Looks a key up in content already decoded to UTF-8, as the Windows reader does: only the
 // first section of the name counts, and within it the first line naming the key, even when
 // that line has no '=' and so no value. A line is a comment only by failing to be a header
@@ -81,11 +90,7 @@ std::optional<std::string> lookUp(std::string_view content, std::string_view sec
                                   std::string_view key) {
     bool inSection = false;
     while (!content.empty()) {
-        // A lone CR ends a line too: files saved by old Mac editors use nothing else.
-        const std::size_t lineEnd = content.find_first_of("\r\n");
-        const std::string_view line = trim(content.substr(0, lineEnd), kBlanks);
-        content.remove_prefix(lineEnd == std::string_view::npos ? content.size() : lineEnd + 1);
-
+        const std::string_view line = takeLine(content);
         if (line.empty()) continue;
         if (const auto name = sectionName(line)) {
             if (inSection) break;  // the key is not in the first section of the name
@@ -144,6 +149,15 @@ std::string ReadIniValue(std::string_view content, std::string_view section, std
 std::optional<std::string> FindIniValue(std::string_view content, std::string_view section,
                                         std::string_view key) {
     return lookUp(decodeFileContent(content), section, key);
+}
+
+bool HasIniSection(std::string_view content, std::string_view section) {
+    const std::string decoded = decodeFileContent(content);
+    for (std::string_view rest = decoded; !rest.empty();) {
+        const auto name = sectionName(takeLine(rest));
+        if (name && equalIgnoringAsciiCase(*name, section)) return true;
+    }
+    return false;
 }
 
 HeldSettingTexts FindSettingTexts(std::string_view content) {

@@ -31,6 +31,9 @@ std::string ReadIniValue(std::string_view content, std::string_view section,
 std::optional<std::string> FindIniValue(std::string_view content, std::string_view section,
                                         std::string_view key);
 
+// Whether a file's raw content has a header of the section, read as FindIniValue reads one.
+bool HasIniSection(std::string_view content, std::string_view section);
+
 // The values of the twelve keys a file's raw content holds, in PrinterSetting order, read as
 // FindIniValue reads one: nothing for a key the file lacks. The content is decoded once.
 using HeldSettingTexts = std::array<std::optional<std::string>, kPrinterSettingCount>;

@@ -91,7 +91,10 @@ std::string Details(const ExchangeEntry& entry) {
         return LineSettingsText(entry.settings);
     case ExchangeEvent::Lines: return LinesText(entry.lines);
     case ExchangeEvent::Close:
-    case ExchangeEvent::Settings: return LineSettingsText(entry.settings);
+    case ExchangeEvent::Settings:
+        if (entry.carried)
+            return LineSettingsText(entry.settings) + "  the port carries " + LineSettingsText(*entry.carried);
+        return LineSettingsText(entry.settings);
     case ExchangeEvent::NoAnswer: return "no byte within " + Milliseconds(entry.duration);
     case ExchangeEvent::Drain:
     case ExchangeEvent::Wait: return Milliseconds(entry.duration);

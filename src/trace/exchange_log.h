@@ -48,6 +48,7 @@ struct ExchangeEntry {
     std::string port;
     std::chrono::microseconds sinceOpen{0};  // when the operation began
     LineSettings settings{};                 // Open, Close, Settings
+    std::optional<LineSettings> carried;     // Settings: what the port reports, when not those asked
     std::vector<std::uint8_t> bytes;         // Write, Read
     std::chrono::microseconds duration{0};   // Read, NoAnswer, Drain, Wait
     std::optional<ExchangeFailure> failure;

@@ -25,8 +25,14 @@ public:
     Status applyLineSettings(const LineSettings& settings) override {
         const TimePoint began = log_.now();
         Status applied = inner_->applyLineSettings(settings);
-        if (applied.ok()) settings_ = settings;
-        log_.record(entry(ExchangeEvent::Settings, applied, settings), began);
+        ExchangeEntry record = entry(ExchangeEvent::Settings, applied, settings);
+        if (applied.ok()) {
+            // A port may take the speed and keep its own framing without a word.
+            if (const auto carried = inner_->lineSettings(); carried.ok() && *carried != settings)
+                record.carried = *carried;
+            settings_ = record.carried.value_or(settings);
+        }
+        log_.record(std::move(record), began);
         return applied;
     }
 

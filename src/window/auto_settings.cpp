@@ -1,5 +1,7 @@
 #include "window/auto_settings.h"
 
+#include "base/text.h"
+#include "serial/stable_port_name.h"
 #include "session/connection.h"
 #include "session/messages.h"
 #include "window/connection.h"
@@ -30,11 +32,23 @@ void DetectAndConnect(WindowContext& context, SearchRunner& runner) {
         context.form.showMessage(ports.error().message);
         return;
     }
+    AddTypedPort(*ports, context.form.text(Control::ComboBoxPorts));
     const SearchResult result = runner.search(std::move(*ports), context.opener);
     if (const auto* found = std::get_if<SearchFound>(&result))
         connectToFound(context, *found);
     else if (const auto* notFound = std::get_if<SearchNotFound>(&result))
         context.form.showMessage(SearchNotFoundMessage(*notFound));
+    else
+        context.form.showResult(MessageId::ResultSearchCancelled);
+}
+
+void AddTypedPort(std::vector<std::string>& listed, const std::string& typed) {
+    if (IsBlank(typed)) return;
+    const std::string device = CurrentPortName(typed);
+    // The same device twice would be opened twice at once, and refuse the second open.
+    for (const std::string& port : listed)
+        if (port == typed || port == device) return;
+    listed.push_back(typed);
 }
 
 }  // namespace lomvara

@@ -21,9 +21,15 @@ public:
     virtual SearchResult search(std::vector<std::string> ports, PortOpener& opener) = 0;
 };
 
-// Found: the four connection fields take the settings found, the port is opened again at
-// those texts and the window is connected. Nothing found: one message, which also lists the
-// ports that could not be tried and why. Cancelled: nothing changes.
+// Searches the system's ports and the one typed in the port field, when the system does not
+// list it (a pseudo-terminal, a link of the user's own). Found: the four connection fields take
+// the settings found, the port is opened again at those texts and the window is connected.
+// Nothing found: one message, which also lists the ports that could not be tried and why.
+// Cancelled: no field changes, and the status bar says so.
 void DetectAndConnect(WindowContext& context, SearchRunner& runner);
+
+// The typed port after the listed ones, unless it is one of them by name or by device: a
+// printer on a listed port wins as a search of the list alone would give it.
+void AddTypedPort(std::vector<std::string>& listed, const std::string& typed);
 
 }  // namespace lomvara

@@ -15,6 +15,12 @@ namespace lomvara {
 
 namespace {
 
+// "8-N-1" when only the framing differs from the other settings, else "9600 8-N-1".
+std::string LineDifferenceText(const LineSettings& settings, const LineSettings& other) {
+    if (settings.baudRate == other.baudRate) return FramingText(settings);
+    return LineSettingsText(settings);
+}
+
 bool anyConnectionFieldEmpty(const Form& form) {
     for (Control field : kConnectionFields)
         if (form.text(field).empty()) return true;
@@ -24,8 +30,7 @@ bool anyConnectionFieldEmpty(const Form& form) {
 // Why a connect at the fields' settings did not connect.
 struct ConnectFailure {
     Message why;
-    // The port, when it opened but no printer answered at these settings: closed only once
-    // that has been said.
+    // The port, when it opened but no printer answered at these settings.
     std::unique_ptr<Link> silentPort{};
 };
 
@@ -52,12 +57,14 @@ std::optional<ConnectFailure> connectAtFields(WindowContext& context) {
 void ConnectPrinter(WindowContext& context) {
     auto failure = connectAtFields(context);
     if (!failure) return;
+    // Closed before the box, which may stand for long: another program (or a second try) can
+    // have the port meanwhile.
+    const bool silent = failure->silentPort != nullptr;
+    failure->silentPort.reset();
     context.form.showMessage(failure->why);
     // Otherwise the message says what to correct (a field, another port, the dialout group),
     // and a device that failed (e.g. unplugged) was not the settings' fault: the fields stay.
-    if (!failure->silentPort) return;
-    failure->silentPort.reset();
-    ClearConnectionFields(context.form);
+    if (silent) ClearConnectionFields(context.form);
 }
 
 void TakeConnection(WindowContext& context, std::unique_ptr<Link> port, std::string portName,
@@ -65,10 +72,24 @@ void TakeConnection(WindowContext& context, std::unique_ptr<Link> port, std::str
     const auto settings = ParseConnectionSettings(ConnectionFieldTexts(context.form));
     std::optional<PrinterAddress> at;
     if (settings.ok()) at = PrinterAddress{StablePortName(portName), *settings};
+    // A pseudo-terminal, say, keeps 8-N-1 whatever it is asked: the user learns what the line
+    // really carries, as the status bar's connection shows it.
+    const auto carried = port->lineSettings();
+    const bool otherLine = settings.ok() && carried.ok() && *carried != *settings;
     context.session.hold(std::move(port), std::move(portName), std::move(at));
     RememberPrinter(context);
     SetConnectedState(context.form);
-    context.form.showResult(answer ? ConnectedAnswerStatus(*answer) : Message(MessageId::ResultConnected));
+    if (!otherLine) {
+        context.form.showResult(answer ? ConnectedAnswerStatus(*answer) : Message(MessageId::ResultConnected));
+        return;
+    }
+    Message connected{MessageId::ResultConnectedOtherLine,
+                      {{"carried", LineDifferenceText(*carried, *settings)},
+                       {"asked", LineDifferenceText(*settings, *carried)}}};
+    if (answer)
+        connected = {MessageId::ResultConnectedOtherLineAnswer,
+                     {{"connected", std::move(connected)}, {"answer", ProbeAnswerMessage(*answer)}}};
+    context.form.showResult(connected);
 }
 
 void OfferConnect(WindowContext& context, PrinterAddress address) {
@@ -104,13 +125,11 @@ void DisconnectPrinter(WindowContext& context) {
     context.form.showResult(MessageId::ResultDisconnected);
 }
 
-void BeginAction(WindowContext& context) {
-    // The printer last seen stays as it was until the action ends, rather than flash up
-    // while it runs in the place of the offer just ended.
-    StatusOffers shown = CurrentOffers(context);
-    shown.connectAt.reset();
-    context.session.beginAction();
-    context.form.showOffers(shown);
+void BeginAction(WindowContext& context) { context.session.beginAction(); }
+
+void EndAction(WindowContext& context, bool resultShown) {
+    context.session.endAction(resultShown);
+    ShowOffers(context);
 }
 
 StatusOffers CurrentOffers(const WindowContext& context) {

@@ -27,8 +27,10 @@ void OfferConnect(WindowContext& context, PrinterAddress address);
 // own: for handlers that have just shown why.
 void ClosePort(WindowContext& context);
 
-// Before every handler: the last result's offer ends with the action that follows it.
+// Around every handler: the last result's offer ends with the next action that has a result
+// of its own (PrinterSession::endAction). The status bar is told at the end.
 void BeginAction(WindowContext& context);
+void EndAction(WindowContext& context, bool resultShown);
 // What the status bar offers now, the printer last seen by today's device of its port.
 StatusOffers CurrentOffers(const WindowContext& context);
 void ShowOffers(WindowContext& context);

@@ -65,6 +65,12 @@ public:
     // The short result of an action that needed no box ("Подключено"), shown with its time.
     virtual void showResult(const Message& message) = 0;
 
+    // A printer setting's field that holds the load's default, the file having no value for it:
+    // marked so in the window, and kept marked until the user edits the field. The marks are
+    // made and taken away by the handlers that fill or clear the fields.
+    virtual void markDefault(Control field, bool marked) = 0;
+    virtual bool isMarkedDefault(Control field) const = 0;
+
     // Modal file dialogs; nothing when the user cancels.
     virtual std::optional<std::string> askOpenFileName() = 0;
     virtual std::optional<std::string> askSaveFileName() = 0;

@@ -9,6 +9,10 @@ void RememberPrinter(WindowContext& context) {
     if (context.lastPrinter && at) context.lastPrinter->write(*at);
 }
 
+void RememberPrinterAt(WindowContext& context, const PrinterAddress& address) {
+    if (context.lastPrinter) context.lastPrinter->write({StablePortName(address.port), address.settings});
+}
+
 std::optional<PrinterAddress> LastPrinterNow(const WindowContext& context) {
     if (!context.lastPrinter) return std::nullopt;
     auto printer = context.lastPrinter->read();

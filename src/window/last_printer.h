@@ -31,6 +31,9 @@ private:
 
 // Notes the connection just made (PrinterSession::connectedAt) as the printer last seen.
 void RememberPrinter(WindowContext& context);
+// Notes where the printer answered without a connection (after a write moved it), by the
+// port's stable name.
+void RememberPrinterAt(WindowContext& context, const PrinterAddress& address);
 
 // The printer last seen, by today's device of its port; nothing when none is kept.
 std::optional<PrinterAddress> LastPrinterNow(const WindowContext& context);

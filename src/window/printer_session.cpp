@@ -14,6 +14,7 @@ void PrinterSession::hold(std::unique_ptr<Link> link, std::string portName,
     connectedAt_ = std::move(at);
     written_.clear();
     unplugged_.reset();
+    offer_.reset();
 }
 
 void PrinterSession::close() {
@@ -22,6 +23,7 @@ void PrinterSession::close() {
     written_.clear();
     link_.reset();
     portName_.clear();
+    offer_.reset();
 }
 
 PrinterAddress PrinterSession::closeMoved(const LineSettings& settings) {
@@ -40,15 +42,17 @@ StatusOffers PrinterSession::offers(std::optional<PrinterAddress> lastPrinter) c
     return {offer_, std::move(lastPrinter)};
 }
 
-std::optional<PrinterAddress> PrinterSession::adapterBack(const std::vector<PortInfo>& listed) {
+std::optional<PrinterAddress> PrinterSession::adapterBack(const std::vector<PortInfo>& listed,
+                                                          const DevicePresent& present) {
     if (connected()) unplugged_.reset();
     if (!unplugged_) return std::nullopt;
     const std::string device = CurrentPortName(unplugged_->at.port);
-    const bool isListed =
-        std::ranges::any_of(listed, [&](const PortInfo& port) { return port.path == device; });
-    // A list made just after the unplug may still hold the device on its way out.
-    if (!isListed) unplugged_->seenGone = true;
-    if (!isListed || !unplugged_->seenGone) return std::nullopt;
+    const bool there =
+        std::ranges::any_of(listed, [&](const PortInfo& port) { return port.path == device; }) ||
+        (present && present(device));
+    // A look made just after the unplug may still find the device on its way out.
+    if (!there) unplugged_->seenGone = true;
+    if (!there || !unplugged_->seenGone) return std::nullopt;
     const PrinterAddress at{device, unplugged_->at.settings};
     unplugged_.reset();
     return at;

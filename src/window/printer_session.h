@@ -3,6 +3,7 @@
 // pulled out while connected, and the one offer the window makes. Plain rules, no form: the
 // handlers in connection.cpp say to the user what these decide.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,16 +48,27 @@ public:
     // now: the same port, by the name it was opened by, at those settings.
     PrinterAddress closeMoved(const LineSettings& settings);
 
-    // An offer belongs to the result it came with: the next action ends it.
-    void beginAction() { offer_.reset(); }
-    void offer(PrinterAddress at) { offer_ = std::move(at); }
+    // An offer belongs to the result it came with: it stands until a connect or a close, or
+    // until a later action ends with a result of its own. An action that only shows something
+    // (a list, the log, the help) leaves it standing.
+    void beginAction() { offerFromEarlierAction_ = true; }
+    void endAction(bool resultShown) {
+        if (resultShown && offerFromEarlierAction_) offer_.reset();
+    }
+    void offer(PrinterAddress at) {
+        offer_ = std::move(at);
+        offerFromEarlierAction_ = false;
+    }
     // The connect-at offer first; the printer last seen only while no offer stands, nothing is
     // connected and no unplugged adapter is awaited (that one is offered by itself once back).
     StatusOffers offers(std::optional<PrinterAddress> lastPrinter) const;
 
+    // Whether a device is there now, listed or not (a pseudo-terminal, a port the system's list
+    // leaves out).
+    using DevicePresent = std::function<bool(const std::string& device)>;
     // Given the ports listed now: where the unplugged adapter is, by today's device, once it is
-    // listed again after a list without it; nothing before, or once connected again.
-    std::optional<PrinterAddress> adapterBack(const std::vector<PortInfo>& listed);
+    // there again after a look that did not find it; nothing before, or once connected again.
+    std::optional<PrinterAddress> adapterBack(const std::vector<PortInfo>& listed, const DevicePresent& present = {});
 
 private:
     struct Unplugged {
@@ -70,6 +82,7 @@ private:
     WrittenSettings written_;
     std::optional<Unplugged> unplugged_;
     std::optional<PrinterAddress> offer_;
+    bool offerFromEarlierAction_ = false;
 };
 
 }  // namespace lomvara

@@ -60,6 +60,11 @@ void LoadSettingsFile(WindowContext& context, const std::string& path) {
     const SettingTexts texts = WithDefaults(held);
     for (std::size_t i = 0; i < kPrinterSettingsFields.size(); ++i) {
         form.setText(kPrinterSettingsFields[i], texts[i]);
+        form.markDefault(kPrinterSettingsFields[i], !held[i]);
+    }
+    if (!HasIniSection(*content, kSettingsSection)) {
+        form.showResult(MessageId::ResultFileWithoutSection);
+        return;
     }
     form.showResult(loadedResult(path, held));
 }

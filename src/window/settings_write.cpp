@@ -6,11 +6,30 @@
 #include "session/printer_status.h"
 #include "session/settings_write.h"
 #include "window/connection.h"
+#include "window/last_printer.h"
 #include "window/states.h"
 
 namespace lomvara {
 
 namespace {
+
+// The marked fields' values the plan would send: a file's missing keys, which the user may
+// never have looked at.
+std::vector<Message> unseenDefaults(const Form& form, const SettingsWritePlan& plan) {
+    std::vector<Message> defaults;
+    for (PrinterSetting setting : plan.order()) {
+        const Control field = kPrinterSettingsFields.at(static_cast<std::size_t>(setting));
+        if (form.isMarkedDefault(field)) defaults.push_back(SettingValueNamed(setting, form.text(field)));
+    }
+    return defaults;
+}
+
+// One question, not two: the defaults about to be sent, and where the printer's port goes.
+std::optional<Message> questionBeforeWrite(const Form& form, const SettingsWritePlan& plan) {
+    auto defaults = unseenDefaults(form, plan);
+    if (defaults.empty()) return PortSettingsQuestion(plan);
+    return UnseenDefaultsQuestion(std::move(defaults), plan);
+}
 
 // Whether the printer answers where it went, and with which byte when it does.
 Message checkResult(const LineSettings& settings, const Result<ProbeHearing>& heard, const SettingsWritePlan& plan) {
@@ -27,6 +46,8 @@ void checkWhereThePrinterWent(WindowContext& context, const Message& written, co
         // Up to a few seconds for a printer still busy with the change: the window keeps painting.
         const auto heard = RunAside(
             context.form, [&] { return ListenForPrinterAt(context.opener, context.clock, moved.port, moved.settings); });
+        // The printer is there now: the old settings would only be offered in vain.
+        if (heard.ok() && heard->answer == ProbeAnswer::Answered) RememberPrinterAt(context, moved);
         return Message{MessageId::ResultWrittenAndChecked,
                        {{"written", written}, {"check", checkResult(moved.settings, heard, plan)}}};
     }();
@@ -49,8 +70,9 @@ void WritePrinterSettings(WindowContext& context) {
         return;
     }
     // A mistyped field, or a partial file's defaults (115200, Hardware), would move the printer
-    // where this cable may never reach it again: the user sees where it goes before it goes.
-    if (const auto question = PortSettingsQuestion(*plan);
+    // where this cable may never reach it again, and a default the user never looked at would
+    // replace what the printer holds: the user sees both before anything goes.
+    if (const auto question = questionBeforeWrite(form, *plan);
         question && !form.confirm(*question, MessageId::ButtonWrite))
         return;
 

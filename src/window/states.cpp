@@ -27,7 +27,10 @@ bool IsConnectedState(const Form& form) {
 }
 
 void ClearConnectionFields(Form& form) { clearFields(form, kConnectionFields); }
-void ClearPrinterSettingsFields(Form& form) { clearFields(form, kPrinterSettingsFields); }
+void ClearPrinterSettingsFields(Form& form) {
+    clearFields(form, kPrinterSettingsFields);
+    for (Control field : kPrinterSettingsFields) form.markDefault(field, false);
+}
 
 ConnectionTexts ConnectionFieldTexts(const Form& form) {
     return {form.text(Control::ComboBoxPorts), form.text(Control::ComboBoxBaudRate),

@@ -9,7 +9,10 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QTemporaryDir>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QtTest>
 
 #include <memory>
@@ -22,6 +25,7 @@
 #include "language_setup.h"
 #include "main_window.h"
 #include "modal_driver.h"
+#include "window_keys.h"
 #include "support/child_process.h"
 #include "support/fake_link.h"
 
@@ -133,6 +137,45 @@ TEST_F(KeyboardAndHelp, HelpWithoutAPageOnDiskShowsTheBuiltInOne) {
             << page.left(200).toStdString();
         QTest::keyClick(help, Qt::Key_Escape);
         EXPECT_FALSE(help->isVisible());
+    }
+    QDir::setCurrent(previous);
+}
+
+// The built-in page names every item of the window's menus as "Menu → Item", reads within its
+// window's width, and takes every colour from the palette (a dark one too).
+TEST_F(KeyboardAndHelp, TheBuiltInHelpListsEveryMenuItemFitsItsWidthAndTakesThePalettesColours) {
+    const QString previous = QDir::currentPath();
+    QTemporaryDir folder;
+    QDir::setCurrent(folder.path());
+    for (Language language : {Language::Russian, Language::English}) {
+        UseLanguage(language);
+        auto window = makeWindow();
+        named<QAction>(*window, "N3")->trigger();
+        auto* help = named<QWidget>(*window, "HelpWindow");
+        ASSERT_NE(help, nullptr);
+        auto* page = named<QTextBrowser>(*help, "HelpText");
+        const QString text = page->toPlainText();
+        for (QAction* menuAction : window->menuBar()->actions()) {
+            const QString menu = WithoutMnemonic(menuAction->text());
+            for (QAction* item : menuAction->menu()->actions()) {
+                if (item->isSeparator()) continue;
+                const QString entry = menu + QStringLiteral(" → ") + WithoutMnemonic(item->text());
+                EXPECT_TRUE(text.contains(entry)) << entry.toStdString();
+            }
+        }
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(help));
+        EXPECT_LE(page->document()->size().width(), page->viewport()->width()) << "no sideways scroll";
+        EXPECT_EQ(page->horizontalScrollBar()->maximum(), 0);
+        for (QTextBlock block = page->document()->begin(); block.isValid(); block = block.next()) {
+            for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+                const QTextCharFormat format = fragment.fragment().charFormat();
+                if (format.isAnchor()) continue;  // links take the palette's link colour
+                EXPECT_FALSE(format.hasProperty(QTextFormat::BackgroundBrush) ||
+                             format.hasProperty(QTextFormat::ForegroundBrush))
+                    << fragment.fragment().text().toStdString();
+            }
+        }
+        help->close();
     }
     QDir::setCurrent(previous);
 }

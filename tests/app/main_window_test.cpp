@@ -362,13 +362,16 @@ TEST_F(MainWindow, FileDialogsFilterAndReopenWhereLastChosen) {
     ASSERT_EQ(modals.fileDialogs().size(), 3u);
     const SeenFileDialog& first = modals.fileDialogs()[0];
     EXPECT_EQ(first.name, QStringLiteral("OpenDialog1"));
-    EXPECT_EQ(first.filters, (QStringList{"INI files (*.ini)", "All files (*)"}));
+    EXPECT_EQ(first.filters, (QStringList{"Файлы INI (*.ini)", "Все файлы (*)"}));
     EXPECT_EQ(modals.fileDialogs()[1].preselected, settings);
+    EXPECT_TRUE(modals.fileDialogs()[1].nameSelected) << "typing replaces the name offered";
     const SeenFileDialog& save = modals.fileDialogs()[2];
     EXPECT_EQ(save.name, QStringLiteral("SaveDialog1"));
-    EXPECT_EQ(save.filters, QStringList{"INI files (*.ini)"});
+    EXPECT_EQ(save.filters, QStringList{"Файлы INI (*.ini)"});
     EXPECT_EQ(save.defaultSuffix, QStringLiteral("ini"));
     EXPECT_FALSE(save.confirmsOverwrite);
+    EXPECT_EQ(lomvara::Render(lomvara::MessageId::FilterIniFiles, lomvara::Language::English), "INI files (*.ini)");
+    EXPECT_EQ(lomvara::Render(lomvara::MessageId::FilterAllFiles, lomvara::Language::English), "All files (*)");
 }
 
 TEST_F(MainWindow, AboutBoxShowsItsTextsAndReopensWhereItWasClosed) {

@@ -70,9 +70,11 @@ void ModalDriver::cancelFile() {
 }
 
 void ModalDriver::see(const QFileDialog& dialog) {
+    const auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     fileDialogs_.push_back({dialog.objectName(), dialog.nameFilters(), dialog.defaultSuffix(),
                             !dialog.testOption(QFileDialog::DontConfirmOverwrite),
-                            dialog.selectedFiles().value(0)});
+                            dialog.selectedFiles().value(0),
+                            name && !name->text().isEmpty() && name->selectedText() == name->text()});
 }
 
 void ModalDriver::poll() {

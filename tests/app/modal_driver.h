@@ -30,6 +30,7 @@ struct SeenFileDialog {
     QString defaultSuffix;
     bool confirmsOverwrite = true;
     QString preselected;  // the path the dialog offered on opening
+    bool nameSelected = false;  // the name field's whole text selected, so typing replaces it
 };
 
 // Answers the modal widgets that show while it lives, in the order the answers were asked

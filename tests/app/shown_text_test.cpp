@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextDocument>
@@ -27,6 +28,7 @@
 #include "result_label.h"
 #include "serial/serial_port.h"
 #include "sim/pty_printer.h"
+#include "window/connection.h"
 #include "window/states.h"
 
 namespace lomvara {
@@ -118,42 +120,63 @@ TEST_F(ShownText, MarkupTypedIntoAnyFieldIsShownAsWritten) {
     }
 }
 
-// Every catalogue text, its placeholders filled with a long port path, in both languages.
+// Every catalogue text, its placeholders filled with a long port path, in both languages, with
+// each offer the status bar can show beside it: the result keeps two lines of the bar's width.
 TEST_F(ShownText, EveryResultIsShownWholeOrSaysWhereTheWholeTextIs) {
     const std::string longPath = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
+    const PrinterAddress longAddress{longPath, {115200, 8, Parity::Even}};
+    const StatusOffers offers[] = {{}, {longAddress, std::nullopt}, {std::nullopt, longAddress}};
     for (Language language : {Language::Russian, Language::English}) {
         UseLanguage(language);
         TForm1 form(opener, [] { return Result<std::vector<PortInfo>>(std::vector<PortInfo>{}); });
         form.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        const QSize fixedSize = form.size();
         auto* label = form.findChild<ResultLabel*>(QStringLiteral("StatusResult"));
-        const int width = label->contentsRect().width();
-        ASSERT_GT(width, 0);
+        auto* lastPrinter = form.findChild<QPushButton*>(QStringLiteral("ButtonLastPrinter"));
+        auto* connectAt = form.findChild<QPushButton*>(QStringLiteral("ButtonConnectAtOffer"));
         bool clickedOnce = false;
-        for (std::size_t index = 0; index < kMessageCount; ++index) {
-            const auto id = static_cast<MessageId>(index);
-            std::vector<Argument> arguments;
-            for (std::string_view name : Placeholders(CatalogueText(id, language)))
-                arguments.emplace_back(std::string(name), longPath);
-            form.showResult({id, arguments});
-            const QString whole = label->text();
-            SCOPED_TRACE(whole.toStdString());
-            const QStringList lines = label->shownLines();
-            ASSERT_LE(lines.size(), ResultLabel::kMaxLines);
-            for (const QString& line : lines) EXPECT_LE(label->fontMetrics().horizontalAdvance(line), width);
-            EXPECT_EQ(withoutBlanks(fromTooltip(label->toolTip())), withoutBlanks(whole));
-            if (!label->isElided()) {
-                EXPECT_EQ(withoutBlanks(lines.join(QString())), withoutBlanks(whole));
-                continue;
+        for (const StatusOffers& offer : offers) {
+            form.showOffers(offer);
+            QApplication::processEvents();
+            SCOPED_TRACE(offer.connectAt ? "connect at" : offer.lastPrinter ? "last printer" : "no offer");
+            EXPECT_EQ(form.size(), fixedSize);
+            const int width = label->contentsRect().width();
+            EXPECT_GE(label->width(), form.statusBar()->contentsRect().width() - label->fontMetrics().averageCharWidth())
+                << "the result has the bar's width, whatever is offered";
+            if (offer.lastPrinter) {
+                EXPECT_TRUE(lastPrinter->isVisible());
+                EXPECT_LE(lastPrinter->geometry().right(), lastPrinter->parentWidget()->contentsRect().right());
+                EXPECT_EQ(fromTooltip(lastPrinter->toolTip()), Text(LastPrinterCaption(longAddress)));
             }
-            EXPECT_TRUE(lines.back().endsWith(QChar(0x2026)));
-            EXPECT_EQ(label->cursor().shape(), Qt::PointingHandCursor);
-            if (clickedOnce) continue;
-            clickedOnce = true;
-            modals.answerBox();
-            QTest::mouseClick(label, Qt::LeftButton);
-            ASSERT_FALSE(modals.boxes().empty());
-            EXPECT_EQ(modals.boxes().back().text, whole);
+            if (offer.connectAt) {
+                EXPECT_EQ(connectAt->text(), Text(ConnectAtCaption(longAddress)));
+            }
+            for (std::size_t index = 0; index < kMessageCount; ++index) {
+                const auto id = static_cast<MessageId>(index);
+                std::vector<Argument> arguments;
+                for (std::string_view name : Placeholders(CatalogueText(id, language)))
+                    arguments.emplace_back(std::string(name), longPath);
+                form.showResult({id, arguments});
+                const QString whole = label->text();
+                SCOPED_TRACE(whole.toStdString());
+                const QStringList lines = label->shownLines();
+                ASSERT_LE(lines.size(), ResultLabel::kMaxLines);
+                for (const QString& line : lines) EXPECT_LE(label->fontMetrics().horizontalAdvance(line), width);
+                EXPECT_EQ(withoutBlanks(fromTooltip(label->toolTip())), withoutBlanks(whole));
+                if (!label->isElided()) {
+                    EXPECT_EQ(withoutBlanks(lines.join(QString())), withoutBlanks(whole));
+                    continue;
+                }
+                EXPECT_TRUE(lines.back().endsWith(QChar(0x2026)));
+                EXPECT_EQ(label->cursor().shape(), Qt::PointingHandCursor);
+                if (clickedOnce) continue;
+                clickedOnce = true;
+                modals.answerBox();
+                QTest::mouseClick(label, Qt::LeftButton);
+                ASSERT_FALSE(modals.boxes().empty());
+                EXPECT_EQ(modals.boxes().back().text, whole);
+            }
         }
         EXPECT_TRUE(clickedOnce);
 

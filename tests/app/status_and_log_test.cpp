@@ -179,6 +179,36 @@ TEST_F(StatusAndLog, PortSettingsWriteSaysWhereThePrinterWentAndWhetherItAnswers
     }
 }
 
+// The offer to follow the printer stands while the user only looks at things; once another
+// result ends it, the printer last seen is where the printer went.
+TEST_F(StatusAndLog, TheOfferToFollowStandsThroughAListTheLogAndTheHelp) {
+    OpenedUrls opened;  // the help goes here instead of a browser
+    connectAt("19200");
+    form->setText(lomvara::Control::ComboBoxSetBaudRate, "38400");
+    modals.answerBox(QMessageBox::Ok);
+    click("ButtonSetSettingsPrinter");
+    auto* follow = named<QPushButton>("ButtonConnectAtOffer");
+    auto* lastPrinter = named<QPushButton>("ButtonLastPrinter");
+    const QString offer = QStringLiteral("Подключиться на 38400 8-N-1");
+    ASSERT_TRUE(follow->isVisible());
+    EXPECT_EQ(follow->text(), offer);
+
+    named<QComboBox>("ComboBoxPorts")->showPopup();
+    named<QComboBox>("ComboBoxPorts")->hidePopup();
+    named<QAction>("N9")->trigger();
+    named<QAction>("N3")->trigger();
+    form->activateWindow();
+    EXPECT_TRUE(follow->isVisible());
+    EXPECT_EQ(follow->text(), offer);
+    EXPECT_TRUE(lastPrinter->isHidden());
+
+    modals.answerBox(QMessageBox::Ok);
+    click("ButtonConnectPrinter");  // the fields are empty: a result of its own
+    EXPECT_FALSE(follow->isVisible());
+    ASSERT_TRUE(lastPrinter->isVisible());
+    EXPECT_TRUE(lastPrinter->text().contains(QStringLiteral("38400 8-N-1"))) << lastPrinter->text().toStdString();
+}
+
 TEST_F(StatusAndLog, LogWindowListsTheExchangeAndSavesIt) {
     named<QAction>("N9")->trigger();
     auto* logWindow = named<ExchangeLogWindow>("ExchangeLogWindow");

@@ -58,7 +58,7 @@ protected:
         window = std::make_unique<TForm1>(opener, [this] {
             ++listings;
             std::vector<PortInfo> ports;
-            if (plugged) ports.push_back({adapter, "USB serial"});
+            if (plugged && listed) ports.push_back({adapter, "USB serial"});
             return Result<std::vector<PortInfo>>(ports);
         });
         window->show();
@@ -92,6 +92,7 @@ protected:
     const std::string adapter = folder.file("usb-adapter");
     std::vector<std::unique_ptr<sim::PtyPrinter>> printers;  // a vanished pty stays taken
     bool plugged = true;
+    bool listed = true;  // by the system's list of ports
     int listings = 0;
     ModalDriver modals;
     SerialPortOpener opener;
@@ -156,6 +157,22 @@ TEST_F(UnpluggedAdapter, SameAdapterBackIsOfferedOrConnectedAgainByItself) {
         window.reset();
         plugInPrinter(true);
     }
+}
+
+// A port the system's list leaves out (the simulator's, a link of the user's own) comes back
+// by its path, and is reconnected as a listed one is.
+TEST_F(UnpluggedAdapter, AnAdapterTheSystemNeverListsIsReconnectedWhenItsPathIsBack) {
+    listed = false;
+    openWindow();
+    Named<QAction>(*window, "ReconnectAutomatically")->trigger();
+    connectAt(adapter);
+    unplug();
+    std::filesystem::remove(adapter);  // the device node goes with the adapter
+    const int seen = listings;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listings > seen; }, kPatienceMs));
+    plugInPrinter(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return IsConnectedState(*window); }, kPatienceMs)) << result().toStdString();
+    EXPECT_TRUE(resultEndsWith("Подключено. Ответ принтера: 12")) << result().toStdString();
 }
 
 }  // namespace

@@ -139,6 +139,23 @@ TEST(FindSettingTexts, FindsTheKeysTheFileHoldsAndNoOther) {
     }
 }
 
+// A file without the section is told apart from one whose section holds no key.
+TEST(HasIniSection, FindsAHeaderOfTheSectionAsTheLookUpDoes) {
+    const struct {
+        std::string_view content;
+        bool has;
+    } cases[] = {
+        {"", false},
+        {"WidthPaper=60\nTypePaper=2\n", false},
+        {"[Other]\nWidthPaper=60\n", false},
+        {"; [Lomvara]\nWidthPaper=60\n", false},
+        {"[Lomvara]", true},
+        {"[Other]\r\n[ lomvara ] ;note\r\n", true},
+        {"\xFF\xFE[\0L\0o\0m\0v\0a\0r\0a\0]\0"sv, true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(HasIniSection(c.content, kSettingsSection), c.has) << c.content;
+}
+
 struct ReadCase {
     std::string name;
     std::string content;

@@ -35,6 +35,13 @@ void FakeForm::showOffers(const StatusOffers& shown) {
     if (shown.connectAt) offers.push_back(Render(ConnectAtCaption(*shown.connectAt)));
 }
 
+void FakeForm::markDefault(Control field, bool isMarked) {
+    if (isMarked)
+        marked.insert(field);
+    else
+        marked.erase(field);
+}
+
 void FakeForm::showMessage(const Message& message) {
     const std::string text = Render(message);
     messages.push_back(text);

@@ -3,6 +3,7 @@
 
 #include <deque>
 #include <map>
+#include <set>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,9 @@ public:
     void setBusy(bool busy) override;
     void runAside(const std::function<void()>& work) override { work(); }
     void showOffers(const StatusOffers& shown) override;
+    void markDefault(Control field, bool isMarked) override;
+    bool isMarkedDefault(Control field) const override { return marked.contains(field); }
+    std::set<Control> marked;  // the fields marked as holding the load's default
     std::vector<std::string> offers;  // every offer to connect shown, rendered
     StatusOffers shownOffers;         // what the status bar offers now
 
@@ -44,6 +48,11 @@ public:
 
     // Sets texts without logging, to prepare a test.
     void fill(Control control, const std::string& text) { texts_[control] = text; }
+    // As the user types into a field, which takes its mark away as the window does.
+    void userEdits(Control control, const std::string& text) {
+        setText(control, text);
+        marked.erase(control);
+    }
     void clearLog() { log.clear(); messages.clear(); results.clear(); }
 
 private:

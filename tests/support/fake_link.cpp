@@ -42,7 +42,10 @@ Status FakeLink::applyLineSettings(const LineSettings& settings) {
     record({LinkEvent::Kind::Apply, settings});
     if (state_->refuseSettings)
         return FakeError(ErrorKind::InvalidInput, "порт не принимает эти настройки");
-    state_->settings = settings;
+    if (state_->keepsFraming)
+        state_->settings.baudRate = settings.baudRate;
+    else
+        state_->settings = settings;
     return {};
 }
 

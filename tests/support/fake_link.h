@@ -48,6 +48,8 @@ struct FakeLinkState {
     std::optional<std::size_t> failWriteAt;
     std::optional<Error> writeError;
     bool refuseSettings = false;
+    // Takes the speed and keeps its data bits and parity without a word, as a pty does.
+    bool keepsFraming = false;
     // Each read first waits this long in real time, to make one port slower than another.
     std::chrono::milliseconds readDelay{0};
     // An answer later than the link's read time-out is not read by the probe's own read but

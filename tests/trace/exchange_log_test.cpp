@@ -39,6 +39,8 @@ TEST(ExchangeLogFormat, EveryEventHasOneReadableLine) {
     open.settings = {9600, 8, Parity::None};
     ExchangeEntry set = Entry(ExchangeEvent::Settings, 120us);
     set.settings = {115200, 7, Parity::Even};
+    ExchangeEntry kept = set;
+    kept.carried = LineSettings{115200, 8, Parity::None};
     ExchangeEntry refused = set;
     refused.failure = ExchangeFailure{ErrorKind::InvalidInput, 0};
     ExchangeEntry read = Entry(ExchangeEvent::Read, 2'500us, {0x41});
@@ -66,6 +68,7 @@ TEST(ExchangeLogFormat, EveryEventHasOneReadableLine) {
         {lines, "     0.010 ms  /dev/ttyUSB0  lines    CTS on  DSR off  DCD off  RI on"},
         {Entry(ExchangeEvent::Lines, 10us), "     0.010 ms  /dev/ttyUSB0  lines    not reported by the port"},
         {set, "     0.120 ms  /dev/ttyUSB0  set      115200 7-E-1"},
+        {kept, "     0.120 ms  /dev/ttyUSB0  set      115200 7-E-1  the port carries 115200 8-N-1"},
         {refused, "     0.120 ms  /dev/ttyUSB0  set      115200 7-E-1  failed: refused"},
         {Entry(ExchangeEvent::Discard, 1'000us), "     1.000 ms  /dev/ttyUSB0  discard"},
         {Entry(ExchangeEvent::Write, 1'010us, {0x1B, 0x76}),
@@ -150,6 +153,18 @@ TEST_F(RecordedExchange, ConnectShowsTheProbeAndTheAnswer) {
                             "     0.000 ms  /dev/ttyUSB0  write    " + Chunk("1B 76", ".v"),
                             "     0.000 ms  /dev/ttyUSB0  read     " + Chunk("12", ".") + "  after 0.000 ms",
                             "     0.000 ms  /dev/ttyUSB0  close    19200 8-N-1"));
+}
+
+// A port that keeps its own framing (a pty keeps 8-N-1) is seen in the log at once, and its
+// close names what it carried.
+TEST_F(RecordedExchange, SettingsThePortDidNotTakeAreNamedBesideThoseAsked) {
+    ports.addPort("/dev/pts/3")->keepsFraming = true;
+    {
+        auto link = OpenPortFromFields(opener, {"/dev/pts/3", "19200", "7", "Even"});
+        ASSERT_TRUE(link.ok());
+    }
+    EXPECT_THAT(lines(), ::testing::Contains("     0.000 ms  /dev/pts/3  set      19200 7-E-1  the port carries 19200 8-N-1"));
+    EXPECT_EQ(lines().back(), "     0.000 ms  /dev/pts/3  close    19200 8-N-1");
 }
 
 // Opens, and failed opens, carry the wall clock's stamp when the log has one; nothing else does.

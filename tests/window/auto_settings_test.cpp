@@ -110,7 +110,9 @@ TEST_F(AutoSettingsTest, NothingFoundShowsOneMessageAndChangesNothingElse) {
                             "Поиск шёл на портах (2): /dev/ttyS0, /dev/ttyS1; на каждом — 42 сочетания "
                             "скорости, чётности и битов данных.\n"
                             "Проверьте, что принтер включён, кабель подключён к принтеру и к компьютеру, "
-                            "а принтер подключён к одному из этих портов."});
+                            "а принтер подключён к одному из этих портов.\n\n"
+                            // The port typed in the field is searched too, though the system lists no such port.
+                            "Не удалось проверить порты:\nпорт COM1 не найден"});
     expectFieldsUnchanged();
     EXPECT_FALSE(context.session.connected());
 }
@@ -151,7 +153,7 @@ TEST_F(AutoSettingsTest, NothingFoundSaysWhenThereWasNoPortAndWhichPortsWereNotT
         "\n\nПоиск идёт не более чем на 254 портах; не проверены (2): /dev/ttyX254, /dev/ttyX255."));
 }
 
-TEST_F(AutoSettingsTest, CancelChangesNothingAndShowsNothing) {
+TEST_F(AutoSettingsTest, CancelChangesNoFieldAndSaysSoInTheStatusBar) {
     fillConnectionFields();
     runner.ports = {"/dev/ttyS0"};
     runner.canned = SearchCancelled{};
@@ -160,6 +162,29 @@ TEST_F(AutoSettingsTest, CancelChangesNothingAndShowsNothing) {
 
     EXPECT_TRUE(form.log.empty());
     expectFieldsUnchanged();
+    EXPECT_EQ(form.results, std::vector<std::string>{"Поиск отменён"}) << "the previous result no longer stands";
+    EXPECT_EQ(Render(MessageId::ResultSearchCancelled, Language::English), "Search cancelled");
+}
+
+// A port the system does not list (a pseudo-terminal, a link of the user's own) is searched
+// when typed, after the listed ones, so that a printer on a listed port still wins.
+TEST_F(AutoSettingsTest, ThePortTypedIsSearchedAfterTheListedOnesWhenTheSystemDoesNotListIt) {
+    const struct {
+        const char* typed;
+        std::vector<std::string> searched;
+    } cases[] = {
+        {"/dev/pts/7", {"/dev/ttyS0", "/dev/ttyUSB0", "/dev/pts/7"}},
+        {"/dev/ttyUSB0", {"/dev/ttyS0", "/dev/ttyUSB0"}},
+        {"", {"/dev/ttyS0", "/dev/ttyUSB0"}},
+        {"  ", {"/dev/ttyS0", "/dev/ttyUSB0"}},
+    };
+    for (const auto& c : cases) {
+        runner.ports = {"/dev/ttyS0", "/dev/ttyUSB0"};
+        runner.canned = SearchCancelled{};
+        form.fill(Control::ComboBoxPorts, c.typed);
+        click();
+        EXPECT_EQ(runner.searched, c.searched) << c.typed;
+    }
 }
 
 TEST_F(AutoSettingsTest, PortsAreListedAtThePressAndAFailedListingIsShown) {
@@ -174,6 +199,25 @@ TEST_F(AutoSettingsTest, PortsAreListedAtThePressAndAFailedListingIsShown) {
     click();
     EXPECT_TRUE(runner.searched.empty());
     EXPECT_EQ(form.messages, std::vector<std::string>{"не удалось получить список портов"});
+}
+
+// The simulator's pty is never listed by the system: typed into the port field, it is found.
+TEST(AutoSettingsOnPseudoTerminals, APrinterOnlyTypedIntoThePortFieldIsFound) {
+    auto printer = sim::PtyPrinter::create();
+    ASSERT_TRUE(printer.ok());
+    (*printer)->answerAtSpeeds({19200});
+    FakeForm form;
+    SerialPortOpener opener;
+    FakeClock clock;
+    WindowContext context{form, opener, clock, nullptr};
+    InlineRunner runner;  // the system lists no port at all
+    form.fill(Control::ComboBoxPorts, (*printer)->path());
+
+    DetectAndConnect(context, runner);
+
+    EXPECT_EQ(runner.searched, std::vector<std::string>{(*printer)->path()});
+    EXPECT_TRUE(context.session.connected());
+    EXPECT_EQ(form.text(Control::ComboBoxBaudRate), "19200");
 }
 
 // The whole path on real pseudo-terminals: a pty carries only the speed, so that is what shows

@@ -42,6 +42,8 @@ public:
     void setBusy(bool busy) override { inner_.setBusy(busy); }
     void runAside(const std::function<void()>& work) override { inner_.runAside(work); }
     void showOffers(const StatusOffers& offers) override { inner_.showOffers(offers); }
+    void markDefault(Control field, bool marked) override { inner_.markDefault(field, marked); }
+    bool isMarkedDefault(Control field) const override { return inner_.isMarkedDefault(field); }
 
 private:
     FakeForm& inner_;
@@ -164,14 +166,15 @@ TEST_F(ConnectClick, LateAnswerWithinTheProbesPatienceConnects) {
     EXPECT_THAT(form.messages, IsEmpty());
 }
 
-TEST_F(ConnectClick, UnansweredProbeShowsTheMessageThenClosesAndEmptiesTheConnectionFields) {
+// The port is closed before the box, which may stand for long: 2.7 s with the port held was seen.
+TEST_F(ConnectClick, UnansweredProbeClosesThePortThenShowsTheMessageAndEmptiesTheConnectionFields) {
     fillConnectionFields(kPortName, "9600", "8", "No");
     form.fill(Control::ComboBoxSetBaudRate, "115200");
     form.fill(Control::EditCmd, "1B 69");
 
     ConnectPrinter(context);
 
-    EXPECT_THAT(form.log, ElementsAre("busy=1", "busy=0", "port open",
+    EXPECT_THAT(form.log, ElementsAre("busy=1", "busy=0", "port closed",
                                       std::string("message ") + kNoAnswer,
                                       "text ComboBoxPorts=", "text ComboBoxBaudRate=",
                                       "text ComboBoxBitData=", "text ComboBoxParity="));
@@ -179,6 +182,31 @@ TEST_F(ConnectClick, UnansweredProbeShowsTheMessageThenClosesAndEmptiesTheConnec
     EXPECT_FALSE(context.session.connected());
     EXPECT_EQ(form.text(Control::ComboBoxSetBaudRate), "115200");
     EXPECT_EQ(form.text(Control::EditCmd), "1B 69");
+}
+
+// A port that kept other framing than asked (a pty keeps 8-N-1) is connected, and the result
+// says what the line really carries, as the connection status shows it.
+TEST_F(ConnectClick, APortThatKeepsOtherLineSettingsIsNamedWithWhatItCarries) {
+    line->keepsFraming = true;
+    line->answers = [](const LineSettings&) { return true; };
+    fillConnectionFields(kPortName, "19200", "7", "Even");
+
+    ConnectPrinter(context);
+
+    EXPECT_TRUE(context.session.connected());
+    EXPECT_EQ(form.results,
+              std::vector<std::string>{"Подключено: порт работает на 8-N-1, а не на 7-E-1. Ответ принтера: 12"});
+    EXPECT_EQ(Render(ConnectionStatus(context)), "/dev/ttyUSB0 · 19200 8-N-1 · подключено");
+    EXPECT_EQ(Render({MessageId::ResultConnectedOtherLine, {{"carried", "8-N-1"}, {"asked", "7-E-1"}}},
+                     Language::English),
+              "Connected: the port runs at 8-N-1, not 7-E-1");
+
+    form.results.clear();
+    DisconnectPrinter(context);
+    line->keepsFraming = false;
+    form.results.clear();
+    ConnectPrinter(context);
+    EXPECT_EQ(form.results, std::vector<std::string>{"Подключено. Ответ принтера: 12"});
 }
 
 // Both lines low: the same message and the same closing, with the likelier cause added.

@@ -85,7 +85,8 @@ TEST_F(OnAPtyPrinter, ConnectAndTheSearchsFindTellTheProbesAnswerInTheStatusBar)
         DetectAndConnect(context, search);
         EXPECT_TRUE(IsConnectedState(form)) << testing::PrintToString(form.messages);
         ASSERT_FALSE(form.results.empty());
-        EXPECT_EQ(form.results.back(), c.result);
+        // Found at 7 data bits, which a pty does not carry: the result says so before the answer.
+        EXPECT_THAT(form.results.back(), testing::EndsWith(std::string(c.result).substr(std::string("Подключено").size())));
         DisconnectPrinter(context);
     }
 }

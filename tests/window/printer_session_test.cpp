@@ -78,6 +78,24 @@ TEST(PrinterSession, AListMadeJustAfterTheUnplugThatStillShowsTheDeviceIsNoRetur
     EXPECT_EQ(session.adapterBack(kListed), std::nullopt);
 }
 
+// A pseudo-terminal or a port the system's list leaves out comes back by its path alone.
+TEST(PrinterSession, AnAdapterTheSystemDoesNotListIsBackOnceItsDeviceIsThereAgain) {
+    Window window;
+    window.connect();
+    window.unplug();
+    DisconnectUnpluggedAdapter(window.context);
+    PrinterSession& session = window.context.session;
+    bool present = true;
+    const auto isPresent = [&](const std::string& device) { return present && device == kPortName; };
+
+    EXPECT_EQ(session.adapterBack(kNoneListed, isPresent), std::nullopt) << "still on its way out";
+    present = false;
+    EXPECT_EQ(session.adapterBack(kNoneListed, isPresent), std::nullopt);
+    present = true;
+    EXPECT_EQ(session.adapterBack(kNoneListed, isPresent), kPrinter);
+    EXPECT_EQ(session.adapterBack(kNoneListed, isPresent), std::nullopt) << "said once";
+}
+
 TEST(PrinterSession, TheSameAdapterBackReconnectsOnlyWhenAskedAndOffersOtherwise) {
     struct Case {
         bool reconnectAutomatically;
@@ -121,7 +139,7 @@ TEST(PrinterSession, TheSameAdapterBackReconnectsOnlyWhenAskedAndOffersOtherwise
     }
 }
 
-TEST(PrinterSession, AnActionEndsTheOfferAndTheConnectAtOfferHidesThePrinterLastSeen) {
+TEST(PrinterSession, AnotherResultEndsTheOfferAndTheConnectAtOfferHidesThePrinterLastSeen) {
     Window window;
     window.connect();
     EXPECT_EQ(CurrentOffers(window.context), StatusOffers{}) << "nothing offered while connected";
@@ -132,11 +150,36 @@ TEST(PrinterSession, AnActionEndsTheOfferAndTheConnectAtOfferHidesThePrinterLast
     EXPECT_EQ(window.form.shownOffers, (StatusOffers{kMoved, std::nullopt}));
     EXPECT_THAT(window.form.offers, ElementsAre("Подключиться на 19200 8-E-1"));
 
-    // The printer last seen comes back once the action is over, not while it runs.
+    // Opening a list, the log or the help has no result: the offer stands, and the printer
+    // last seen, at settings it may no longer answer at, does not come back in its place.
+    for (int look = 0; look < 3; ++look) {
+        BeginAction(window.context);
+        EndAction(window.context, false);
+        EXPECT_EQ(window.form.shownOffers, (StatusOffers{kMoved, std::nullopt}));
+    }
+    // The action that made the offer keeps it, whatever else it said.
     BeginAction(window.context);
-    EXPECT_EQ(window.form.shownOffers, StatusOffers{});
-    ShowOffers(window.context);
+    OfferConnect(window.context, kMoved);
+    EndAction(window.context, true);
+    EXPECT_EQ(window.form.shownOffers, (StatusOffers{kMoved, std::nullopt}));
+
+    BeginAction(window.context);
+    EndAction(window.context, true);
     EXPECT_EQ(window.form.shownOffers, (StatusOffers{std::nullopt, kPrinter}));
+}
+
+TEST(PrinterSession, AConnectOrADisconnectEndsTheOffer) {
+    for (const bool connectFirst : {true, false}) {
+        SCOPED_TRACE(connectFirst);
+        Window window;
+        OfferConnect(window.context, kMoved);
+        window.connect();
+        EXPECT_EQ(CurrentOffers(window.context), StatusOffers{});
+        if (connectFirst) continue;
+        OfferConnect(window.context, kMoved);
+        DisconnectPrinter(window.context);
+        EXPECT_EQ(CurrentOffers(window.context), (StatusOffers{std::nullopt, kPrinter}));
+    }
 }
 
 TEST(PrinterSession, AWriteThatMovedThePrinterClosesAndSaysWhereItWent) {

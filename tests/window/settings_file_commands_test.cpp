@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -169,6 +170,46 @@ TEST_F(SettingsFileCommands, SaveKeepsValuesThePrinterWouldRefuseAndNamesThem) {
                                           "Ширина рулона бумаги «99», Код ID принтера «Касса»"));
     load(path);
     EXPECT_EQ(fieldTexts(), texts);
+}
+
+// A default the user never saw would go to the printer with the next write: its field stays
+// marked until the user edits it, or the fields are filled or cleared again.
+TEST_F(SettingsFileCommands, EveryFieldTheFileDidNotFillIsMarkedUntilEditedLoadedOrCleared) {
+    using C = Control;
+    const std::set<Control> partial = {C::ComboBoxSetBaudRate, C::ComboBoxSetBitData, C::ComboBoxSetParity,
+                                       C::ComboBoxControlFlow, C::EditLengthPaperBeforeCut,
+                                       C::ComboBoxTimePresenting, C::EditHeightPrintedLine,
+                                       C::EditLengthPaperBeforeStop, C::EditIDPrinter};
+    loadContent("[Lomvara]\r\nWidthPaper=60\r\nTypePaper=2\r\nRetraction=7\r\n");
+    EXPECT_EQ(form.marked, partial);
+
+    form.userEdits(C::EditIDPrinter, "5");
+    EXPECT_FALSE(form.isMarkedDefault(C::EditIDPrinter));
+    load(folder.file("missing.ini"));  // unreadable: no field changes, nor does any mark
+    EXPECT_EQ(form.marked.size(), partial.size() - 1);
+
+    loadContent(kDefaultsFile);
+    EXPECT_THAT(form.marked, IsEmpty()) << "a value the file holds is no default, whatever it is";
+
+    loadContent("[Lomvara]\r\nRetraction=");
+    EXPECT_EQ(form.marked.size(), kPrinterSettingCount - 1);
+    ClearPrinterSettingsFields(form);
+    EXPECT_THAT(form.marked, IsEmpty());
+}
+
+TEST_F(SettingsFileCommands, AFileWithoutTheSectionSaysSoAndMarksEveryField) {
+    for (const std::string_view content : {"WidthPaper=60\r\nTypePaper=2\r\n", "[Other]\r\nWidthPaper=60"}) {
+        form.clearLog();
+        loadContent(content);
+        EXPECT_EQ(fieldTexts(), DefaultSettingTexts());
+        EXPECT_EQ(form.marked.size(), kPrinterSettingCount);
+        EXPECT_THAT(form.results, ElementsAre("В файле нет секции [Lomvara]: все поля — значения по умолчанию"));
+    }
+    EXPECT_EQ(Render(MessageId::ResultFileWithoutSection, Language::English),
+              "The file has no [Lomvara] section: every field holds its default value");
+    form.clearLog();
+    loadContent("[Lomvara]");
+    EXPECT_THAT(form.results.at(0), HasSubstr("ключей 0 из 12")) << "an empty section is still the section";
 }
 
 TEST_F(SettingsFileCommands, SaveOfTheDefaultsIsTheKnownFileByteForByte) {

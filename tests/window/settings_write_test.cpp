@@ -8,6 +8,7 @@
 #include "support/link_events.h"
 #include "session/messages.h"
 #include "window/connection.h"
+#include "window/last_printer.h"
 #include "window/states.h"
 
 namespace lomvara::test {
@@ -319,6 +320,103 @@ TEST_F(SettingsWriteClick, PortSettingsAreWrittenOnlyAfterTheUserHasSeenWhereThe
         form.fill(Control::ComboBoxWidthPaper, "80");
         WritePrinterSettings(context);
         EXPECT_THAT(form.questions, IsEmpty()) << speed;
+    }
+}
+
+// A partial file's defaults would replace what the printer holds without the user having seen
+// them: one question names them (and where the port goes, when it does), Cancel sends nothing.
+TEST_F(SettingsWriteClick, AWriteThatWouldSendAMarkedDefaultAsksFirstInOneQuestion) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<Control, const char*>> marked;  // every other field empty
+        std::vector<std::pair<Control, const char*>> typed;
+        const char* question;
+    };
+    const char* const kPrefix = "Из файла не взяты и будут записаны значения по умолчанию: ";
+    const Case cases[] = {
+        {"no port setting",
+         {{Control::EditLengthPaperBeforeStop, "90"}, {Control::EditIDPrinter, "74"}},
+         {{Control::ComboBoxWidthPaper, "60"}},
+         "Длина бумаги до полной остановки 90, Код ID принтера 74. Записать? [Записать]"},
+        {"the port's defaults, with the cable's need",
+         {{Control::ComboBoxSetBaudRate, "115200"}, {Control::ComboBoxControlFlow, "Hardware"}},
+         {{Control::ComboBoxWidthPaper, "60"}},
+         "Скорость порта 115200, Управление потоком Hardware. Принтер перейдёт на 115200 бит/с, "
+         "управление потоком Hardware. Кабель должен иметь линии RTS/CTS. Записать? [Записать]"},
+        {"a typed port setting beside a default",
+         {{Control::EditIDPrinter, "74"}},
+         {{Control::ComboBoxSetBaudRate, "19200"}},
+         "Код ID принтера 74. Принтер перейдёт на 19200 бит/с. Записать? [Записать]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearPrinterSettingsFields(form);
+        for (const auto& [field, text] : c.marked) {
+            form.fill(field, text);
+            form.markDefault(field, true);
+        }
+        for (const auto& [field, text] : c.typed) form.fill(field, text);
+        form.clearLog();
+        form.questions.clear();
+        form.confirmAnswer = false;
+        WritePrinterSettings(context);
+
+        EXPECT_THAT(form.questions, ElementsAreArray({std::string(kPrefix) + c.question}));
+        EXPECT_THAT(line->events, IsEmpty());
+        EXPECT_THAT(form.results, IsEmpty());
+        expectStillConnectedAndUntouched();
+    }
+
+    SettingsWritePlan plan = *PlanSettingsWrite({"115200", "", "", "Hardware"});
+    EXPECT_EQ(Render(UnseenDefaultsQuestion({SettingValueNamed(PrinterSetting::IDPrinter, "74")}, plan),
+                     Language::English),
+              "Not taken from the file, these default values will be written: Printer ID code 74. The printer "
+              "will switch to 115200 bit/s, flow control Hardware. The cable must carry the RTS/CTS lines. Write?");
+
+    // A marked field the user has since edited is his own value; a marked field left empty
+    // sends nothing: neither is asked about.
+    ClearPrinterSettingsFields(form);
+    form.fill(Control::EditIDPrinter, "74");
+    form.markDefault(Control::EditIDPrinter, true);
+    form.userEdits(Control::EditIDPrinter, "75");
+    form.markDefault(Control::EditRetraction, true);
+    form.questions.clear();
+    form.confirmAnswer = true;
+    WritePrinterSettings(context);
+    EXPECT_THAT(form.questions, IsEmpty());
+    EXPECT_THAT(form.results, ElementsAreArray({"Записано настроек: 1"}));
+
+    form.fill(Control::EditIDPrinter, "74");
+    form.markDefault(Control::EditIDPrinter, true);
+    WritePrinterSettings(context);
+    EXPECT_EQ(form.questions.size(), 1u);
+    EXPECT_THAT(DescribeLinkEvents(*line), ::testing::Contains(::testing::HasSubstr("write ")))
+        << "going ahead sends it";
+}
+
+// After a write that moved the printer, the printer last seen is where it answered; a printer
+// that did not answer there leaves it where it was, as the window cannot tell where it is.
+TEST_F(SettingsWriteClick, ThePrinterLastSeenFollowsAPrinterThatAnsweredAtItsNewSettings) {
+    const PrinterAddress before{kPortName, {9600, 8, Parity::None}};
+    for (const bool answers : {true, false}) {
+        SCOPED_TRACE(answers);
+        MemoryLastPrinterStore store;
+        store.write(before);
+        context.lastPrinter = &store;
+        context.session.hold(std::move(*opener.open(kPortName)), kPortName, before);
+        line->settings = before.settings;
+        SetConnectedState(form);
+        line->answers = [answers](const LineSettings& settings) { return answers && settings.baudRate == 38400; };
+        form.fill(Control::ComboBoxSetBaudRate, "38400");
+        WritePrinterSettings(context);
+        const PrinterAddress moved{kPortName, {38400, 8, Parity::None}};
+        EXPECT_EQ(store.read(), answers ? moved : before);
+        // Once another result has ended the offer to follow, the one left is the printer last seen.
+        EXPECT_EQ(context.session.offers(LastPrinterNow(context)), (StatusOffers{moved, std::nullopt}));
+        BeginAction(context);
+        EndAction(context, true);
+        EXPECT_EQ(form.shownOffers, (StatusOffers{std::nullopt, answers ? moved : before}));
+        context.lastPrinter = nullptr;
     }
 }
 
