@@ -86,11 +86,12 @@ outside=$(env -i LANG=ru_RU.UTF-8 "${emulator_path:-env}" "$root/$name/bin/lomva
 [ "$inside" = "$outside" ] || fail "ports lists '$inside' in the empty root, '$outside' outside it"
 
 file="/tmp/Касса №1.ini"
-cli ini save --defaults "$file" "IDPrinter=Принтер №1" >/dev/null || fail "ini save failed"
-LC_ALL=C grep -q $'IDPrinter=\xCF\xF0\xE8\xED\xF2\xE5\xF0 \xB91' "$root$file" \
+# The printer takes a number for its ID; the words after it are kept as written.
+cli ini save --defaults "$file" "IDPrinter=7 Касса №1" >/dev/null || fail "ini save failed"
+LC_ALL=C grep -q $'IDPrinter=7 \xCA\xE0\xF1\xF1\xE0 \xB91' "$root$file" \
   || fail "ini save did not write IDPrinter in cp1251: $(od -c "$root$file" | tail -3)"
 shown=$(cli ini show "$file") || fail "ini show failed: $shown"
-grep -qx "IDPrinter=Принтер №1" <<<"$shown" || fail "ini show says: $shown"
+grep -qx "IDPrinter=7 Касса №1" <<<"$shown" || fail "ini show says: $shown"
 width="/tmp/Ширина 80.ini"
 cli ini save "$width" WidthPaper=80 >/dev/null || fail "ini save of $width failed"
 
