@@ -200,7 +200,7 @@ int main(int argc, char** argv) {
         const OpenFiles files = OpenFiles::Read("/proc", static_cast<int>(::getpid()));
         walks.push_back(Seconds(WallClock::now() - start).count());
     }
-    std::printf("\none walk over every process's descriptors: %.3f s (once per report of busy ports, and once per "
-                "port opened, to find a live holder)\n", median(walks));
+    std::printf("\none walk over every process's descriptors: %.3f s (once per report of busy ports, once per port "
+                "opened alone, and shared by the ports a search claims side by side)\n", median(walks));
     return 0;
 }
