@@ -472,19 +472,19 @@ Result<std::unique_ptr<SerialPort>> SerialPort::open(const std::string& portName
 // reach the device it is talking to. Until this has passed, the port is left as it was found.
 Status SerialPort::claim() {
     if (claimed_) return *claimed_;
-    claimed_ = Status{};
     if (auto held = OtherProgramHolding(path_, device_->fd, device_->walksBeforeLock)) {
         claimed_ = *held;
-    } else {
-        int exclusive = 0;
-        device_->clearedAbandonedFlag = ::ioctl(device_->fd, TIOCGEXCL, &exclusive) == 0 && exclusive;
-        if (::ioctl(device_->fd, TIOCEXCL) != 0) {
-            claimed_ = PortError(errno, path_, Stage::Open);
-        } else {
-            device_->exclusive = true;
-            RegisterOpenPort(device_->fd);
-        }
+        return *claimed_;
     }
+    int exclusive = 0;
+    device_->clearedAbandonedFlag = ::ioctl(device_->fd, TIOCGEXCL, &exclusive) == 0 && exclusive;
+    if (::ioctl(device_->fd, TIOCEXCL) != 0) {
+        claimed_ = PortError(errno, path_, Stage::Open);
+        return *claimed_;
+    }
+    device_->exclusive = true;
+    RegisterOpenPort(device_->fd);
+    claimed_ = Status{};
     return *claimed_;
 }
 
