@@ -6,7 +6,11 @@
 // For 64 missing ports, and for 64 ports another process holds with a lock, it prints the
 // time to the printer against the same search without them (goal: at most 1.05x), the
 // median of alternating runs; then what one walk over the processes costs here, which is
-// what a reported busy port costs once per report, and each port opened successfully once.
+// what a reported busy port costs once per report, and a port opened alone once.
+//
+// First, 64 silent ports before the printer, searched with the descriptors open in another
+// process against the same search with none open: every port that opens looks for a live
+// holder, which the search leaves to the ports' own workers, sharing walks (goal: 1.05x).
 //
 //   bench_failed_opens [DESCRIPTORS [RUNS]]     (default: 40000 7)
 
@@ -90,6 +94,30 @@ double searchSeconds(const std::vector<std::string>& ports, const std::string& p
     return seconds;
 }
 
+// Pseudo-terminals nobody answers on: we keep the master sides, the search opens the slaves.
+class SilentPorts {
+public:
+    explicit SilentPorts(int count) {
+        for (int i = 0; i < count; ++i) {
+            int master = -1;
+            int slave = -1;
+            char name[128];
+            if (::openpty(&master, &slave, name, nullptr, nullptr) != 0) std::exit(1);
+            ::close(slave);
+            masters_.push_back(master);
+            names_.emplace_back(name);
+        }
+    }
+    ~SilentPorts() {
+        for (const int master : masters_) ::close(master);
+    }
+    const std::vector<std::string>& names() const { return names_; }
+
+private:
+    std::vector<int> masters_;
+    std::vector<std::string> names_;
+};
+
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
@@ -110,6 +138,27 @@ void report(const char* what, const std::vector<std::string>& failing, const std
                 ratio <= 1.05 ? "met" : "NOT met");
 }
 
+// The same search, run after run in turn, without and with the descriptors held open elsewhere.
+void reportSilentPorts(const std::string& printer, int descriptors, int runs) {
+    const SilentPorts silent(kFailedPorts);
+    std::vector<std::string> ports = silent.names();
+    ports.push_back(printer);
+    std::vector<double> quiet;
+    std::vector<double> busy;
+    int held = 0;
+    for (int run = 0; run < runs; ++run) {
+        quiet.push_back(searchSeconds(ports, printer));
+        const Holder holder(descriptors, {});
+        held = holder.held();
+        busy.push_back(searchSeconds(ports, printer));
+    }
+    const double ratio = median(busy) / median(quiet);
+    std::printf("%d silent ports before the printer, median of %d runs\n", kFailedPorts, runs);
+    std::printf("  no descriptors open elsewhere: %.3f s; %d open in another process: %.3f s; %.3fx  (goal <= "
+                "1.05x: %s)\n\n",
+                median(quiet), held, median(busy), ratio, ratio <= 1.05 ? "met" : "NOT met");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -123,6 +172,8 @@ int main(int argc, char** argv) {
     }
     (*printer)->answerAtSpeeds({115200});
     const std::string printerPath = (*printer)->path();
+
+    reportSilentPorts(printerPath, descriptors, runs);
 
     std::vector<std::string> missing;
     for (int i = 0; i < kFailedPorts; ++i) missing.push_back("/dev/lomvara-missing-" + std::to_string(i));
@@ -149,7 +200,7 @@ int main(int argc, char** argv) {
         const OpenFiles files = OpenFiles::Read("/proc", static_cast<int>(::getpid()));
         walks.push_back(Seconds(WallClock::now() - start).count());
     }
-    std::printf("\none walk over every process's descriptors: %.3f s (once per report of busy ports, and once per "
-                "port opened, to find a live holder)\n", median(walks));
+    std::printf("\none walk over every process's descriptors: %.3f s (once per report of busy ports, once per port "
+                "opened alone, and shared by the ports a search claims side by side)\n", median(walks));
     return 0;
 }

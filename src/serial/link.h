@@ -104,7 +104,17 @@ public:
     // The lines as they are now; nothing where the port cannot tell (a pseudo-terminal, some
     // adapters).
     virtual std::optional<HandshakeLines> handshakeLines() = 0;
+    // Makes the port this program's before anything goes out on it. A link opened with
+    // HolderCheck::AtClaim looks here for another live program that has the port open, and
+    // fails as busy, naming it, with the port untouched; any other link was claimed at its open.
+    // Later calls give the first one's answer.
+    virtual Status claim() = 0;
 };
+
+// When an open looks for another live program holding the port, which walks every process's
+// descriptors (a third of a second on a busy machine): at the open, or at the link's claim, so
+// that a search opening port after port leaves the walks to each port's own worker.
+enum class HolderCheck { AtOpen, AtClaim };
 
 // What a link is opened with besides its port.
 struct LinkOptions {
@@ -112,6 +122,7 @@ struct LinkOptions {
     // Once requested, a wait of the link under way ends (on Windows within kReadTimeout) and
     // its transfers fail as cancelled: a long read time-out does not hold up a cancel.
     std::stop_token stop{};
+    HolderCheck holderCheck = HolderCheck::AtOpen;
 };
 
 // Opens a port by name: a device path, or a bare name meaning the same name under /dev.

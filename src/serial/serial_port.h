@@ -55,6 +55,9 @@ public:
     bool clearedAbandonedFlag() const override;
     bool deviceGone() const override;
     std::optional<HandshakeLines> handshakeLines() override;
+    // On POSIX, another live program seen with the port open fails it as busy, named; the
+    // exclusive flag is set only then. Nothing to look for on Windows, whose open is exclusive.
+    Status claim() override;
 
 private:
     struct Device;  // what the platform's file keeps of the open device
@@ -64,6 +67,7 @@ private:
     std::unique_ptr<Device> device_;
     std::string path_;
     std::chrono::milliseconds readTimeout_;
+    std::optional<Status> claimed_;  // the claim's answer, once made
 };
 
 // For the platforms' files: settings the port does not take leave it as it was, and say so.

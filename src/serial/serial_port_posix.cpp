@@ -22,6 +22,7 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <cstdint>
 #include <filesystem>
@@ -163,9 +164,8 @@ void ReleasePortsOnFault() {
 }
 
 struct SerialPort::Device {
-    Device(int descriptor, bool pseudo, bool abandoned, int event, std::stop_token stop, std::stop_token cancel)
-        : fd(descriptor), pseudoTerminal(pseudo), clearedAbandonedFlag(abandoned), stopEvent(event) {
-        RegisterOpenPort(fd);
+    Device(int descriptor, bool pseudo, std::uint64_t walks, int event, std::stop_token stop, std::stop_token cancel)
+        : fd(descriptor), pseudoTerminal(pseudo), walksBeforeLock(walks), stopEvent(event) {
         PortOpened();
         if (stopEvent.get() < 0) return;
         wakeOnStop.emplace(std::move(stop), WakeOnStop{stopEvent.get()});
@@ -175,7 +175,12 @@ struct SerialPort::Device {
     int fd;
     // A pseudo-terminal always reports 8 data bits and no parity, whatever was asked.
     bool pseudoTerminal;
-    bool clearedAbandonedFlag;
+    // How many walks over the processes had begun when our lock was taken: a later one sees
+    // anyone who opened the port before us.
+    std::uint64_t walksBeforeLock;
+    // Set by the claim: the exclusive flag is ours (and the emergency release's) from then on.
+    bool exclusive = false;
+    bool clearedAbandonedFlag = false;
     // Readable once a stop is requested; every wait on the port watches it too. -1 when
     // nobody can ask for a stop.
     UniqueFd stopEvent;
@@ -326,11 +331,60 @@ int MillisecondsLeft(SteadyClock::time_point deadline) {
     return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
-// The walk over /proc after the lock was taken: anyone who opened the port before it is seen.
-std::optional<Error> OtherProgramHolding(const std::string& path, int fd) {
+// Walks over every process's descriptors, shared by the ports that look for a holder at the
+// same time: a walk that began after a port's lock was taken sees anyone who opened the port
+// before it, so one walk serves every port locked before it began; a port locked during a walk
+// waits for the next one. A search's ports, claimed side by side, pay a few walks in all.
+class SharedWalks {
+public:
+    std::uint64_t begun() {
+        std::lock_guard lock(mutex_);
+        return begun_;
+    }
+
+    std::shared_ptr<const OpenFiles> beganAfter(std::uint64_t walksBefore) {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            if (latest_ && latestNumber_ > walksBefore) return latest_;
+            if (!walking_) break;
+            walked_.wait(lock);
+        }
+        walking_ = true;
+        const std::uint64_t number = ++begun_;
+        lock.unlock();
+        std::shared_ptr<const OpenFiles> files;
+        try {
+            files = std::make_shared<const OpenFiles>(OpenFiles::Read("/proc", OwnPid()));
+        } catch (...) {
+            lock.lock();
+            walking_ = false;
+            walked_.notify_all();
+            throw;
+        }
+        lock.lock();
+        walking_ = false;
+        latest_ = files;
+        latestNumber_ = number;
+        walked_.notify_all();
+        return files;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable walked_;
+    std::uint64_t begun_ = 0;
+    bool walking_ = false;
+    std::shared_ptr<const OpenFiles> latest_;
+    std::uint64_t latestNumber_ = 0;
+};
+SharedWalks sharedWalks;
+
+// Anyone who opened the port before our lock was taken, seen by a walk begun after it.
+std::optional<Error> OtherProgramHolding(const std::string& path, int fd, std::uint64_t walksBeforeLock) {
     struct stat status {};
     if (::fstat(fd, &status) != 0) return std::nullopt;
-    const OpenFiles openFiles = OpenFiles::Read("/proc", OwnPid());
+    const std::shared_ptr<const OpenFiles> walked = sharedWalks.beganAfter(walksBeforeLock);
+    const OpenFiles& openFiles = *walked;
     std::error_code unresolved;
     // A lock file is named by the device's own name, not by a link's.
     const auto device = std::filesystem::canonical(path, unresolved);
@@ -400,21 +454,38 @@ Result<std::unique_ptr<SerialPort>> SerialPort::open(const std::string& portName
     // privileged process, which TIOCEXCL lets through. The lock comes first so that a refused
     // open never touches the exclusive flag of the program that holds the port.
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return PortError(errno, path, Stage::Open);
-    // Only root gets this far past another's TIOCEXCL. With the lock free, the flag belongs to
-    // no running program of ours: one killed outright left it, and a tty another process keeps
-    // open (the other side of a pty, a getty) would otherwise refuse everyone until reboot.
-    // A live program that holds the port without a lock (TIOCEXCL alone, as Qt Serial Port
-    // takes it, a UUCP lock file, or no claim at all) keeps it: root would pass its flag, and
-    // the probes would reach the device it is talking to.
-    if (auto held = OtherProgramHolding(path, fd.get())) return *held;
-    int exclusive = 0;
-    const bool abandoned = ::ioctl(fd.get(), TIOCGEXCL, &exclusive) == 0 && exclusive;
-    if (::ioctl(fd.get(), TIOCEXCL) != 0) return PortError(errno, path, Stage::Open);
+    const std::uint64_t walksBeforeLock = sharedWalks.begun();
     const bool pseudoTerminal = IsPseudoTerminal(fd.get());
-    auto device = std::make_unique<Device>(fd.release(), pseudoTerminal, abandoned, stopEvent.release(),
+    auto device = std::make_unique<Device>(fd.release(), pseudoTerminal, walksBeforeLock, stopEvent.release(),
                                            std::move(stop), options.stop);
-    return std::unique_ptr<SerialPort>(
-        new SerialPort(std::move(device), std::move(path), options.readTimeout));
+    std::unique_ptr<SerialPort> port(new SerialPort(std::move(device), std::move(path), options.readTimeout));
+    if (options.holderCheck == HolderCheck::AtOpen)
+        if (Status claimed = port->claim(); !claimed.ok()) return claimed.error();
+    return port;
+}
+
+// Only root gets this far past another's TIOCEXCL. With the lock free, the flag belongs to no
+// running program of ours: one killed outright left it, and a tty another process keeps open
+// (the other side of a pty, a getty) would otherwise refuse everyone until reboot. A live
+// program that holds the port without a lock (TIOCEXCL alone, as Qt Serial Port takes it, a
+// UUCP lock file, or no claim at all) keeps it: root would pass its flag, and the probes would
+// reach the device it is talking to. Until this has passed, the port is left as it was found.
+Status SerialPort::claim() {
+    if (claimed_) return *claimed_;
+    if (auto held = OtherProgramHolding(path_, device_->fd, device_->walksBeforeLock)) {
+        claimed_ = *held;
+        return *claimed_;
+    }
+    int exclusive = 0;
+    device_->clearedAbandonedFlag = ::ioctl(device_->fd, TIOCGEXCL, &exclusive) == 0 && exclusive;
+    if (::ioctl(device_->fd, TIOCEXCL) != 0) {
+        claimed_ = PortError(errno, path_, Stage::Open);
+        return *claimed_;
+    }
+    device_->exclusive = true;
+    RegisterOpenPort(device_->fd);
+    claimed_ = Status{};
+    return *claimed_;
 }
 
 SerialPort::SerialPort(std::unique_ptr<Device> device, std::string path,
@@ -423,9 +494,11 @@ SerialPort::SerialPort(std::unique_ptr<Device> device, std::string path,
 
 SerialPort::~SerialPort() {
     // The exclusive flag belongs to the tty, not to our descriptor: a tty kept open elsewhere
-    // would refuse our next open if it stayed set.
-    ::ioctl(device_->fd, TIOCNXCL);
-    UnregisterOpenPort(device_->fd);
+    // would refuse our next open if it stayed set. A port never claimed keeps the flag it had.
+    if (device_->exclusive) {
+        ::ioctl(device_->fd, TIOCNXCL);
+        UnregisterOpenPort(device_->fd);
+    }
     ::close(device_->fd);
     device_.reset();  // its stop event too, before a port waiting for a descriptor is told
     PortClosed();
@@ -465,6 +538,7 @@ Status SerialPort::applyLineSettings(const LineSettings& settings) {
     // B0 would hang up the line rather than set a speed.
     if (!speed || settings.baudRate == 0 || settings.dataBits < 5 || settings.dataBits > 8)
         return RefusedSettingsError(path_, settings);
+    if (Status claimed = claim(); !claimed.ok()) return claimed.error();
 
     termios old{};
     if (::tcgetattr(device_->fd, &old) != 0) return PortError(errno, path_, Stage::Transfer);
@@ -491,6 +565,7 @@ Status SerialPort::applyLineSettings(const LineSettings& settings) {
 }
 
 Status SerialPort::write(std::span<const std::uint8_t> bytes) {
+    if (Status claimed = claim(); !claimed.ok()) return claimed.error();
     const auto settings = lineSettings();
     if (!settings.ok()) return settings.error();
     const auto timeout = WriteTimeout(bytes.size(), *settings);
@@ -514,6 +589,7 @@ Status SerialPort::write(std::span<const std::uint8_t> bytes) {
 }
 
 Result<std::optional<std::uint8_t>> SerialPort::readByte() {
+    if (Status claimed = claim(); !claimed.ok()) return claimed.error();
     const auto deadline = SteadyClock::now() + readTimeout_;
     for (;;) {
         const int left = MillisecondsLeft(deadline);
@@ -532,11 +608,13 @@ Result<std::optional<std::uint8_t>> SerialPort::readByte() {
 }
 
 Status SerialPort::discardInput() {
+    if (Status claimed = claim(); !claimed.ok()) return claimed.error();
     if (::tcflush(device_->fd, TCIFLUSH) != 0) return PortError(errno, path_, Stage::Transfer);
     return {};
 }
 
 Status SerialPort::drainOutput() {
+    if (Status claimed = claim(); !claimed.ok()) return claimed.error();
     if (::tcdrain(device_->fd) != 0) return PortError(errno, path_, Stage::Transfer);
     return {};
 }

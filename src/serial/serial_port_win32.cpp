@@ -270,6 +270,8 @@ Status SerialPort::drainOutput() {
 // program however it ends: no flag outlives it, none is ever found left behind.
 bool SerialPort::clearedAbandonedFlag() const { return false; }
 
+Status SerialPort::claim() { return {}; }
+
 void NameBusyPortHolders(std::span<const FailedOpen>) {}
 
 void RaiseOpenFileLimit() {}

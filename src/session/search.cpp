@@ -188,7 +188,8 @@ public:
     bool open(SearchPass pass) {
         pass_ = pass;
         const auto readTimeout = pass == SearchPass::First ? kReadTimeout : kPatientReadTimeout;
-        Result<std::unique_ptr<Link>> link = opener_->openLink(port_, {readTimeout, cancel_});
+        Result<std::unique_ptr<Link>> link =
+            opener_->openLink(port_, {readTimeout, cancel_, HolderCheck::AtClaim});
         if (!link.ok()) {
             openError_ = link.error();
             return false;
@@ -198,8 +199,16 @@ public:
     }
 
     // The attempts of SearchAttemptOrder on the open port, in the pass's order, until one
-    // answers, the port fails or `stop` says so. The port closes here unless it answered.
+    // answers, the port fails or `stop` says so. The port closes here unless it answered. The
+    // port is claimed here, on the thread that searches it: looking for another program that
+    // holds it walks every process, which the thread opening port after port cannot wait for.
     PortOutcome search(ProgressReporter& progress, const StopCheck& stop) {
+        if (link_) {
+            if (Status claimed = link_->claim(); !claimed.ok()) {
+                openError_ = claimed.error();
+                link_.reset();
+            }
+        }
         if (!link_) {
             progress.attemptsDone(kAttemptsPerPort);
             return PortOutcome::failed(*openError_);

@@ -96,7 +96,9 @@ using SearchResult = std::variant<SearchFound, SearchNotFound, SearchCancelled>;
 // attempts first, in search order, and the others, in search order, only when none of them
 // is confirmed: the answer is the first confirmed attempt in the order all the same.
 //
-// A port that cannot be opened is skipped and reported only when nothing is found. Settings
+// A port that cannot be opened is skipped and reported only when nothing is found; so is one
+// that another live program is found holding, which the port's own worker looks for before
+// the port's first attempt (HolderCheck::AtClaim), and which is never probed. Settings
 // the port refuses skip that attempt: probing at the settings left in force would credit an
 // answer to settings that are not the ones the port runs at. Every port is opened at most
 // once and closed before this returns. The opener is called from the calling thread only.

@@ -67,6 +67,14 @@ public:
     bool deviceGone() const override { return inner_->deviceGone(); }
     std::optional<HandshakeLines> handshakeLines() override { return inner_->handshakeLines(); }
 
+    // A claim refused is the open refused, late: the log says so as it says an open refused.
+    Status claim() override {
+        const TimePoint began = log_.now();
+        Status claimed = inner_->claim();
+        if (!claimed.ok()) log_.record(entry(ExchangeEvent::OpenFailed, claimed), began);
+        return claimed;
+    }
+
     Status discardInput() override {
         const TimePoint began = log_.now();
         Status discarded = inner_->discardInput();

@@ -169,6 +169,37 @@ TEST_P(SearchTest, HoldersOfBusyPortsAreNamedOnceWhenTheFailuresAreReported) {
     EXPECT_TRUE(opener.namings.empty());
 }
 
+bool NeverProbed(const FakeLinkState& port) {
+    return std::all_of(port.events.begin(), port.events.end(),
+                       [](const test::LinkEvent& event) { return event.kind == test::LinkEvent::Kind::Close; });
+}
+
+// Looking for another program that holds a port walks every process: the search's opens leave
+// it to each port's claim, before its first attempt. A port found held there is a port that
+// would not open, reported as such and never probed.
+TEST_P(SearchTest, APortWhoseClaimIsRefusedFailsAsIfItsOpenHadAndIsNeverProbed) {
+    auto held = opener.addPort("/dev/ttyS0");
+    held->claimRefusal = FakeError(ErrorKind::Busy, "занят программой cashdesk");
+    auto silent = opener.addPort("/dev/ttyS1");
+
+    const SearchResult result = search({"/dev/ttyS0", "/dev/ttyS1"});
+
+    ASSERT_TRUE(std::holds_alternative<SearchNotFound>(result));
+    const auto& failed = std::get<SearchNotFound>(result).failedPorts;
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(failed[0].port, "/dev/ttyS0");
+    EXPECT_EQ(failed[0].error.text(), "занят программой cashdesk");
+    EXPECT_TRUE(NeverProbed(*held));
+    EXPECT_FALSE(held->open);
+    EXPECT_EQ(silent->appliedSettings().size(), 42u);
+
+    opener.addPort("/dev/ttyS4")->answers = answersAlways;
+    const SearchResult behind = search({"/dev/ttyS0", "/dev/ttyS4"});
+    ASSERT_TRUE(found(behind));
+    EXPECT_EQ(found(behind)->address.port, "/dev/ttyS4");
+    EXPECT_TRUE(NeverProbed(*held));
+}
+
 TEST_P(SearchTest, RefusedSettingsSkipTheAttemptInsteadOfProbingAtOldSettings) {
     auto port = opener.addPort("/dev/ttyS0");
     port->refuseSettings = true;
@@ -514,6 +545,20 @@ TEST_F(EveryPortSearchTest, APortThatHeardALateByteGetsItsOwnPatientPass) {
     EXPECT_EQ(tooLate->readTimeouts, (std::vector{kReadTimeout, kPatientReadTimeout}));
     EXPECT_EQ(quick->readTimeouts, std::vector{kReadTimeout});
     EXPECT_EQ(silent->readTimeouts, std::vector{kReadTimeout}) << "a silent port is not searched again";
+}
+
+TEST_F(EveryPortSearchTest, APortWhoseClaimIsRefusedFailsWithTheRefusalAndIsNeverProbed) {
+    auto held = opener.addPort("/dev/ttyS0");
+    held->claimRefusal = FakeError(ErrorKind::Busy, "занят программой cashdesk");
+    opener.addPort("/dev/ttyS1")->answers = answersAlways;
+
+    searchEveryPort({"/dev/ttyS0", "/dev/ttyS1"});
+
+    ASSERT_EQ(ended.size(), 2u);
+    EXPECT_EQ(ended[0].end.kind, PortSearchEnd::Kind::Failed);
+    EXPECT_EQ(ended[0].end.error->text(), "занят программой cashdesk");
+    EXPECT_TRUE(NeverProbed(*held));
+    EXPECT_EQ(ended[1].end.kind, PortSearchEnd::Kind::Found);
 }
 
 TEST_F(EveryPortSearchTest, ACancelEndsThePortsStillSearchingAsCancelled) {

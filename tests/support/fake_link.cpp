@@ -100,6 +100,11 @@ Status FakeLink::discardInput() {
     return {};
 }
 
+Status FakeLink::claim() {
+    if (state_->claimRefusal) return *state_->claimRefusal;
+    return {};
+}
+
 Status FakeLink::drainOutput() {
     record({LinkEvent::Kind::Drain});
     return {};
@@ -124,6 +129,7 @@ Result<std::unique_ptr<Link>> FakePortOpener::openLink(const std::string& portNa
     auto port = ports_.find(portName);
     if (port == ports_.end())
         return FakeError(ErrorKind::NotFound, "порт " + portName + " не найден");
+    if (port->second->claimRefusal && options.holderCheck == HolderCheck::AtOpen) return *port->second->claimRefusal;
     return std::unique_ptr<Link>(std::make_unique<FakeLink>(port->second, options.readTimeout));
 }
 

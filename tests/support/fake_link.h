@@ -57,6 +57,9 @@ struct FakeLinkState {
     std::chrono::milliseconds answerDelay{0};
     // What the link reports of its handshake lines; none: it cannot tell, as a pty.
     std::optional<HandshakeLines> handshakeLines;
+    // The claim's refusal, as of a port another live program holds: an open that looks at once
+    // (HolderCheck::AtOpen) fails with it, a link opened to look at its claim fails that.
+    std::optional<Error> claimRefusal;
     // Set when the test pulls the adapter out: the link then says its device is gone.
     bool deviceGone = false;
     // Of every open, in order.
@@ -89,6 +92,7 @@ public:
     bool clearedAbandonedFlag() const override { return false; }
     bool deviceGone() const override { return state_->deviceGone; }
     std::optional<HandshakeLines> handshakeLines() override { return state_->handshakeLines; }
+    Status claim() override;
 
 private:
     void record(LinkEvent event);

@@ -24,6 +24,7 @@ public:
     bool clearedAbandonedFlag() const override { return port_->clearedAbandonedFlag(); }
     bool deviceGone() const override { return port_->deviceGone(); }
     std::optional<HandshakeLines> handshakeLines() override { return port_->handshakeLines(); }
+    Status claim() override { return port_->claim(); }
 
 private:
     std::unique_ptr<Link> port_;

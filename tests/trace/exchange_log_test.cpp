@@ -226,6 +226,25 @@ TEST_F(RecordedExchange, FailuresAreRecordedAndPassedOnUnchanged) {
     EXPECT_EQ(entries[3].failure->kind, ErrorKind::Vanished);
 }
 
+// A search's port opens and is claimed on its own worker: a claim refused is logged as the
+// refused open it is, after the open, and passed on unchanged.
+TEST_F(RecordedExchange, AClaimRefusedIsLoggedAsTheOpenRefused) {
+    ports.addPort("/dev/ttyS0")->claimRefusal = test::FakeError(ErrorKind::Busy, "занят программой cashdesk", 16);
+    {
+        auto link = opener.openLink("/dev/ttyS0", {kReadTimeout, {}, HolderCheck::AtClaim});
+        ASSERT_TRUE(link.ok());
+        const Status claimed = (*link)->claim();
+        ASSERT_FALSE(claimed.ok());
+        EXPECT_EQ(claimed.error().text(), "занят программой cashdesk");
+    }
+    const auto entries = log.entriesAfter(0);
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_EQ(entries[0].event, ExchangeEvent::Open);
+    EXPECT_EQ(entries[2].event, ExchangeEvent::OpenFailed);
+    EXPECT_EQ(entries[2].failure->systemError, 16);
+    EXPECT_EQ(entries[3].event, ExchangeEvent::Close);
+}
+
 // Ports of a parallel search: each line is timed from its own port's open, and a wait is
 // counted to the port opened last.
 TEST_F(RecordedExchange, EachPortCountsTimeFromItsOwnOpen) {
