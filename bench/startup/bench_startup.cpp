@@ -107,6 +107,7 @@ public:
     std::optional<Clock::time_point> awaitTopLevelMap(Clock::time_point deadline) {
         const int fd = xcb_get_file_descriptor(connection_);
         for (;;) {
+            if (xcb_connection_has_error(connection_)) return std::nullopt;
             while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
                 const auto now = Clock::now();
                 const bool mapped = (event->response_type & 0x7f) == XCB_MAP_NOTIFY &&
@@ -123,12 +124,13 @@ public:
 
     // What an ended program left mapped or queued is not taken for the next one's.
     void forgetEvents() {
-        xcb_aux_sync();
+        roundTrip();
         while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) std::free(event);
     }
 
 private:
-    void xcb_aux_sync() { std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr)); }
+    // Once the server has answered, it has sent every event it had for us.
+    void roundTrip() { std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr)); }
 
     pid_t server_ = -1;
     std::string display_;
