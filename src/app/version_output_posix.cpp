@@ -1,7 +1,10 @@
 #include "version_output.h"
 
-#include <iostream>
+#include <cstdio>
 
+// Through stdio rather than iostreams: <iostream> would set up its streams and locale at every
+// start of the window, for an answer given only on request.
 void ShowCommandLineAnswer(std::string_view text) {
-    std::cout << text << '\n';
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fputc('\n', stdout);
 }
