@@ -78,12 +78,12 @@ void SettingsFileDialogs::fillRecentFiles(QMenu* menu, const OpenFile& open, con
     for (const QString& path : memory_.recentFiles()) {
         if (!QFileInfo(path).isFile()) {
             gone << path;
-            memory_.removeRecentFile(path);
             continue;
         }
         QAction* action = menu->addAction(path);
         QObject::connect(action, &QAction::triggered, menu, [open, path] { open(path); });
     }
+    memory_.removeRecentFiles(gone);
     menu->setEnabled(!memory_.recentFiles().isEmpty());
     if (gone.isEmpty()) return;
     tellGone({MessageId::ResultRecentFilesGone, {{"files", gone.join(QStringLiteral(", ")).toStdString()}}});

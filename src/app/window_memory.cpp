@@ -85,9 +85,10 @@ void WindowMemory::addRecentFile(const QString& path) {
     setValue(kRecent, files.mid(0, kRecentFiles));
 }
 
-void WindowMemory::removeRecentFile(const QString& path) {
+void WindowMemory::removeRecentFiles(const QStringList& paths) {
+    if (paths.isEmpty()) return;
     QStringList files = recentFiles();
-    files.removeAll(path);
+    for (const QString& path : paths) files.removeAll(path);
     setValue(kRecent, files);
 }
 

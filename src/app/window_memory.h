@@ -43,7 +43,8 @@ public:
 
     QStringList recentFiles() const;
     void addRecentFile(const QString& path);
-    void removeRecentFile(const QString& path);
+    // In one save: each save replaces the whole store on disk.
+    void removeRecentFiles(const QStringList& paths);
 
     QByteArray logWindowGeometry() const;
     void setLogWindowGeometry(const QByteArray& geometry);
