@@ -88,9 +88,9 @@ grep -q "COM33  write    1B 69" "$work/trace.txt" || fail "the trace file holds:
 header=$(head -4 "$work/trace.txt" | unix_lines)
 [[ "$header" =~ ^Lomvara\ .+\ exchange\ log$'\n'Date:\ .+$'\n'System:\ Windows\ \(winnt\ .+$'\n'Language:\ Russian$ ]] ||
   fail "the trace file starts with: $header"
-# send --read prints the printer's answer to the status request on a second line.
+# send --read prints the probe's answer, then the command and what the printer said to it.
 answer=$(wine_cli send --read --port COM33 "${connection[@]}" 1B 76 | unix_lines)
-[ "$answer" = $'Команда отправлена: 1B 76\nОтвет: 12' ] || fail "send --read printed '$answer'"
+[ "$answer" = $'Ответ принтера: 00\nКоманда отправлена: 1B 76\nОтвет: 00' ] || fail "send --read printed '$answer'"
 dash=$(wine_cli cut --port COM33 "${connection[@]}" --trace=- 2>&1 >/dev/null | unix_lines)
 [[ "$dash" == *"COM33  write    1B 69"* ]] || fail "--trace=- wrote '$dash'"
 stop_printer traced
@@ -102,8 +102,8 @@ escaped=$(wine_cli detect --trace $'COM9\e[2J\n' 2>&1 >/dev/null | unix_lines)
 # the Linux CLI writes, and read back as the Linux CLI reads it.
 mkdir "$work/папка"
 windows_path="Z:${work//\//\\}\\папка\\Настройки.ini"
-wine_cli ini save "$windows_path" WidthPaper=58 IDPrinter=3 >/dev/null || fail "ini save exited $?"
-"$host_cli" ini save "$work/reference.ini" WidthPaper=58 IDPrinter=3 >/dev/null
+wine_cli ini save "$windows_path" WidthPaper=60 IDPrinter=3 >/dev/null || fail "ini save exited $?"
+"$host_cli" ini save "$work/reference.ini" WidthPaper=60 IDPrinter=3 >/dev/null
 cmp -s "$work/папка/Настройки.ini" "$work/reference.ini" || fail "ini save wrote other bytes than on Linux"
 windows_show=$(wine_cli ini show "$windows_path" | unix_lines)
 linux_show=$("$host_cli" ini show "$work/reference.ini")
