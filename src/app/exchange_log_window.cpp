@@ -20,6 +20,7 @@
 #include "trace/exchange_log.h"
 #include "settings_file/file_io.h"
 #include "window_keys.h"
+#include "window_memory.h"
 
 using lomvara::MessageId;
 
@@ -193,4 +194,18 @@ void ExchangeLogWindow::clearLog() {
     log_.clear();
     text_->clear();
     shownUpTo_ = log_.lastNumber();
+}
+
+void ShowExchangeLog(ExchangeLogWindow*& window, lomvara::ExchangeLog& log, WindowMemory& memory, QWidget* parent,
+                     const std::function<void(int lineCount, const QString& path)>& saved) {
+    if (!window) {
+        window = new ExchangeLogWindow(log, parent);
+        window->restoreGeometry(memory.logWindowGeometry());
+        QObject::connect(window, &ExchangeLogWindow::hidden, window,
+                         [window, &memory] { memory.setLogWindowGeometry(window->saveGeometry()); });
+        QObject::connect(window, &ExchangeLogWindow::saved, window, saved);
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
 }

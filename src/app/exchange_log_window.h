@@ -8,10 +8,12 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 
 namespace lomvara {
 class ExchangeLog;
 }
+class WindowMemory;
 class QLineEdit;
 class QPlainTextEdit;
 
@@ -60,3 +62,8 @@ private:
     std::uint64_t shownUpTo_ = 0;
     QString lastSavePath_;
 };
+
+// View → Exchange log: the window, made on first use, where the user last left it; `saved`
+// hears of each save made from it.
+void ShowExchangeLog(ExchangeLogWindow*& window, lomvara::ExchangeLog& log, WindowMemory& memory, QWidget* parent,
+                     const std::function<void(int lineCount, const QString& path)>& saved);

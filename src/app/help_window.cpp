@@ -1,9 +1,12 @@
 #include "help_window.h"
 
+#include <QCoreApplication>
+#include <QDesktopServices>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "help_document.h"
 #include "language_setup.h"
 #include "window_keys.h"
 
@@ -20,4 +23,14 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     CloseOnEscapeAndCtrlW(this);
     const QFontMetrics metrics(font());
     resize(metrics.averageCharWidth() * 90, metrics.lineSpacing() * 40);
+}
+
+void ShowHelp(HelpWindow*& window, QWidget* parent) {
+    if (const QString path = FindHelpDocument(QCoreApplication::applicationDirPath(), QStringLiteral(LOMVARA_DATA_DIR));
+        !path.isEmpty() && QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        return;
+    if (!window) window = new HelpWindow(parent);
+    window->show();
+    window->raise();
+    window->activateWindow();
 }

@@ -10,3 +10,8 @@ class HelpWindow final : public QWidget {
 public:
     explicit HelpWindow(QWidget* parent);
 };
+
+// F1: a page found on disk opens in the desktop's viewer, where the technician may keep it open
+// beside the window; without one, or without a viewer, the built-in copy shows in `window`,
+// made on first use.
+void ShowHelp(HelpWindow*& window, QWidget* parent);

@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCursor>
-#include <QDesktopServices>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -17,11 +16,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <chrono>
@@ -86,16 +83,6 @@ constexpr std::chrono::milliseconds kPortListWatchInterval{1000};
 int textWidth(const QWidget* widget, int digits) {
     return widget->fontMetrics().horizontalAdvance(QString(digits, QLatin1Char('0')));
 }
-
-// Alt pressed and released alone focuses the menu bar, as it does on Windows.
-class AltReachesMenuBar final : public QProxyStyle {
-public:
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                  QStyleHintReturn* data) const override {
-        if (hint == SH_MenuBar_AltKeyNavigation) return 1;
-        return QProxyStyle::styleHint(hint, option, widget, data);
-    }
-};
 
 }  // namespace
 
@@ -225,18 +212,7 @@ void TForm1::N7Click() {
 }
 
 void TForm1::N3Click() {
-    runHandler([this] {
-        // A page found on disk opens in the desktop's viewer, where the technician may keep it
-        // open beside the window; without one, or without a viewer, the built-in copy shows.
-        if (const QString path = FindHelpDocument(QCoreApplication::applicationDirPath(),
-                                                  QStringLiteral(LOMVARA_DATA_DIR));
-            !path.isEmpty() && QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-            return;
-        if (!helpWindow_) helpWindow_ = new HelpWindow(this);
-        helpWindow_->show();
-        helpWindow_->raise();
-        helpWindow_->activateWindow();
-    });
+    runHandler([this] { ShowHelp(helpWindow_, this); });
 }
 
 void TForm1::N2Click() {
@@ -248,18 +224,9 @@ void TForm1::N2Click() {
 
 void TForm1::N9Click() {
     runHandler([this] {
-        if (!logWindow_) {
-            logWindow_ = new ExchangeLogWindow(log_, this);
-            logWindow_->restoreGeometry(memory_.logWindowGeometry());
-            connect(logWindow_, &ExchangeLogWindow::hidden, this,
-                    [this] { memory_.setLogWindowGeometry(logWindow_->saveGeometry()); });
-            connect(logWindow_, &ExchangeLogWindow::saved, this, [this](int lines, const QString& path) {
-                showResult({MessageId::ResultLogSaved, {{"count", static_cast<long long>(lines)}, {"file", path.toStdString()}}});
-            });
-        }
-        logWindow_->show();
-        logWindow_->raise();
-        logWindow_->activateWindow();
+        ShowExchangeLog(logWindow_, log_, memory_, this, [this](int lines, const QString& path) {
+            showResult({MessageId::ResultLogSaved, {{"count", static_cast<long long>(lines)}, {"file", path.toStdString()}}});
+        });
     });
 }
 
@@ -642,11 +609,7 @@ void TForm1::buildMenu() {
     addAction(help, "N3", Text(MessageId::MenuHelpContents), QKeySequence(Qt::Key_F1), &TForm1::N3Click);
     addAction(help, "N2", Text(MessageId::MenuAbout), QKeySequence(), &TForm1::N2Click);
 
-    // Alt alone and F10 reach the menu bar whatever the desktop's style would do by itself.
-    auto* style = new AltReachesMenuBar;
-    style->setParent(bar);
-    bar->setStyle(style);
-    OpenMenuBarOnF10(this, bar);
+    ReachMenuBarByKeyboard(this, bar);
 }
 
 // The Tab order the technicians know from the old tool, odd as it is: the connect button

@@ -3,12 +3,22 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QProxyStyle>
 #include <QWidget>
 
 #include <functional>
 #include <utility>
 
 namespace {
+
+class AltReachesMenuBar final : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* data) const override {
+        if (hint == SH_MenuBar_AltKeyNavigation) return 1;
+        return QProxyStyle::styleHint(hint, option, widget, data);
+    }
+};
 
 // Sees the window's key presses that no field took: the window itself gets the event then.
 class KeyAction final : public QObject {
@@ -47,7 +57,10 @@ void CloseOnEscapeAndCtrlW(QWidget* window) {
         [window] { window->close(); });
 }
 
-void OpenMenuBarOnF10(QWidget* window, QMenuBar* bar) {
+void ReachMenuBarByKeyboard(QWidget* window, QMenuBar* bar) {
+    auto* style = new AltReachesMenuBar;
+    style->setParent(bar);
+    bar->setStyle(style);
     new KeyAction(
         window, [](const QKeyEvent& key) { return isPlain(key, Qt::Key_F10); },
         [bar] {

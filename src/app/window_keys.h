@@ -8,5 +8,6 @@ class QMenuBar;
 // Esc and Ctrl+W close the window, as in other desktop programs' tool windows.
 void CloseOnEscapeAndCtrlW(QWidget* window);
 
-// F10 opens the menu bar's first menu, as on other desktops.
-void OpenMenuBarOnF10(QWidget* window, QMenuBar* bar);
+// Alt pressed and released alone focuses the menu bar, as it does on Windows, and F10 opens its
+// first menu, as on other desktops: whatever the desktop's style would do by itself.
+void ReachMenuBarByKeyboard(QWidget* window, QMenuBar* bar);
