@@ -162,6 +162,11 @@ TEST(CliProvision, ADeviceNamedTwiceIsWrittenOnceAndReportedUnderEachName) {
 // Each open port holds two descriptors: at a limit of 32 only a dozen ports fit at once. The
 // ports past it wait for a descriptor instead of failing, and every printer is set up.
 TEST(CliProvision, PortsPastTheLimitOfOpenFilesWaitForADescriptor) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers' runtime tests memory through a pipe of its own before it trusts an
+    // object's type: with every descriptor taken on purpose, it reports objects as invalid.
+    GTEST_SKIP() << "no descriptor is left for the sanitizers' own checks";
+#endif
     constexpr int kPrinters = 30;
     std::vector<std::unique_ptr<PtyPrinter>> printers;
     std::vector<std::string> arguments = {"--nofile=32:32", LOMVARA_CLI_PATH, "provision", "--json", "--file"};
