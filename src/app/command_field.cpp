@@ -15,6 +15,7 @@
 #include "language_setup.h"
 #include "plain_text.h"
 #include "protocol/hex_command.h"
+#include "settings_file_dialogs.h"
 #include "settings_file/commands_file.h"
 #include "window_memory.h"
 
@@ -122,13 +123,8 @@ void CommandField::load(const QString& path, const Say& sayFailure) {
 }
 
 QFileDialog* CommandField::dialog() {
-    if (!dialog_) {
-        dialog_ = new QFileDialog(window_, Text(MessageId::MenuOpenCommands));
-        dialog_->setObjectName(QStringLiteral("OpenCommandsDialog"));
-        dialog_->setOption(QFileDialog::DontUseNativeDialog);
-        dialog_->setAcceptMode(QFileDialog::AcceptOpen);
-        dialog_->setFileMode(QFileDialog::ExistingFile);
-        dialog_->setNameFilters({Text(MessageId::CommandsDialogFiles), Text(MessageId::CommandsDialogAllFiles)});
-    }
+    if (!dialog_)
+        dialog_ = NewOpenFileDialog(window_, Text(MessageId::MenuOpenCommands), QStringLiteral("OpenCommandsDialog"),
+                                    {Text(MessageId::CommandsDialogFiles), Text(MessageId::FilterAllFiles)});
     return dialog_;
 }

@@ -89,15 +89,21 @@ void SettingsFileDialogs::fillRecentFiles(QMenu* menu, const OpenFile& open, con
     tellGone({MessageId::ResultRecentFilesGone, {{"files", gone.join(QStringLiteral(", ")).toStdString()}}});
 }
 
+QFileDialog* NewOpenFileDialog(QWidget* parent, const QString& title, const QString& objectName,
+                               const QStringList& nameFilters) {
+    auto* dialog = new QFileDialog(parent, title);
+    dialog->setObjectName(objectName);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setNameFilters(nameFilters);
+    return dialog;
+}
+
 QFileDialog* SettingsFileDialogs::openDialog() {
-    if (!OpenDialog1) {
-        OpenDialog1 = new QFileDialog(window_, Text(MessageId::OpenDialogTitle));
-        OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
-        OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
-        OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
-        OpenDialog1->setFileMode(QFileDialog::ExistingFile);
-        OpenDialog1->setNameFilters({Text(MessageId::FilterIniFiles), Text(MessageId::FilterAllFiles)});
-    }
+    if (!OpenDialog1)
+        OpenDialog1 = NewOpenFileDialog(window_, Text(MessageId::OpenDialogTitle), QStringLiteral("OpenDialog1"),
+                                        {Text(MessageId::FilterIniFiles), Text(MessageId::FilterAllFiles)});
     return OpenDialog1;
 }
 

@@ -3,6 +3,7 @@
 // offers, within a run, the file last chosen in it; a new run starts in its last folder.
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -14,6 +15,11 @@ class QFileDialog;
 class QMenu;
 class QWidget;
 class WindowMemory;
+
+// A dialog that opens one existing file, named for tests and made as the window's other file
+// dialogs are (Qt's own, so it looks the same on every desktop).
+QFileDialog* NewOpenFileDialog(QWidget* parent, const QString& title, const QString& objectName,
+                               const QStringList& nameFilters);
 
 class SettingsFileDialogs final {
 public:

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/text.h"
+#include "protocol/command_set.h"
 #include "protocol/hex_command.h"
 #include "protocol/test_receipt.h"
 
@@ -14,8 +15,10 @@ constexpr std::uint8_t kCarriageReturn = 0x0D;
 constexpr std::uint8_t kDle = 0x10;
 constexpr std::uint8_t kEsc = 0x1B;
 constexpr std::uint8_t kGs = 0x1D;
-constexpr std::uint8_t kWidthPaperCode = 0x35;
-constexpr std::uint8_t kWideWidthValue = 0x50;  // 80 mm
+// The columns follow the roll width written, read as the program writes it: a simulator with
+// its own copy of the code would go on printing at a width the program no longer sets.
+std::uint8_t RollWidthCode() { return SettingInfo(PrinterSetting::WidthPaper).code; }
+std::uint8_t WideRollValue() { return *EncodeSettingValue(PrinterSetting::WidthPaper, "80"); }
 
 // The ESC commands a printer takes but this one does not carry out, with their argument counts,
 // so that one is shown whole rather than its arguments printed as text.
@@ -92,7 +95,7 @@ std::size_t PaperRoll::readCommand() {
             if (b[2] != 'P') break;
             if (!have(5)) return 0;
             settings_[b[3]] = b[4];
-            if (b[3] == kWidthPaperCode) columns_ = b[4] == kWideWidthValue ? kWidePaperColumns : kNarrowPaperColumns;
+            if (b[3] == RollWidthCode()) columns_ = b[4] == WideRollValue() ? kWidePaperColumns : kNarrowPaperColumns;
             return 5;
         default: break;
         }

@@ -120,6 +120,11 @@ void ClosePort(WindowContext& context) {
     context.session.close();
 }
 
+void DisconnectAfter(WindowContext& context, const Message& failure) {
+    context.form.showMessage(Lines({failure, MessageId::PortClosedTryAgain}));
+    ClosePort(context);
+}
+
 void DisconnectPrinter(WindowContext& context) {
     ClosePort(context);
     context.form.showResult(MessageId::ResultDisconnected);

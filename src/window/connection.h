@@ -26,6 +26,10 @@ void OfferConnect(WindowContext& context, PrinterAddress address);
 // Closes the port and enters the disconnected state, every text kept, without a result of its
 // own: for handlers that have just shown why.
 void ClosePort(WindowContext& context);
+// A port that failed cannot be trusted with what follows: the box says why and that the port
+// was closed, and the window disconnects with every text kept, so the user can reconnect and
+// try again.
+void DisconnectAfter(WindowContext& context, const Message& failure);
 
 // Around every handler: the last result's offer ends with the next action that has a result
 // of its own (PrinterSession::endAction). The status bar is told at the end.

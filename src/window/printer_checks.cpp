@@ -10,17 +10,6 @@
 
 namespace lomvara {
 
-namespace {
-
-// A port that fails cannot be trusted with what follows: the window disconnects and keeps
-// every text, so the user can reconnect and ask again.
-void closeAfter(WindowContext& context, const Message& failure) {
-    context.form.showMessage(Lines({failure, MessageId::PortClosedTryAgain}));
-    ClosePort(context);
-}
-
-}  // namespace
-
 TestReceiptInput TestReceiptInputFor(const WindowContext& context, std::uint8_t codePage,
                                      Language language) {
     const PrinterSession& session = context.session;
@@ -47,7 +36,7 @@ void PrintTestReceipt(WindowContext& context, const TestReceipt& receipt, std::u
         if (sent.ok()) sent = link.drainOutput();
     });
     if (!sent.ok()) {
-        closeAfter(context, {MessageId::TestReceiptNotSent, {{"reason", sent.error().message}}});
+        DisconnectAfter(context, {MessageId::TestReceiptNotSent, {{"reason", sent.error().message}}});
         return;
     }
     context.form.showResult({MessageId::CliReceiptSent,
@@ -60,7 +49,7 @@ void ShowPrinterStatus(WindowContext& context) {
     Result<std::optional<RealTimeStatus>> status = std::optional<RealTimeStatus>{};
     context.form.runAside([&] { status = ReadRealTimeStatus(context.session.link()); });
     if (!status.ok()) {
-        closeAfter(context, {MessageId::StatusNotRead, {{"reason", status.error().message}}});
+        DisconnectAfter(context, {MessageId::StatusNotRead, {{"reason", status.error().message}}});
         return;
     }
     context.form.showMessage(RealTimeStatusMessage(*status));

@@ -12,16 +12,9 @@ namespace lomvara {
 
 namespace {
 
-// A port that fails cannot be trusted with the next command: the window disconnects and
-// keeps every text, so the user can reconnect and send again.
-void disconnectAfter(WindowContext& context, const Message& failure) {
-    context.form.showMessage(Lines({failure, MessageId::PortClosedTryAgain}));
-    ClosePort(context);
-}
-
 bool sendOrDisconnect(WindowContext& context, const Bytes& bytes, SentCommand command) {
     if (auto written = context.session.link().write(bytes); !written.ok()) {
-        disconnectAfter(context, CommandNotSentMessage(command, written.error()));
+        DisconnectAfter(context, CommandNotSentMessage(command, written.error()));
         return false;
     }
     return true;
@@ -47,7 +40,7 @@ void SendHexCommand(WindowContext& context) {
     // Whatever waits unread answered an earlier command, not this one.
     if (context.readAnswer) {
         if (auto discarded = context.session.link().discardInput(); !discarded.ok()) {
-            disconnectAfter(context, discarded.error().message);
+            DisconnectAfter(context, discarded.error().message);
             return;
         }
     }
@@ -59,7 +52,7 @@ void SendHexCommand(WindowContext& context) {
     Result<CommandAnswer> answer = CommandAnswer{};
     context.form.runAside([&] { answer = ReadAnswer(context.session.link(), context.clock); });
     if (!answer.ok()) {
-        disconnectAfter(context, answer.error().message);
+        DisconnectAfter(context, answer.error().message);
         return;
     }
     context.form.showResult(BytesSentAndAnswerResult(bytes->size(), *answer));
