@@ -9,24 +9,28 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 
 namespace lomvara {
 
-// Each entry's path, none when the folder cannot be read; the walk stops where reading fails.
+// Each entry's path, none when the folder cannot be read; the walk stops where reading fails,
+// and says why (nothing when it reached the end).
 template <class Visit>
-void ForEachEntry(const std::filesystem::path& folder, const Visit& visit) {
+std::error_code ForEachEntry(const std::filesystem::path& folder, const Visit& visit) {
     std::error_code error;
     std::filesystem::directory_iterator entry(folder, error);
     for (; !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) visit(entry->path());
+    return error;
 }
 
-// What the file holds, up to where reading it failed; nothing when it cannot be opened.
-inline std::string SystemFileText(const std::filesystem::path& path) {
-    std::string text;
+// What the file holds, up to where reading it failed; none when it cannot be opened (errno
+// then says why).
+inline std::optional<std::string> ReadSystemFile(const std::filesystem::path& path) {
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (descriptor < 0) return text;
+    if (descriptor < 0) return std::nullopt;
+    std::string text;
     // Files of /proc and /sys are small; a bound keeps a strange one from filling the memory.
     constexpr std::size_t kMostRead = 1 << 20;
     char buffer[4096];
@@ -38,6 +42,8 @@ inline std::string SystemFileText(const std::filesystem::path& path) {
     ::close(descriptor);
     return text;
 }
+
+inline std::string SystemFileText(const std::filesystem::path& path) { return ReadSystemFile(path).value_or(""); }
 
 inline std::string SystemFileFirstLine(const std::filesystem::path& path) {
     std::string text = SystemFileText(path);

@@ -9,6 +9,7 @@
 #include <sys/sysmacros.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <sstream>
 #include <system_error>
 
@@ -39,8 +40,8 @@ std::optional<unsigned> PtyIndex(dev_t device) {
 }
 
 // fdinfo of a master names its pseudo-terminal by "tty-index:" (Linux 4.14 and later).
-std::optional<unsigned> MasterIndex(const fs::path& fdinfo) {
-    std::istringstream lines(SystemFileText(fdinfo));
+std::optional<unsigned> MasterIndex(const std::string& fdinfo) {
+    std::istringstream lines(fdinfo);
     for (std::string line; std::getline(lines, line);) {
         if (!line.starts_with("tty-index:")) continue;
         const std::size_t digits = line.find_first_of("0123456789");
@@ -59,21 +60,25 @@ std::pair<dev_t, ino_t> FileKey(const struct stat& status) {
 // As a normal user, another user's fd folder cannot be read: such a process is not seen.
 OpenFiles OpenFiles::Read(const fs::path& proc, int ownPid) {
     OpenFiles open;
-    ForEachEntry(proc, [&](const fs::path& folder) {
+    const auto failed = [&open](int error) {
+        if (error == EMFILE || error == ENFILE) open.complete_ = false;
+    };
+    const std::error_code walk = ForEachEntry(proc, [&](const fs::path& folder) {
         const auto pid = ProcessId(folder);
         if (!pid || *pid == ownPid) return;
         Process process{*pid, folder, {}, {}};
         // readdir and fstatat beside the folder's own descriptor: the walk's cost is per
         // descriptor on the machine, and a path looked up afresh for each would double it.
         DIR* descriptors = ::opendir((folder / "fd").c_str());
-        if (descriptors == nullptr) return;
+        if (descriptors == nullptr) return failed(errno);
         while (const dirent* entry = ::readdir(descriptors)) {
             struct stat status {};
             if (entry->d_name[0] == '.' || ::fstatat(::dirfd(descriptors), entry->d_name, &status, 0) != 0) continue;
             if (!S_ISCHR(status.st_mode) && !S_ISREG(status.st_mode)) continue;
             if (S_ISCHR(status.st_mode) && status.st_rdev == kPtyMultiplexer) {
-                if (const auto index = MasterIndex(folder / "fdinfo" / entry->d_name))
-                    process.ptyMasters.push_back(*index);
+                const std::optional<std::string> info = ReadSystemFile(folder / "fdinfo" / entry->d_name);
+                if (!info) failed(errno);
+                if (const auto index = info ? MasterIndex(*info) : std::nullopt) process.ptyMasters.push_back(*index);
                 continue;
             }
             process.files.push_back(FileKey(status));
@@ -81,6 +86,7 @@ OpenFiles OpenFiles::Read(const fs::path& proc, int ownPid) {
         ::closedir(descriptors);
         if (!process.files.empty()) open.processes_.push_back(std::move(process));
     });
+    failed(walk.value());
     std::sort(open.processes_.begin(), open.processes_.end(),
               [](const Process& a, const Process& b) { return a.pid < b.pid; });
     return open;

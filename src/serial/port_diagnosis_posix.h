@@ -26,6 +26,10 @@ public:
     // the printer simulator) do not count: that end is theirs, the port is the other.
     std::vector<PortHolder> holdersOf(const struct stat& status) const;
 
+    // False when the walk ran out of descriptors on the way: a holder may be missing from it,
+    // and a pseudo-terminal's maker may pass for its holder (its master side went unread).
+    bool complete() const { return complete_; }
+
 private:
     struct Process {
         int pid;
@@ -34,6 +38,7 @@ private:
         std::vector<unsigned> ptyMasters;              // the index of each master side held
     };
     std::vector<Process> processes_;
+    bool complete_ = true;
 };
 
 // The program (and its pid) whose UUCP lock file (/run/lock/LCK..ttyUSB0, as minicom and Qt

@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -90,6 +91,7 @@ void UnregisterOpenPort(int fd) {
 // every search and write does in time: many ports at a limit of descriptors all get their turn.
 struct DescriptorTurns {
     std::mutex mutex;
+    std::mutex opening;  // a port's room is told and taken in one turn
     std::condition_variable freed;
     int openPorts = 0;
     unsigned long closes = 0;
@@ -124,6 +126,26 @@ bool AwaitFreedDescriptor(const std::stop_token& stop, const std::stop_token& ca
 }
 
 bool OutOfDescriptors(int error) { return error == EMFILE || error == ENFILE; }
+
+// A port's holder check walks /proc with descriptors of its own. A port opened into the last
+// free ones would leave the ports already open unable to claim theirs, and none would close
+// to free any: it waits instead while the port's own two and a walk's would not be left. Told
+// before the open, so that a real port's lines are not raised and dropped for nothing.
+bool RoomForAPortAndAWalk() {
+    constexpr std::size_t kDescriptorsForAPortAndAWalk = 2 + 4;
+    std::array<int, kDescriptorsForAPortAndAWalk> spare{};
+    std::size_t taken = 0;
+    spare[0] = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (spare[0] >= 0)
+        for (taken = 1; taken < spare.size() && (spare[taken] = ::fcntl(spare[0], F_DUPFD_CLOEXEC, 0)) >= 0;) ++taken;
+    for (std::size_t i = 0; i < taken; ++i) ::close(spare[i]);
+    return taken == spare.size();
+}
+
+bool OurPortsOpen() {
+    std::lock_guard lock(descriptorTurns.mutex);
+    return descriptorTurns.openPorts > 0;
+}
 
 constexpr std::array<int, 5> kFaultSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 std::array<struct sigaction, kFaultSignals.size()> actionsBeforeOurs{};
@@ -354,7 +376,7 @@ public:
         lock.unlock();
         std::shared_ptr<const OpenFiles> files;
         try {
-            files = std::make_shared<const OpenFiles>(OpenFiles::Read("/proc", OwnPid()));
+            files = std::make_shared<const OpenFiles>(WalkProcesses());
         } catch (...) {
             lock.lock();
             walking_ = false;
@@ -363,13 +385,26 @@ public:
         }
         lock.lock();
         walking_ = false;
-        latest_ = files;
-        latestNumber_ = number;
+        if (files->complete()) {
+            latest_ = files;
+            latestNumber_ = number;
+        }
         walked_.notify_all();
         return files;
     }
 
 private:
+    // The descriptors a walk lacked are most often a port's own short reads, given back
+    // within moments; a walk still short of them after a second is told as such.
+    static OpenFiles WalkProcesses() {
+        constexpr int kRetries = 50;
+        for (int retry = 0;; ++retry) {
+            OpenFiles files = OpenFiles::Read("/proc", OwnPid());
+            if (files.complete() || retry == kRetries) return files;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
     std::mutex mutex_;
     std::condition_variable walked_;
     std::uint64_t begun_ = 0;
@@ -385,6 +420,8 @@ std::optional<Error> OtherProgramHolding(const std::string& path, int fd, std::u
     if (::fstat(fd, &status) != 0) return std::nullopt;
     const std::shared_ptr<const OpenFiles> walked = sharedWalks.beganAfter(walksBeforeLock);
     const OpenFiles& openFiles = *walked;
+    // A walk short of descriptors could take the maker of a pseudo-terminal for its holder.
+    if (!openFiles.complete()) return PortError(EMFILE, path, Stage::Open);
     std::error_code unresolved;
     // A lock file is named by the device's own name, not by a link's.
     const auto device = std::filesystem::canonical(path, unresolved);
@@ -435,15 +472,28 @@ Result<std::unique_ptr<SerialPort>> SerialPort::open(const std::string& portName
     int opened = -1;
     int event = -1;
     for (;;) {
-        opened = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-        int error = opened < 0 ? errno : 0;
-        if (error == 0 && stoppable && (event = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) < 0) {
-            error = errno;
-            ::close(opened);
+        int error = 0;
+        bool roomKept = false;
+        {
+            std::lock_guard turn(descriptorTurns.opening);
+            if (!RoomForAPortAndAWalk() && OurPortsOpen()) {
+                error = EMFILE;
+                roomKept = true;
+            } else {
+                opened = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+                error = opened < 0 ? errno : 0;
+                if (error == 0 && stoppable && (event = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) < 0) {
+                    error = errno;
+                    ::close(opened);
+                }
+            }
         }
         if (error == 0) break;
-        if (!OutOfDescriptors(error) || !AwaitFreedDescriptor(stop, options.stop))
-            return PortError(error, path, Stage::Open);
+        if (!OutOfDescriptors(error)) return PortError(error, path, Stage::Open);
+        if (AwaitFreedDescriptor(stop, options.stop)) continue;
+        // Our last port may close before the wait begins: the next turn then opens this one.
+        const bool stopped = stop.stop_requested() || options.stop.stop_requested();
+        if (!roomKept || stopped) return PortError(error, path, Stage::Open);
     }
     UniqueFd fd(opened);
     UniqueFd stopEvent(event);
